@@ -1,0 +1,7 @@
+#include "Models/AchievementRequirement.h"
+
+AchievementRequirement AchievementRequirement::fromJson(const QJsonValue& value, const QString& context)
+{
+    const auto [kind, target] = decodeSingleCase<Kind>(value, context);
+    return {kind, target};
+}

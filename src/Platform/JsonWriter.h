@@ -1,0 +1,46 @@
+#pragma once
+
+#include "Platform/Date.h"
+
+#include <QByteArray>
+#include <QString>
+
+// Writes compact JSON (no white space) straight into bytes. Records are written on every key
+// press, and building a QJsonObject tree for that costs several times more than the write itself.
+class JsonWriter {
+public:
+    JsonWriter& beginObject();
+    JsonWriter& endObject();
+    JsonWriter& beginArray();
+    JsonWriter& endArray();
+    // The member name of the next value, inside an object.
+    JsonWriter& key(QLatin1StringView name);
+
+    JsonWriter& value(qint64 number);
+    JsonWriter& value(int number) { return value(qint64(number)); }
+    JsonWriter& value(double number);
+    JsonWriter& value(bool flag);
+    JsonWriter& value(const QString& text);
+    JsonWriter& value(QLatin1StringView text);
+    JsonWriter& value(Date date) { return value(date.secondsSinceReference); }
+
+    // A member; the overloads for optional values leave the member out when there is none.
+    template <typename T>
+    JsonWriter& member(QLatin1StringView name, const T& v)
+    {
+        return key(name).value(v);
+    }
+    template <typename T>
+    JsonWriter& member(QLatin1StringView name, const std::optional<T>& v)
+    {
+        return v ? key(name).value(*v) : *this;
+    }
+
+    const QByteArray& bytes() const { return m_bytes; }
+
+private:
+    void separate();
+
+    QByteArray m_bytes;
+    bool m_needsComma = false;
+};

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QString>
+
+// The per-user folders of the XDG base directory rules, each with our "Wumpets" folder inside.
+// The XDG variables are honoured so that tests and second profiles can point elsewhere.
+namespace Paths {
+QString dataDir();    // $XDG_DATA_HOME/Wumpets: the player's progress
+QString cacheDir();   // $XDG_CACHE_HOME/Wumpets: downloaded skin frames
+QString configDir();  // $XDG_CONFIG_HOME/Wumpets: config.json
+QString runtimeDir(); // $XDG_RUNTIME_DIR, or a private folder in the temp dir
+QString preferencesFile();
+}

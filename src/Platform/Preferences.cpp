@@ -1,0 +1,263 @@
+#include "Platform/Preferences.h"
+
+#include "Platform/Error.h"
+#include "Platform/Log.h"
+#include "Platform/Paths.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <sqlite3.h>
+
+namespace {
+
+constexpr const char* kindData = "data";
+constexpr const char* kindText = "text";
+constexpr const char* kindNumber = "number";
+constexpr const char* kindBool = "bool";
+
+bool isUnreadableDatabase(int code)
+{
+    const int primary = code & 0xff;
+    return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT;
+}
+
+// Resets a prepared statement when it goes out of scope, so it never holds a read lock.
+struct StatementReset {
+    sqlite3_stmt* statement;
+    ~StatementReset()
+    {
+        if (statement) {
+            sqlite3_reset(statement);
+            sqlite3_clear_bindings(statement);
+        }
+    }
+};
+
+void bindKey(sqlite3_stmt* statement, const QByteArray& key)
+{
+    sqlite3_bind_text(statement, 1, key.constData(), int(key.size()), SQLITE_TRANSIENT);
+}
+
+}
+
+Preferences::Preferences(const QString& path)
+    : m_path(QFileInfo(path).absoluteFilePath())
+{
+    const QString folder = QFileInfo(m_path).absolutePath();
+    if (!QDir().mkpath(folder))
+        throw Error(QStringLiteral("Cannot create the folder for the preferences store: %1").arg(folder));
+
+    QString problem;
+    OpenResult result = open(&problem);
+    if (result == OpenResult::Unreadable) {
+        close();
+        moveAside(problem);
+        result = open(&problem);
+    }
+    if (result != OpenResult::Opened) {
+        close();
+        throw Error(QStringLiteral("Cannot open the preferences store %1: %2").arg(m_path, problem));
+    }
+}
+
+Preferences::~Preferences()
+{
+    close();
+}
+
+Preferences& Preferences::shared()
+{
+    static Preferences preferences(Paths::preferencesFile());
+    return preferences;
+}
+
+Preferences::OpenResult Preferences::open(QString* problem)
+{
+    const QByteArray path = QFile::encodeName(m_path);
+    int code = sqlite3_open_v2(path.constData(), &m_db,
+        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+    auto fail = [&](int failedCode) {
+        *problem = m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QString::fromUtf8(sqlite3_errstr(failedCode));
+        return isUnreadableDatabase(failedCode) ? OpenResult::Unreadable : OpenResult::Failed;
+    };
+    if (code != SQLITE_OK)
+        return fail(code);
+
+    sqlite3_extended_result_codes(m_db, 1);
+    sqlite3_busy_timeout(m_db, 5000);
+
+    // quick_check reports damage inside an otherwise valid file as rows other than "ok".
+    sqlite3_stmt* check = nullptr;
+    code = sqlite3_prepare_v2(m_db, "PRAGMA quick_check", -1, &check, nullptr);
+    if (code != SQLITE_OK)
+        return fail(code);
+    code = sqlite3_step(check);
+    QString verdict;
+    if (code == SQLITE_ROW)
+        verdict = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(check, 0)));
+    sqlite3_finalize(check);
+    if (code != SQLITE_ROW)
+        return fail(code);
+    if (verdict != QLatin1String("ok")) {
+        *problem = verdict;
+        return OpenResult::Unreadable;
+    }
+
+    const char* setup =
+        "PRAGMA journal_mode=WAL;"
+        "PRAGMA synchronous=NORMAL;"
+        "CREATE TABLE IF NOT EXISTS preferences (key TEXT PRIMARY KEY NOT NULL, kind TEXT NOT NULL, value);";
+    code = sqlite3_exec(m_db, setup, nullptr, nullptr, nullptr);
+    if (code != SQLITE_OK)
+        return fail(code);
+    if (sqlite3_db_readonly(m_db, "main") == 1) {
+        *problem = QStringLiteral("the file is read-only");
+        return OpenResult::Failed;
+    }
+
+    const auto prepare = [&](const char* sql, sqlite3_stmt** statement) {
+        return sqlite3_prepare_v3(m_db, sql, -1, SQLITE_PREPARE_PERSISTENT, statement, nullptr);
+    };
+    if ((code = prepare("SELECT value FROM preferences WHERE key = ?1 AND kind = ?2", &m_select)) != SQLITE_OK
+        || (code = prepare("INSERT INTO preferences (key, kind, value) VALUES (?1, ?2, ?3) "
+                           "ON CONFLICT(key) DO UPDATE SET kind = excluded.kind, value = excluded.value",
+                &m_upsert))
+            != SQLITE_OK
+        || (code = prepare("DELETE FROM preferences WHERE key = ?1", &m_delete)) != SQLITE_OK)
+        return fail(code);
+    return OpenResult::Opened;
+}
+
+void Preferences::close()
+{
+    for (sqlite3_stmt** statement : {&m_select, &m_upsert, &m_delete}) {
+        sqlite3_finalize(*statement);
+        *statement = nullptr;
+    }
+    sqlite3_close_v2(m_db);
+    m_db = nullptr;
+}
+
+void Preferences::moveAside(const QString& problem)
+{
+    const QString stamp = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    QString aside = m_path + QStringLiteral(".unreadable-") + stamp;
+    for (int n = 2; QFileInfo::exists(aside); ++n)
+        aside = m_path + QStringLiteral(".unreadable-") + stamp + QLatin1Char('-') + QString::number(n);
+    // The journal files belong to the damaged file; they travel with it.
+    for (const QString& suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")}) {
+        if (QFileInfo::exists(m_path + suffix))
+            QFile::rename(m_path + suffix, aside + suffix);
+    }
+    Log::line(QStringLiteral("The preferences store %1 could not be read (%2); it was moved aside to %3 and a fresh store was started.")
+                  .arg(m_path, problem, aside));
+}
+
+sqlite3_stmt* Preferences::selectRow(const QString& key, const char* kind) const
+{
+    const QByteArray keyUtf8 = key.toUtf8();
+    bindKey(m_select, keyUtf8);
+    sqlite3_bind_text(m_select, 2, kind, -1, SQLITE_STATIC);
+    return sqlite3_step(m_select) == SQLITE_ROW ? m_select : nullptr;
+}
+
+std::optional<QByteArray> Preferences::data(const QString& key) const
+{
+    StatementReset reset{m_select};
+    sqlite3_stmt* row = selectRow(key, kindData);
+    if (!row)
+        return std::nullopt;
+    const void* bytes = sqlite3_column_blob(row, 0);
+    return QByteArray(static_cast<const char*>(bytes), sqlite3_column_bytes(row, 0));
+}
+
+std::optional<QString> Preferences::string(const QString& key) const
+{
+    StatementReset reset{m_select};
+    sqlite3_stmt* row = selectRow(key, kindText);
+    if (!row)
+        return std::nullopt;
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(row, 0));
+    return QString::fromUtf8(text, sqlite3_column_bytes(row, 0));
+}
+
+std::optional<double> Preferences::number(const QString& key) const
+{
+    StatementReset reset{m_select};
+    sqlite3_stmt* row = selectRow(key, kindNumber);
+    if (!row)
+        return std::nullopt;
+    return sqlite3_column_double(row, 0);
+}
+
+std::optional<bool> Preferences::boolean(const QString& key) const
+{
+    StatementReset reset{m_select};
+    sqlite3_stmt* row = selectRow(key, kindBool);
+    if (!row)
+        return std::nullopt;
+    return sqlite3_column_int(row, 0) != 0;
+}
+
+bool Preferences::contains(const QString& key) const
+{
+    for (const char* kind : {kindData, kindText, kindNumber, kindBool}) {
+        StatementReset reset{m_select};
+        if (selectRow(key, kind))
+            return true;
+    }
+    return false;
+}
+
+bool Preferences::setData(const QString& key, const QByteArray& value)
+{
+    bindKey(m_upsert, key.toUtf8());
+    sqlite3_bind_text(m_upsert, 2, kindData, -1, SQLITE_STATIC);
+    // An empty QByteArray has a null pointer; bind a zero-length blob, not NULL.
+    sqlite3_bind_blob(m_upsert, 3, value.isNull() ? "" : value.constData(), int(value.size()), SQLITE_STATIC);
+    return runWrite(m_upsert, key);
+}
+
+bool Preferences::setString(const QString& key, const QString& value)
+{
+    const QByteArray utf8 = value.toUtf8();
+    bindKey(m_upsert, key.toUtf8());
+    sqlite3_bind_text(m_upsert, 2, kindText, -1, SQLITE_STATIC);
+    sqlite3_bind_text(m_upsert, 3, utf8.isNull() ? "" : utf8.constData(), int(utf8.size()), SQLITE_STATIC);
+    return runWrite(m_upsert, key);
+}
+
+bool Preferences::setNumber(const QString& key, double value)
+{
+    bindKey(m_upsert, key.toUtf8());
+    sqlite3_bind_text(m_upsert, 2, kindNumber, -1, SQLITE_STATIC);
+    sqlite3_bind_double(m_upsert, 3, value);
+    return runWrite(m_upsert, key);
+}
+
+bool Preferences::setBool(const QString& key, bool value)
+{
+    bindKey(m_upsert, key.toUtf8());
+    sqlite3_bind_text(m_upsert, 2, kindBool, -1, SQLITE_STATIC);
+    sqlite3_bind_int(m_upsert, 3, value ? 1 : 0);
+    return runWrite(m_upsert, key);
+}
+
+bool Preferences::remove(const QString& key)
+{
+    bindKey(m_delete, key.toUtf8());
+    return runWrite(m_delete, key);
+}
+
+bool Preferences::runWrite(sqlite3_stmt* statement, const QString& key)
+{
+    StatementReset reset{statement};
+    const int code = sqlite3_step(statement);
+    if (code == SQLITE_DONE)
+        return true;
+    Log::line(QStringLiteral("Could not save \"%1\" in the preferences store: %2")
+                  .arg(key, QString::fromUtf8(sqlite3_errmsg(m_db))));
+    return false;
+}

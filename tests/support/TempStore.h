@@ -1,0 +1,25 @@
+#pragma once
+
+#include "Platform/Preferences.h"
+#include "JsonHelpers.h"
+#include "QtPrinters.h"
+
+#include <QTemporaryDir>
+#include <memory>
+
+// A real preferences file in a fresh temporary folder, removed with the fixture.
+class TempStore {
+public:
+    TempStore();
+
+    QString path() const { return m_dir.filePath(QStringLiteral("preferences.sqlite3")); }
+    QString dir() const { return m_dir.path(); }
+    Preferences& preferences() { return *m_preferences; }
+    // Closes and opens the file again, as a new launch would.
+    Preferences& reopen();
+    void putJson(const QString& key, const char* json) { m_preferences->setData(key, QByteArray(json)); }
+
+private:
+    QTemporaryDir m_dir;
+    std::unique_ptr<Preferences> m_preferences;
+};

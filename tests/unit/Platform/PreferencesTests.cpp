@@ -1,0 +1,173 @@
+#include "Platform/Error.h"
+#include "Platform/Preferences.h"
+#include "TempStore.h"
+
+#include <QDir>
+#include <QFile>
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+namespace {
+
+QByteArray readFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes);
+}
+
+// The files beside the store whose names say they were moved aside.
+QStringList movedAside(const QString& dir)
+{
+    return QDir(dir).entryList({QStringLiteral("preferences.sqlite3.unreadable-*")}, QDir::Files);
+}
+
+// What any script sees with plain SQL, outside our own code.
+QString rowAsText(const QString& path, const char* key)
+{
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_stmt* statement = nullptr;
+    sqlite3_prepare_v2(db, "SELECT kind, CAST(value AS TEXT) FROM preferences WHERE key = ?1", -1, &statement, nullptr);
+    sqlite3_bind_text(statement, 1, key, -1, SQLITE_STATIC);
+    QString row;
+    if (sqlite3_step(statement) == SQLITE_ROW)
+        row = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0))) + QLatin1Char('=')
+            + QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, 1)));
+    sqlite3_finalize(statement);
+    sqlite3_close(db);
+    return row;
+}
+
+}
+
+TEST(Preferences, TypedValuesSurviveReopeningAndKeepTheirKind)
+{
+    TempStore store;
+    Preferences& prefs = store.preferences();
+    ASSERT_TRUE(prefs.setData("record", QByteArray("{\"a\":1}")));
+    ASSERT_TRUE(prefs.setData("empty", QByteArray()));
+    ASSERT_TRUE(prefs.setString("selectedSkin", QStringLiteral("café")));
+    ASSERT_TRUE(prefs.setNumber("windowSize", 150.5));
+    ASSERT_TRUE(prefs.setBool("flag", true));
+
+    Preferences& again = store.reopen();
+    EXPECT_EQ(again.data("record"), QByteArray("{\"a\":1}"));
+    EXPECT_EQ(again.data("empty"), QByteArray(""));
+    EXPECT_EQ(again.string("selectedSkin"), QStringLiteral("café"));
+    EXPECT_EQ(again.number("windowSize"), 150.5);
+    EXPECT_EQ(again.boolean("flag"), true);
+
+    // A value of another kind reads as absent, like a missing key.
+    EXPECT_FALSE(again.string("record"));
+    EXPECT_FALSE(again.data("selectedSkin"));
+    EXPECT_FALSE(again.number("flag"));
+    EXPECT_FALSE(again.boolean("windowSize"));
+    EXPECT_FALSE(again.data("missing"));
+    EXPECT_TRUE(again.contains("flag"));
+    EXPECT_FALSE(again.contains("missing"));
+
+    EXPECT_EQ(rowAsText(store.path(), "record"), "data={\"a\":1}");
+    EXPECT_EQ(rowAsText(store.path(), "selectedSkin"), "text=café");
+    EXPECT_EQ(rowAsText(store.path(), "flag"), "bool=1");
+}
+
+TEST(Preferences, OverwritingChangesKindAndRemoveDeletes)
+{
+    TempStore store;
+    Preferences& prefs = store.preferences();
+    prefs.setString("k", "text");
+    prefs.setNumber("k", 3);
+    EXPECT_FALSE(prefs.string("k"));
+    EXPECT_EQ(prefs.number("k"), 3.0);
+    EXPECT_TRUE(prefs.remove("k"));
+    EXPECT_FALSE(prefs.contains("k"));
+    EXPECT_TRUE(prefs.remove("never-there"));
+}
+
+TEST(Preferences, UsesWriteAheadLogging)
+{
+    TempStore store;
+    store.preferences().setBool("x", true);
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(store.path().toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_stmt* statement = nullptr;
+    sqlite3_prepare_v2(db, "PRAGMA journal_mode", -1, &statement, nullptr);
+    ASSERT_EQ(sqlite3_step(statement), SQLITE_ROW);
+    EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)), "wal");
+    sqlite3_finalize(statement);
+    sqlite3_close(db);
+}
+
+TEST(Preferences, AFileThatIsNotADatabaseIsMovedAsideAndAFreshStoreStarts)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("preferences.sqlite3");
+    const QByteArray garbage("this is not a database, but somebody's bytes\n");
+    writeFile(path, garbage);
+
+    testing::internal::CaptureStdout();
+    Preferences prefs(path);
+    const std::string output = testing::internal::GetCapturedStdout();
+
+    EXPECT_TRUE(prefs.setString("after", "works"));
+    EXPECT_EQ(prefs.string("after"), QStringLiteral("works"));
+    const QStringList aside = movedAside(dir.path());
+    ASSERT_EQ(aside.size(), 1);
+    EXPECT_EQ(readFile(dir.filePath(aside[0])), garbage);
+    EXPECT_NE(output.find("moved aside"), std::string::npos) << output;
+    EXPECT_EQ(std::count(output.begin(), output.end(), '\n'), 1);
+}
+
+TEST(Preferences, ADamagedDatabaseIsMovedAside)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("preferences.sqlite3");
+    {
+        Preferences prefs(path);
+        for (int i = 0; i < 400; ++i)
+            prefs.setString(QStringLiteral("key%1").arg(i), QString(200, QLatin1Char('x')));
+    }
+    // Fold the log into the file so that every row lives in the main file.
+    {
+        sqlite3* db = nullptr;
+        sqlite3_open(path.toUtf8().constData(), &db);
+        sqlite3_exec(db, "PRAGMA wal_checkpoint(TRUNCATE); PRAGMA journal_mode=DELETE;", nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+    }
+    QByteArray bytes = readFile(path);
+    ASSERT_GT(bytes.size(), 8 * 4096);
+    // Scribble over the interior of a few table pages, keeping the header valid.
+    for (int page = 2; page < 6; ++page)
+        for (int i = 0; i < 64; ++i)
+            bytes[page * 4096 + 8 + i] = char(0xA5);
+    writeFile(path, bytes);
+
+    testing::internal::CaptureStdout();
+    Preferences reopened(path);
+    const std::string output = testing::internal::GetCapturedStdout();
+    EXPECT_FALSE(reopened.contains("key1"));
+    EXPECT_TRUE(reopened.setBool("fresh", true));
+    EXPECT_EQ(movedAside(dir.path()).size(), 1);
+    EXPECT_NE(output.find("could not be read"), std::string::npos) << output;
+}
+
+TEST(Preferences, AFolderThatCannotBeCreatedIsAClearErrorAtOpen)
+{
+    QTemporaryDir dir;
+    // A plain file where the folder should be: not even root can create a folder inside it.
+    writeFile(dir.filePath("blocker"), "x");
+    const QString path = dir.filePath("blocker/Wumpets/preferences.sqlite3");
+    try {
+        Preferences prefs(path);
+        FAIL() << "opening should have failed";
+    } catch (const Error& error) {
+        EXPECT_TRUE(error.description().contains(dir.filePath("blocker/Wumpets"))) << error.what();
+    }
+}
