@@ -1,19 +1,20 @@
 #include "Platform/JsonWriter.h"
 
 #include <QLocale>
+#include <charconv>
 #include <cmath>
 
 JsonWriter& JsonWriter::beginObject()
 {
     separate();
-    m_bytes.append('{');
+    m_out.push_back('{');
     m_needsComma = false;
     return *this;
 }
 
 JsonWriter& JsonWriter::endObject()
 {
-    m_bytes.append('}');
+    m_out.push_back('}');
     m_needsComma = true;
     return *this;
 }
@@ -21,14 +22,14 @@ JsonWriter& JsonWriter::endObject()
 JsonWriter& JsonWriter::beginArray()
 {
     separate();
-    m_bytes.append('[');
+    m_out.push_back('[');
     m_needsComma = false;
     return *this;
 }
 
 JsonWriter& JsonWriter::endArray()
 {
-    m_bytes.append(']');
+    m_out.push_back(']');
     m_needsComma = true;
     return *this;
 }
@@ -36,7 +37,9 @@ JsonWriter& JsonWriter::endArray()
 JsonWriter& JsonWriter::key(QLatin1StringView name)
 {
     separate();
-    m_bytes.append('"').append(name.data(), name.size()).append("\":");
+    m_out.push_back('"');
+    m_out.append(name.data(), size_t(name.size()));
+    m_out.append("\":", 2);
     m_needsComma = false;
     return *this;
 }
@@ -44,20 +47,27 @@ JsonWriter& JsonWriter::key(QLatin1StringView name)
 JsonWriter& JsonWriter::value(qint64 number)
 {
     separate();
-    m_bytes.append(QByteArray::number(number));
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof digits, number).ptr;
+    m_out.append(digits, size_t(end - digits));
     m_needsComma = true;
     return *this;
 }
 
 JsonWriter& JsonWriter::value(double number)
 {
+    if (!std::isfinite(number)) {
+        separate();
+        m_out.append("null");
+        m_needsComma = true;
+        return *this;
+    }
+    // Whole numbers are written without a fraction, as JSON writers usually do.
+    if (std::trunc(number) == number && std::fabs(number) < 0x1p53)
+        return value(qint64(number));
     separate();
-    if (!std::isfinite(number))
-        m_bytes.append("null");
-    else if (std::trunc(number) == number && std::fabs(number) < 0x1p53)
-        m_bytes.append(QByteArray::number(qint64(number)));
-    else
-        m_bytes.append(QByteArray::number(number, 'g', QLocale::FloatingPointShortest));
+    const QByteArray shortest = QByteArray::number(number, 'g', QLocale::FloatingPointShortest);
+    m_out.append(shortest.constData(), size_t(shortest.size()));
     m_needsComma = true;
     return *this;
 }
@@ -65,7 +75,7 @@ JsonWriter& JsonWriter::value(double number)
 JsonWriter& JsonWriter::value(bool flag)
 {
     separate();
-    m_bytes.append(flag ? "true" : "false");
+    m_out.append(flag ? "true" : "false");
     m_needsComma = true;
     return *this;
 }
@@ -79,32 +89,39 @@ JsonWriter& JsonWriter::value(const QString& text)
 {
     separate();
     static const char hex[] = "0123456789abcdef";
-    const QByteArray utf8 = text.toUtf8();
-    m_bytes.append('"');
-    for (const char c : utf8) {
-        const auto byte = static_cast<unsigned char>(c);
-        switch (c) {
-        case '"': m_bytes.append("\\\""); break;
-        case '\\': m_bytes.append("\\\\"); break;
-        case '\n': m_bytes.append("\\n"); break;
-        case '\r': m_bytes.append("\\r"); break;
-        case '\t': m_bytes.append("\\t"); break;
-        case '\b': m_bytes.append("\\b"); break;
-        case '\f': m_bytes.append("\\f"); break;
-        default:
-            if (byte < 0x20)
-                m_bytes.append("\\u00").append(hex[byte >> 4]).append(hex[byte & 0xF]);
-            else
-                m_bytes.append(c);
+    m_out.push_back('"');
+    const qsizetype size = text.size();
+    for (qsizetype i = 0; i < size;) {
+        const char16_t unit = text.at(i).unicode();
+        if (unit >= 0x80) {
+            // A run of non-ASCII text is copied as UTF-8; it needs no escaping.
+            qsizetype end = i + 1;
+            while (end < size && text.at(end).unicode() >= 0x80)
+                ++end;
+            const QByteArray utf8 = QStringView(text).sliced(i, end - i).toUtf8();
+            m_out.append(utf8.constData(), size_t(utf8.size()));
+            i = end;
+            continue;
         }
+        switch (unit) {
+        case u'"': m_out.append("\\\""); break;
+        case u'\\': m_out.append("\\\\"); break;
+        case u'\n': m_out.append("\\n"); break;
+        case u'\r': m_out.append("\\r"); break;
+        case u'\t': m_out.append("\\t"); break;
+        case u'\b': m_out.append("\\b"); break;
+        case u'\f': m_out.append("\\f"); break;
+        default:
+            if (unit < 0x20) {
+                const char escape[] = {'\\', 'u', '0', '0', hex[unit >> 4], hex[unit & 0xF]};
+                m_out.append(escape, sizeof escape);
+            } else {
+                m_out.push_back(char(unit));
+            }
+        }
+        ++i;
     }
-    m_bytes.append('"');
+    m_out.push_back('"');
     m_needsComma = true;
     return *this;
-}
-
-void JsonWriter::separate()
-{
-    if (m_needsComma)
-        m_bytes.append(',');
 }

@@ -4,11 +4,15 @@
 
 #include <QByteArray>
 #include <QString>
+#include <optional>
+#include <string>
 
 // Writes compact JSON (no white space) straight into bytes. Records are written on every key
 // press, and building a QJsonObject tree for that costs several times more than the write itself.
 class JsonWriter {
 public:
+    JsonWriter() { m_out.reserve(4096); }
+
     JsonWriter& beginObject();
     JsonWriter& endObject();
     JsonWriter& beginArray();
@@ -36,11 +40,15 @@ public:
         return v ? key(name).value(*v) : *this;
     }
 
-    const QByteArray& bytes() const { return m_bytes; }
+    QByteArray bytes() const { return QByteArray(m_out.data(), qsizetype(m_out.size())); }
 
 private:
-    void separate();
+    void separate()
+    {
+        if (m_needsComma)
+            m_out.push_back(',');
+    }
 
-    QByteArray m_bytes;
+    std::string m_out;
     bool m_needsComma = false;
 };
