@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QJsonArray>
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <optional>
+
+struct sqlite3;
+
+// The backend's own SQLite file: the table `skins` and the bonk codes.
+class BackendDatabase {
+public:
+    struct Column {
+        const char* name;
+        enum class Type { text, boolean } type;
+    };
+    // The columns of `skins`, in the order rows are written.
+    static const QList<Column>& skinColumns();
+
+    struct SkinRow {
+        QString id, name, displayName, rarity;
+        QString idleUrl, tapLeftUrl, tapRightUrl, tapBothUrl;
+        bool isActive = true;
+        std::optional<bool> lootboxEligible;
+        QString createdAt;
+    };
+
+    struct Code {
+        QString code;
+        int tier = 0;
+        QString createdAt;
+        QString redeemedAt; // empty while unused
+    };
+
+    enum class Redemption { redeemed, notFound, alreadyRedeemed };
+
+    // Opens or creates the file; throws std::runtime_error with the reason when it cannot.
+    explicit BackendDatabase(const QString& path);
+    ~BackendDatabase();
+    BackendDatabase(const BackendDatabase&) = delete;
+    BackendDatabase& operator=(const BackendDatabase&) = delete;
+
+    bool isEmpty() const;
+
+    // Rows of `skins` whose columns equal the given values (AND); values are bound as parameters.
+    // Columns must come from skinColumns(); boolean values are "true" or "false".
+    // URL columns that hold a path starting with "/" are returned below publicBase.
+    QJsonArray selectSkins(const QList<QPair<QString, QString>>& equalities, const QString& publicBase) const;
+    void insertSkin(const SkinRow& row);
+    QList<SkinRow> allSkins() const;
+
+    void insertCode(const QString& code, int tier);
+    QList<Code> allCodes() const;
+    // Marks an unused code as redeemed in one statement, so a code can only ever succeed once.
+    Redemption redeem(const QString& code, int* tier);
+
+private:
+    void exec(const char* sql) const;
+
+    sqlite3* m_db = nullptr;
+};

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QHash>
+#include <QString>
+#include <deque>
+
+// Counts failures per client within a sliding window; a client at the limit is refused until
+// its oldest failure leaves the window.
+class RateLimiter {
+public:
+    RateLimiter(int limit, qint64 windowMs)
+        : m_limit(limit)
+        , m_windowMs(windowMs)
+    {
+    }
+
+    bool isBlocked(const QString& client, qint64 nowMs);
+    void recordFailure(const QString& client, qint64 nowMs);
+
+private:
+    void forgetOld(std::deque<qint64>& failures, qint64 nowMs) const;
+
+    int m_limit;
+    qint64 m_windowMs;
+    QHash<QString, std::deque<qint64>> m_failures;
+};

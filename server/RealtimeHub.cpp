@@ -1,0 +1,157 @@
+#include "RealtimeHub.h"
+
+#include "Jwt.h"
+#include "Platform/SecureRandom.h"
+#include "RealtimeConnection.h"
+
+#include <QDateTime>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QWebSocket>
+
+namespace {
+
+QString newPhxRef()
+{
+    QByteArray bytes;
+    for (int i = 0; i < 2; ++i) {
+        const quint64 bits = SecureRandom::shared().next64();
+        bytes.append(reinterpret_cast<const char*>(&bits), sizeof bits);
+    }
+    return QString::fromLatin1(bytes.left(12).toBase64(QByteArray::Base64UrlEncoding));
+}
+
+QJsonObject entry(const QString& key, const QJsonObject& meta)
+{
+    return {{key, QJsonObject{{QStringLiteral("metas"), QJsonArray{meta}}}}};
+}
+
+}
+
+RealtimeHub::RealtimeHub(QByteArray secret, QObject* parent)
+    : QObject(parent)
+    , m_secret(std::move(secret))
+{
+}
+
+RealtimeHub::~RealtimeHub()
+{
+    // Connections leave their channels as they go, so they must go while the rooms still exist.
+    qDeleteAll(findChildren<RealtimeConnection*>(QString(), Qt::FindDirectChildrenOnly));
+}
+
+void RealtimeHub::accept(std::unique_ptr<QWebSocket> socket, PhoenixMessage::Version version)
+{
+    new RealtimeConnection(*this, socket.release(), version, this);
+}
+
+bool RealtimeHub::isValidToken(const QString& token) const
+{
+    return Jwt::verify(token.toUtf8(), m_secret, QDateTime::currentSecsSinceEpoch()).has_value();
+}
+
+void RealtimeHub::join(ChannelMember* member)
+{
+    m_topics[member->topic].append(member);
+}
+
+void RealtimeHub::leave(ChannelMember* member)
+{
+    auto it = m_topics.find(member->topic);
+    if (it == m_topics.end())
+        return;
+    it->removeOne(member);
+    if (it->isEmpty())
+        m_topics.erase(it);
+    if (member->tracked) {
+        member->tracked.reset();
+        sendDiff(member->topic, {}, entry(member->presenceKey, member->meta));
+    }
+}
+
+QJsonObject RealtimeHub::presenceState(const QString& topic) const
+{
+    QJsonObject state;
+    for (const ChannelMember* member : m_topics.value(topic)) {
+        if (!member->tracked)
+            continue;
+        QJsonObject keyEntry = state.value(member->presenceKey).toObject();
+        QJsonArray metas = keyEntry.value(QStringLiteral("metas")).toArray();
+        metas.append(member->meta);
+        keyEntry.insert(QStringLiteral("metas"), metas);
+        state.insert(member->presenceKey, keyEntry);
+    }
+    return state;
+}
+
+void RealtimeHub::track(ChannelMember* member, const QJsonObject& state)
+{
+    if (member->tracked == state)
+        return; // the same presence again changes nothing
+    QJsonObject meta = state;
+    meta.insert(QStringLiteral("phx_ref"), newPhxRef());
+    QJsonObject leaves;
+    if (member->tracked) {
+        // An update: the old entry leaves and the new one joins under the same key, in one diff.
+        meta.insert(QStringLiteral("phx_ref_prev"), member->meta.value(QStringLiteral("phx_ref")));
+        leaves = entry(member->presenceKey, member->meta);
+    }
+    member->tracked = state;
+    member->meta = meta;
+    sendDiff(member->topic, entry(member->presenceKey, meta), leaves);
+}
+
+void RealtimeHub::untrack(ChannelMember* member)
+{
+    if (!member->tracked)
+        return;
+    member->tracked.reset();
+    sendDiff(member->topic, {}, entry(member->presenceKey, member->meta));
+}
+
+void RealtimeHub::sendDiff(const QString& topic, const QJsonObject& joins, const QJsonObject& leaves)
+{
+    PhoenixMessage diff;
+    diff.topic = topic;
+    diff.event = QStringLiteral("presence_diff");
+    diff.payload = {{QStringLiteral("joins"), joins}, {QStringLiteral("leaves"), leaves}};
+    const QString texts[] = {diff.toText(PhoenixMessage::Version::v1), diff.toText(PhoenixMessage::Version::v2)};
+    for (const ChannelMember* member : m_topics.value(topic))
+        member->connection->sendText(texts[int(member->connection->version())]);
+}
+
+void RealtimeHub::broadcast(const ChannelMember* sender, const PhoenixMessage& message)
+{
+    PhoenixMessage delivery;
+    delivery.topic = message.topic;
+    delivery.event = QStringLiteral("broadcast");
+    delivery.payload = message.payload;
+    // Each form is made once, however many members receive it.
+    std::optional<QString> v1Text, v2Text;
+    std::optional<QByteArray> v2Frame;
+    const QList<ChannelMember*> members = m_topics.value(message.topic);
+    for (const ChannelMember* member : members) {
+        if (member == sender && !sender->broadcastSelf)
+            continue;
+        RealtimeConnection* connection = member->connection;
+        if (connection->version() == PhoenixMessage::Version::v2 && message.fromBinaryFrame) {
+            if (!v2Frame) {
+                const QJsonValue body = message.payload.value(QStringLiteral("payload"));
+                const QByteArray bytes = message.binaryBody ? *message.binaryBody
+                    : body.isArray() ? QJsonDocument(body.toArray()).toJson(QJsonDocument::Compact)
+                                     : QJsonDocument(body.toObject()).toJson(QJsonDocument::Compact);
+                v2Frame = PhoenixMessage::userBroadcastFrame(message.topic, message.payload.value(QStringLiteral("event")).toString(),
+                    bytes, !message.binaryBody);
+            }
+            connection->sendBinary(*v2Frame);
+        } else if (connection->version() == PhoenixMessage::Version::v2) {
+            if (!v2Text)
+                v2Text = delivery.toText(PhoenixMessage::Version::v2);
+            connection->sendText(*v2Text);
+        } else if (!message.binaryBody) {
+            if (!v1Text)
+                v1Text = delivery.toText(PhoenixMessage::Version::v1);
+            connection->sendText(*v1Text);
+        }
+    }
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "ChannelMember.h"
+#include "PhoenixMessage.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <memory>
+
+class QWebSocket;
+
+// The rooms: which connection is in which channel topic, the presence state of each topic, and
+// the fan-out of broadcasts and presence changes to every member.
+class RealtimeHub : public QObject {
+    Q_OBJECT
+public:
+    explicit RealtimeHub(QByteArray secret, QObject* parent = nullptr);
+    ~RealtimeHub() override;
+
+    // Takes over an upgraded socket that asked for the given protocol version.
+    void accept(std::unique_ptr<QWebSocket> socket, PhoenixMessage::Version version);
+    bool isValidToken(const QString& token) const;
+
+    void join(ChannelMember* member);
+    // Removes the member; a tracked presence leaves with it.
+    void leave(ChannelMember* member);
+    QJsonObject presenceState(const QString& topic) const;
+    void track(ChannelMember* member, const QJsonObject& state);
+    void untrack(ChannelMember* member);
+    void broadcast(const ChannelMember* sender, const PhoenixMessage& message);
+
+    int memberCount(const QString& topic) const { return int(m_topics.value(topic).size()); }
+
+private:
+    void sendDiff(const QString& topic, const QJsonObject& joins, const QJsonObject& leaves);
+
+    QByteArray m_secret;
+    QHash<QString, QList<ChannelMember*>> m_topics;
+};

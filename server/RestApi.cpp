@@ -1,0 +1,87 @@
+#include "RestApi.h"
+
+#include "BackendDatabase.h"
+
+#include <QHttpServerRequest>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QUrlQuery>
+
+namespace {
+
+using Status = QHttpServerResponse::StatusCode;
+
+const BackendDatabase::Column* findColumn(const QString& name)
+{
+    for (const BackendDatabase::Column& column : BackendDatabase::skinColumns()) {
+        if (name == QLatin1String(column.name))
+            return &column;
+    }
+    return nullptr;
+}
+
+QHttpServerResponse jsonResponse(const QByteArray& body, Status status)
+{
+    QHttpServerResponse response(QByteArrayLiteral("application/json; charset=utf-8"), body, status);
+    return response;
+}
+
+}
+
+QHttpServerResponse RestApi::error(Status status, const QString& code, const QString& message, const QString& details, const QString& hint)
+{
+    const QJsonObject body{
+        {QStringLiteral("code"), code},
+        {QStringLiteral("message"), message},
+        {QStringLiteral("details"), details.isEmpty() ? QJsonValue() : QJsonValue(details)},
+        {QStringLiteral("hint"), hint.isEmpty() ? QJsonValue() : QJsonValue(hint)},
+    };
+    return jsonResponse(QJsonDocument(body).toJson(QJsonDocument::Compact), status);
+}
+
+QHttpServerResponse RestApi::get(const QString& table, const QHttpServerRequest& request) const
+{
+    if (table != QLatin1String("skins"))
+        return error(Status::NotFound, QStringLiteral("PGRST205"),
+            QStringLiteral("Could not find the table 'public.%1' in the schema cache").arg(table));
+
+    QStringList selected;
+    QList<QPair<QString, QString>> equalities;
+    const auto items = QUrlQuery(request.url()).queryItems(QUrl::FullyDecoded);
+    for (const auto& [name, value] : items) {
+        if (name == QLatin1String("select")) {
+            for (const QString& column : value.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+                const QString trimmed = column.trimmed();
+                if (trimmed != QLatin1String("*") && !findColumn(trimmed))
+                    return error(Status::BadRequest, QStringLiteral("42703"), QStringLiteral("column skins.%1 does not exist").arg(trimmed));
+                selected.append(trimmed);
+            }
+            continue;
+        }
+        const BackendDatabase::Column* column = findColumn(name);
+        if (!column)
+            return error(Status::BadRequest, QStringLiteral("42703"), QStringLiteral("column skins.%1 does not exist").arg(name));
+        if (!value.startsWith(QLatin1String("eq.")))
+            return error(Status::BadRequest, QStringLiteral("PGRST100"), QStringLiteral("\"failed to parse filter (%1)\" (line 1, column 1)").arg(value),
+                QStringLiteral("unexpected operator"), QStringLiteral("This server supports only the eq operator."));
+        const QString operand = value.mid(3);
+        if (column->type == BackendDatabase::Column::Type::boolean && operand != QLatin1String("true") && operand != QLatin1String("false"))
+            return error(Status::BadRequest, QStringLiteral("22P02"), QStringLiteral("invalid input syntax for type boolean: \"%1\"").arg(operand));
+        equalities.append({name, operand});
+    }
+
+    QJsonArray rows = m_database.selectSkins(equalities, m_publicBase);
+    if (!selected.isEmpty() && !selected.contains(QLatin1String("*"))) {
+        for (qsizetype i = 0; i < rows.size(); ++i) {
+            const QJsonObject full = rows[i].toObject();
+            QJsonObject picked;
+            for (const QString& column : selected)
+                picked.insert(column, full.value(column));
+            rows[i] = picked;
+        }
+    }
+    QHttpServerResponse response = jsonResponse(QJsonDocument(rows).toJson(QJsonDocument::Compact), Status::Ok);
+    response.setHeader(QByteArrayLiteral("Content-Range"),
+        rows.isEmpty() ? QByteArrayLiteral("*/*") : QByteArray("0-" + QByteArray::number(rows.size() - 1) + "/*"));
+    return response;
+}

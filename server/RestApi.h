@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QHttpServerResponse>
+
+class BackendDatabase;
+class QHttpServerRequest;
+
+// The PostgREST forms clients use on the table `skins`: select=* (or a column list) and
+// <column>=eq.<value> filters, combined with AND.
+class RestApi {
+public:
+    RestApi(BackendDatabase& database, QString publicBase)
+        : m_database(database)
+        , m_publicBase(std::move(publicBase))
+    {
+    }
+
+    QHttpServerResponse get(const QString& table, const QHttpServerRequest& request) const;
+
+    // A PostgREST-style error: {"code","message","details","hint"}.
+    static QHttpServerResponse error(QHttpServerResponse::StatusCode status, const QString& code, const QString& message,
+        const QString& details = {}, const QString& hint = {});
+
+private:
+    BackendDatabase& m_database;
+    QString m_publicBase;
+};

@@ -1,0 +1,217 @@
+#include "BackendProcess.h"
+#include "HttpClient.h"
+#include "QtPrinters.h"
+
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSet>
+#include <gtest/gtest.h>
+
+namespace {
+
+class BackendHttpTest : public testing::Test {
+protected:
+    static void SetUpTestSuite() { backend = new BackendProcess({QStringLiteral("--redeem-failure-limit"), QStringLiteral("1000")}); }
+    static void TearDownTestSuite()
+    {
+        delete backend;
+        backend = nullptr;
+    }
+
+    HttpClient::Headers keys() const { return {{"apikey", backend->anonKey()}, {"Authorization", "Bearer " + backend->anonKey()}}; }
+    HttpClient::Reply rest(const QString& query, const HttpClient::Headers& headers)
+    {
+        return http.get(QUrl(backend->url() + QStringLiteral("/rest/v1/") + query), headers);
+    }
+    QJsonArray rows(const QString& query)
+    {
+        const HttpClient::Reply reply = rest(query, keys());
+        EXPECT_EQ(reply.status, 200) << reply.body.toStdString();
+        return QJsonDocument::fromJson(reply.body).array();
+    }
+    HttpClient::Reply redeem(const QByteArray& body) { return http.post(QUrl(backend->url() + "/functions/v1/redeem-bonk-code"), body); }
+    QString unusedCode(int tier) { return QString::fromUtf8(backend->admin({"codes", "add", "--tier", QString::number(tier)}).trimmed()); }
+
+    static BackendProcess* backend;
+    HttpClient http;
+};
+
+BackendProcess* BackendHttpTest::backend = nullptr;
+
+}
+
+TEST_F(BackendHttpTest, CatalogueHasEveryRarityAndTheElevenMembers)
+{
+    ASSERT_TRUE(backend->isRunning()) << backend->output().toStdString();
+    const QJsonArray active = rows(QStringLiteral("skins?is_active=eq.true&select=*"));
+    QMap<QString, int> rarities;
+    for (const QJsonValue& value : active) {
+        const QJsonObject row = value.toObject();
+        EXPECT_EQ(row.size(), 11);
+        EXPECT_TRUE(row.value("is_active").toBool());
+        for (const char* member : {"id", "name", "display_name", "rarity", "idle_url", "tap_left_url", "tap_right_url", "tap_both_url", "created_at"})
+            EXPECT_TRUE(row.value(member).isString()) << member;
+        EXPECT_TRUE(row.value("idle_url").toString().startsWith(backend->url() + "/storage/v1/object/public/skins/"));
+        if (row.value("lootbox_eligible").toBool(true))
+            ++rarities[row.value("rarity").toString()];
+    }
+    EXPECT_GE(active.size(), 19);
+    EXPECT_GT(rarities["common"], rarities["mythic"]);
+    for (const char* rarity : {"common", "uncommon", "rare", "legendary", "mythic"})
+        EXPECT_GE(rarities[rarity], 1) << rarity;
+    EXPECT_EQ(rows(QStringLiteral("skins?is_active=eq.false&select=*")).size(), 2);
+}
+
+TEST_F(BackendHttpTest, FiltersCombineAndBindTheirValues)
+{
+    const QJsonArray tier = rows(QStringLiteral("skins?id=eq.Bonk_tier_2&select=*"));
+    ASSERT_EQ(tier.size(), 1);
+    EXPECT_FALSE(tier[0].toObject().value("lootbox_eligible").toBool(true));
+    EXPECT_EQ(rows(QStringLiteral("skins?rarity=eq.mythic&lootbox_eligible=eq.false&select=*")).size(), 1);
+    EXPECT_TRUE(rows(QStringLiteral("skins?id=eq.no-such-id&select=*")).isEmpty());
+    // Text that would change an SQL statement is only ever a value.
+    EXPECT_TRUE(rows(QStringLiteral("skins?name=eq.x%27%20OR%20%271%27%3D%271&select=*")).isEmpty());
+    EXPECT_TRUE(rows(QStringLiteral("skins?id=eq.Bonk_tier_1%26is_active%3Deq.false&select=*")).isEmpty());
+    const QJsonArray picked = rows(QStringLiteral("skins?id=eq.Bonk_tier_1&select=id,rarity"));
+    ASSERT_EQ(picked.size(), 1);
+    EXPECT_EQ(picked[0].toObject().keys(), (QStringList{"id", "rarity"}));
+    EXPECT_EQ(rest(QStringLiteral("skins?select=*"), keys()).contentType, "application/json; charset=utf-8");
+}
+
+struct RestErrorCase {
+    const char* name;
+    const char* query;
+    int status;
+    const char* code;
+};
+
+class RestErrorTest : public BackendHttpTest, public testing::WithParamInterface<RestErrorCase> {};
+
+TEST_P(RestErrorTest, AnswersWithAPostgrestError)
+{
+    const HttpClient::Reply reply = rest(QString::fromUtf8(GetParam().query), keys());
+    EXPECT_EQ(reply.status, GetParam().status);
+    const QJsonObject error = QJsonDocument::fromJson(reply.body).object();
+    EXPECT_EQ(error.value("code").toString(), GetParam().code);
+    for (const char* member : {"code", "message", "details", "hint"})
+        EXPECT_TRUE(error.contains(member)) << member;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RestErrorTest,
+    testing::Values(RestErrorCase{"unknownTable", "players?select=*", 404, "PGRST205"},
+        RestErrorCase{"unknownColumn", "skins?colour=eq.red", 400, "42703"},
+        RestErrorCase{"unknownSelectedColumn", "skins?select=id,colour", 400, "42703"},
+        RestErrorCase{"unknownOperator", "skins?rarity=like.m*", 400, "PGRST100"},
+        RestErrorCase{"notABoolean", "skins?is_active=eq.yes", 400, "22P02"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(BackendHttpTest, RestNeedsAValidKey)
+{
+    const QByteArray forged = backend->anonKey().left(backend->anonKey().size() - 4) + "AAAA";
+    const HttpClient::Headers cases[] = {
+        {},
+        {{"apikey", "not-a-jwt"}},
+        {{"apikey", forged}},
+        {{"apikey", backend->anonKey()}, {"Authorization", "Bearer " + forged}},
+        {{"apikey", backend->anonKey()}, {"Authorization", "Basic abc"}},
+    };
+    for (const HttpClient::Headers& headers : cases) {
+        const HttpClient::Reply reply = rest(QStringLiteral("skins?select=*"), headers);
+        EXPECT_EQ(reply.status, 401) << reply.body.toStdString();
+        EXPECT_EQ(QJsonDocument::fromJson(reply.body).object().value("code").toString(), "PGRST301");
+    }
+    EXPECT_EQ(rest(QStringLiteral("skins?select=*"), {{"apikey", backend->anonKey()}}).status, 200);
+}
+
+TEST_F(BackendHttpTest, RedeemAnswersEachCase)
+{
+    const QString code = unusedCode(2);
+    HttpClient::Reply reply = redeem(QJsonDocument(QJsonObject{{"code", code}}).toJson());
+    EXPECT_EQ(QJsonDocument::fromJson(reply.body).object(), (QJsonObject{{"success", true}, {"tier", 2}}));
+    reply = redeem(QJsonDocument(QJsonObject{{"code", code}}).toJson());
+    EXPECT_EQ(QJsonDocument::fromJson(reply.body).object(), (QJsonObject{{"success", false}, {"error", "Code already redeemed"}}));
+    reply = redeem(R"({"code":"FLUMB-NOPE-NOPE"})");
+    EXPECT_EQ(QJsonDocument::fromJson(reply.body).object(), (QJsonObject{{"success", false}, {"error", "Code not found"}}));
+
+    for (const QByteArray& bad : {QByteArray("not json"), QByteArray("{}"), QByteArray(R"({"code":7})"), QByteArray("[1]")}) {
+        reply = redeem(bad);
+        EXPECT_EQ(reply.status, 400) << bad.toStdString();
+        const QJsonObject body = QJsonDocument::fromJson(reply.body).object();
+        EXPECT_FALSE(body.value("success").toBool(true));
+        EXPECT_FALSE(body.value("error").toString().isEmpty());
+    }
+    EXPECT_TRUE(backend->admin({"codes", "list"}).contains(code.toUtf8() + "  tier 2  redeemed"));
+}
+
+TEST_F(BackendHttpTest, ACodeRedeemedByManyAtOnceSucceedsOnce)
+{
+    const QByteArray body = QJsonDocument(QJsonObject{{"code", unusedCode(3)}}).toJson();
+    const QList<HttpClient::Reply> replies = http.postAll(QUrl(backend->url() + "/functions/v1/redeem-bonk-code"), QList<QByteArray>(12, body));
+    int successes = 0;
+    for (const HttpClient::Reply& reply : replies)
+        successes += QJsonDocument::fromJson(reply.body).object().value("success").toBool() ? 1 : 0;
+    EXPECT_EQ(successes, 1);
+}
+
+TEST_F(BackendHttpTest, FramesArePngsAndNothingElseIsReachable)
+{
+    const HttpClient::Reply frame = http.get(QUrl(backend->url() + "/storage/v1/object/public/skins/Bonk_tier_1/tap_both.png"));
+    EXPECT_EQ(frame.status, 200);
+    EXPECT_EQ(frame.contentType, "image/png");
+    const QImage image = QImage::fromData(frame.body, "PNG");
+    EXPECT_EQ(image.size(), QSize(32, 32));
+
+    for (const char* path : {"/storage/v1/object/public/skins/Bonk_tier_1/secret.png",
+             "/storage/v1/object/public/skins/..%2F..%2Fjwt-secret/idle.png",
+             "/storage/v1/object/public/skins/%2E%2E/idle.png",
+             "/storage/v1/object/public/other/Bonk_tier_1/idle.png",
+             "/storage/v1/object/public/skins/Bonk_tier_1/..%2F..%2F..%2Fjwt-secret",
+             "/storage/v1/object/public/skins/no-such-skin/idle.png"}) {
+        const HttpClient::Reply reply = http.get(QUrl(backend->url() + QLatin1String(path), QUrl::TolerantMode));
+        EXPECT_EQ(reply.status, 404) << path;
+        EXPECT_FALSE(reply.body.contains(backend->anonKey().left(10))) << path;
+    }
+}
+
+TEST_F(BackendHttpTest, LogsOneLinePerRequestWithoutSecrets)
+{
+    rest(QStringLiteral("skins?id=eq.Bonk_tier_1&select=*"), keys());
+    const QByteArray log = backend->output();
+    EXPECT_TRUE(log.contains("GET /rest/v1/skins 200"));
+    EXPECT_FALSE(log.contains(backend->anonKey()));
+}
+
+TEST(BackendRateLimit, FailedRedemptionsAreLimitedPerClient)
+{
+    BackendProcess backend({QStringLiteral("--redeem-failure-limit"), QStringLiteral("3")});
+    HttpClient http;
+    const QUrl url(backend.url() + "/functions/v1/redeem-bonk-code");
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(QJsonDocument::fromJson(http.post(url, R"({"code":"FLUMB-GUES-SING"})").body).object().value("error").toString(), "Code not found");
+    // Now even a good code waits: guessing cannot continue.
+    const QString good = QString::fromUtf8(backend.admin({"codes", "add", "--tier", "1"}).trimmed());
+    const HttpClient::Reply blocked = http.post(url, QJsonDocument(QJsonObject{{"code", good}}).toJson());
+    EXPECT_EQ(blocked.status, 429);
+    EXPECT_FALSE(QJsonDocument::fromJson(blocked.body).object().value("success").toBool(true));
+}
+
+TEST(BackendAdmin, CommandsManageCodesAndListSkins)
+{
+    BackendProcess backend;
+    const QByteArray added = backend.admin({"codes", "add", "--tier", "3", "--count", "4"});
+    const QList<QByteArray> codes = added.trimmed().split('\n');
+    ASSERT_EQ(codes.size(), 4);
+    QSet<QByteArray> distinct(codes.begin(), codes.end());
+    EXPECT_EQ(distinct.size(), 4);
+    for (const QByteArray& code : codes)
+        EXPECT_TRUE(QRegularExpression("^FLUMB-[A-Z2-9]{4}-[A-Z2-9]{4}$").match(QString::fromUtf8(code)).hasMatch()) << code.toStdString();
+    EXPECT_EQ(backend.admin({"codes", "list"}).count("unused"), 3 + 4); // three demo codes from the first start
+    EXPECT_TRUE(backend.admin({"skins", "list"}).contains("Bonk_tier_3"));
+    EXPECT_TRUE(backend.admin({"codes", "add"}).isEmpty()); // no tier: refused
+    QFileInfo secret(backend.dataDir() + "/jwt-secret");
+    EXPECT_EQ(secret.permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther), QFile::Permissions());
+}

@@ -1,0 +1,59 @@
+#include "BackendProcess.h"
+
+#include "EventWait.h"
+
+#include <QRegularExpression>
+
+BackendProcess::BackendProcess(const QStringList& extraArguments)
+    : m_extraArguments(extraArguments)
+{
+    start(QStringList{QStringLiteral("--port"), QStringLiteral("0")} + extraArguments);
+}
+
+BackendProcess::~BackendProcess()
+{
+    m_process.terminate();
+    if (!m_process.waitForFinished(5000))
+        m_process.kill();
+}
+
+bool BackendProcess::start(const QStringList& arguments)
+{
+    m_url.clear();
+    m_process.setProcessChannelMode(QProcess::MergedChannels);
+    m_process.start(QStringLiteral(WUMPETS_BACKEND_PATH),
+        QStringList{QStringLiteral("--data-dir"), m_dataDir.path()} + arguments);
+    const QRegularExpression listening(QStringLiteral("listening on (http://127\\.0\\.0\\.1:\\d+)"));
+    waitUntil([&] {
+        m_output += m_process.readAll();
+        const auto match = listening.match(QString::fromUtf8(m_output));
+        if (match.hasMatch())
+            m_url = match.captured(1);
+        return !m_url.isEmpty() || m_process.state() == QProcess::NotRunning;
+    }, 20000);
+    m_anonKey = admin({QStringLiteral("anon-key")}).trimmed();
+    return isRunning();
+}
+
+QByteArray BackendProcess::output()
+{
+    m_output += m_process.readAll();
+    return m_output;
+}
+
+QByteArray BackendProcess::admin(const QStringList& arguments) const
+{
+    QProcess command;
+    command.start(QStringLiteral(WUMPETS_BACKEND_PATH), QStringList{QStringLiteral("--data-dir"), m_dataDir.path()} + arguments);
+    command.waitForFinished(10000);
+    return command.readAllStandardOutput();
+}
+
+bool BackendProcess::restart()
+{
+    const QString port = m_url.section(QLatin1Char(':'), -1);
+    m_process.terminate();
+    m_process.waitForFinished(5000);
+    output();
+    return start(QStringList{QStringLiteral("--port"), port} + m_extraArguments);
+}

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QUrl>
+
+// A real wumpets-backend on an ephemeral loopback port with its own temporary data folder.
+class BackendProcess {
+public:
+    explicit BackendProcess(const QStringList& extraArguments = {});
+    ~BackendProcess();
+
+    bool isRunning() const { return m_process.state() == QProcess::Running && !m_url.isEmpty(); }
+    const QString& url() const { return m_url; } // http://127.0.0.1:<port>
+    const QByteArray& anonKey() const { return m_anonKey; }
+    QString dataDir() const { return m_dataDir.path(); }
+    QByteArray output(); // everything printed so far
+    // Runs an admin command against the same data folder and returns what it printed.
+    QByteArray admin(const QStringList& arguments) const;
+    // Stops the server with SIGTERM and starts it again on the same port and data.
+    bool restart();
+
+private:
+    bool start(const QStringList& arguments);
+
+    QTemporaryDir m_dataDir;
+    QStringList m_extraArguments;
+    QProcess m_process;
+    QByteArray m_output;
+    QString m_url;
+    QByteArray m_anonKey;
+};
