@@ -22,6 +22,7 @@ public:
         QString publicUrl; // empty: http://<address>:<port>
         int redeemFailureLimit = 10;
         qint64 redeemWindowMs = 10 * 60 * 1000;
+        int realtimeIdleTimeoutMs = 60'000;
     };
 
     BackendServer(DataDirectory& data, BackendDatabase& database, Options options, QObject* parent = nullptr);

@@ -21,7 +21,7 @@ const QString realtimePrefix = QStringLiteral("realtime:");
 
 }
 
-RealtimeConnection::RealtimeConnection(RealtimeHub& hub, QWebSocket* socket, PhoenixMessage::Version version, QObject* parent)
+RealtimeConnection::RealtimeConnection(RealtimeHub& hub, QWebSocket* socket, PhoenixMessage::Version version, int idleTimeoutMs, QObject* parent)
     : QObject(parent)
     , m_hub(hub)
     , m_socket(socket)

@@ -16,10 +16,10 @@ class RealtimeHub;
 class RealtimeConnection : public QObject {
     Q_OBJECT
 public:
-    static constexpr int idleTimeoutMs = 60'000;
     static constexpr qint64 maxMessageBytes = 256 * 1024;
 
-    RealtimeConnection(RealtimeHub& hub, QWebSocket* socket, PhoenixMessage::Version version, QObject* parent);
+    // The socket is closed after idleTimeoutMs without a frame from the client.
+    RealtimeConnection(RealtimeHub& hub, QWebSocket* socket, PhoenixMessage::Version version, int idleTimeoutMs, QObject* parent);
     ~RealtimeConnection() override;
 
     PhoenixMessage::Version version() const { return m_version; }

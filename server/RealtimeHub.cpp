@@ -28,9 +28,10 @@ QJsonObject entry(const QString& key, const QJsonObject& meta)
 
 }
 
-RealtimeHub::RealtimeHub(QByteArray secret, QObject* parent)
+RealtimeHub::RealtimeHub(QByteArray secret, int idleTimeoutMs, QObject* parent)
     : QObject(parent)
     , m_secret(std::move(secret))
+    , m_idleTimeoutMs(idleTimeoutMs)
 {
 }
 
@@ -42,7 +43,7 @@ RealtimeHub::~RealtimeHub()
 
 void RealtimeHub::accept(std::unique_ptr<QWebSocket> socket, PhoenixMessage::Version version)
 {
-    new RealtimeConnection(*this, socket.release(), version, this);
+    new RealtimeConnection(*this, socket.release(), version, m_idleTimeoutMs, this);
 }
 
 bool RealtimeHub::isValidToken(const QString& token) const

@@ -16,7 +16,7 @@ class QWebSocket;
 class RealtimeHub : public QObject {
     Q_OBJECT
 public:
-    explicit RealtimeHub(QByteArray secret, QObject* parent = nullptr);
+    RealtimeHub(QByteArray secret, int idleTimeoutMs, QObject* parent = nullptr);
     ~RealtimeHub() override;
 
     // Takes over an upgraded socket that asked for the given protocol version.
@@ -37,5 +37,6 @@ private:
     void sendDiff(const QString& topic, const QJsonObject& joins, const QJsonObject& leaves);
 
     QByteArray m_secret;
+    int m_idleTimeoutMs;
     QHash<QString, QList<ChannelMember*>> m_topics;
 };

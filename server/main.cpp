@@ -107,6 +107,8 @@ int serve(DataDirectory& data, BackendDatabase& database, const QCommandLinePars
     if (!portOk || parser.value(QStringLiteral("port")).toUInt() > 65535)
         return fail(QStringLiteral("--port needs a number from 0 to 65535"));
     options.publicUrl = parser.value(QStringLiteral("public-url"));
+    if (parser.isSet(QStringLiteral("realtime-idle-timeout")))
+        options.realtimeIdleTimeoutMs = qMax(1, parser.value(QStringLiteral("realtime-idle-timeout")).toInt()) * 1000;
     if (parser.isSet(QStringLiteral("redeem-failure-limit")))
         options.redeemFailureLimit = parser.value(QStringLiteral("redeem-failure-limit")).toInt();
 
@@ -133,6 +135,7 @@ int main(int argc, char** argv)
         {QStringLiteral("data-dir"), QStringLiteral("Data folder (default $XDG_DATA_HOME/wumpets-backend)."), QStringLiteral("DIR")},
         {QStringLiteral("public-url"), QStringLiteral("Base URL clients reach this server at (default from the listen address)."), QStringLiteral("URL")},
         {QStringLiteral("redeem-failure-limit"), QStringLiteral("Failed redemptions allowed per client in 10 minutes (default 10)."), QStringLiteral("N")},
+        {QStringLiteral("realtime-idle-timeout"), QStringLiteral("Seconds without data before a realtime socket is closed (default 60)."), QStringLiteral("S")},
         {QStringLiteral("tier"), QStringLiteral("codes add: the tier the codes unlock."), QStringLiteral("N")},
         {QStringLiteral("count"), QStringLiteral("codes add: how many codes (default 1)."), QStringLiteral("K"), QStringLiteral("1")},
     });

@@ -3,7 +3,9 @@
 #include "PhoenixTestClient.h"
 #include "QtPrinters.h"
 
+#include <QElapsedTimer>
 #include <QJsonArray>
+#include <QTemporaryDir>
 #include <QJsonDocument>
 #include <gtest/gtest.h>
 #include <memory>
@@ -180,6 +182,43 @@ TEST_F(RealtimeProtocolTest, HeartbeatsAndTopicsOutsideRealtimeAreAnswered)
         const QString ref = client.join(topic);
         EXPECT_EQ(client.takeReply(ref)->payload.value("response").toObject().value("reason").toString(), "unmatched topic") << topic;
     }
+}
+
+TEST(RealtimeIdle, SilentSocketsAreClosedAndLeaveTheirRooms)
+{
+    BackendProcess backend({QStringLiteral("--realtime-idle-timeout"), QStringLiteral("1")});
+    PhoenixTestClient silent(backend.url(), backend.anonKey(), "1.0.0");
+    PhoenixTestClient chatty(backend.url(), backend.anonKey(), "1.0.0");
+    ASSERT_TRUE(silent.waitConnected() && chatty.waitConnected());
+    silent.join(room);
+    chatty.join(room);
+    silent.track(room, {{"id", "silent"}});
+    QElapsedTimer alive;
+    alive.start();
+    // Heartbeats keep one socket open while the other says nothing.
+    while (alive.elapsed() < 2500) {
+        chatty.send("phoenix", "heartbeat", {}, QString());
+        waitUntil([] { return false; }, 300);
+    }
+    EXPECT_FALSE(silent.isConnected());
+    EXPECT_TRUE(chatty.isConnected());
+    EXPECT_TRUE(chatty.take([](const PhoenixTestClient::Message& m) {
+        return m.event == "presence_diff" && m.payload.value("leaves").toObject().size() == 1;
+    }));
+}
+
+TEST(BackendShutdown, SigtermEndsTheServerCleanly)
+{
+    QTemporaryDir dir;
+    QProcess server;
+    server.start(QStringLiteral(WUMPETS_BACKEND_PATH), {"--data-dir", dir.path(), "--port", "0"});
+    ASSERT_TRUE(server.waitForStarted());
+    QByteArray output;
+    ASSERT_TRUE(waitUntil([&] { return (output += server.readAllStandardOutput()).contains("listening on"); }, 20000));
+    server.terminate();
+    ASSERT_TRUE(server.waitForFinished(5000));
+    EXPECT_EQ(server.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(server.exitCode(), 0);
 }
 
 TEST_F(RealtimeProtocolTest, BadKeysAreRefusedAtTheUpgrade)
