@@ -1,5 +1,6 @@
 // The cost of one key press as the application pays it, on a real store on disk.
 #include "Models/ActivityTracker.h"
+#include "Platform/HttpAccess.h"
 #include "Platform/SecureRandom.h"
 #include "Platform/SystemClock.h"
 #include "Rewards/RewardManager.h"
@@ -65,7 +66,7 @@ void BM_KeyPress(benchmark::State& state)
         tracker.reset();
         rewards.reset();
         preferences.remove(RewardManager::dailyChallengesKey);
-        rewards = std::make_unique<RewardManager>(preferences, SystemClock::shared(), SecureRandom::shared());
+        rewards = std::make_unique<RewardManager>(preferences, SystemClock::shared(), SecureRandom::shared(), HttpAccess::shared(), QString());
         tracker = std::make_unique<ActivityTracker>(preferences, SystemClock::shared(), *rewards);
     };
     freshDay();

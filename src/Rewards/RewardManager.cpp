@@ -1,6 +1,9 @@
 #include "Rewards/RewardManager.h"
 
+#include "Platform/AppConfig.h"
 #include "Platform/Clock.h"
+#include "Platform/HttpAccess.h"
+#include "Rewards/BonkCodeError.h"
 #include "Platform/Random.h"
 #include "Platform/SecureRandom.h"
 #include "Platform/SystemClock.h"
@@ -22,11 +25,19 @@ Achievement lockedAchievement(const char* id, const char* title, const char* des
 
 }
 
-RewardManager::RewardManager(Preferences& preferences, Clock& clock, Random& random, QObject* parent)
+const QMap<qint64, QString> RewardManager::bonkTierSkins = {
+    {1, QStringLiteral("Bonk_tier_1")},
+    {2, QStringLiteral("Bonk_tier_2")},
+    {3, QStringLiteral("Bonk_tier_3")},
+};
+
+RewardManager::RewardManager(Preferences& preferences, Clock& clock, Random& random, HttpAccess& http, QString backendURL, QObject* parent)
     : QObject(parent)
     , m_store(preferences)
     , m_clock(clock)
     , m_random(random)
+    , m_http(http)
+    , m_backendURL(std::move(backendURL))
 {
     std::optional<PlayerState> state = m_store.load<PlayerState>(playerStateKey);
     const bool migrated = !state;
@@ -46,7 +57,8 @@ RewardManager::RewardManager(Preferences& preferences, Clock& clock, Random& ran
 
 RewardManager& RewardManager::shared()
 {
-    static RewardManager* manager = new RewardManager(Preferences::shared(), SystemClock::shared(), SecureRandom::shared());
+    static RewardManager* manager = new RewardManager(Preferences::shared(), SystemClock::shared(), SecureRandom::shared(),
+        HttpAccess::shared(), AppConfig::shared().backendURL);
     return *manager;
 }
 
@@ -224,4 +236,46 @@ void RewardManager::syncWalletPoints()
     m_wallet.pawPoints = m_playerState.pawPoints;
     m_wallet.lifetimePawPoints = m_playerState.lifetimePawPoints;
     Q_EMIT walletChanged();
+}
+
+QCoro::Task<qint64> RewardManager::redeemBonkCode(QString code)
+{
+    const QString normalised = code.toUpper().trimmed();
+    const QUrl url(m_backendURL + QStringLiteral("/functions/v1/redeem-bonk-code"), QUrl::StrictMode);
+    if (!HttpAccess::isHttpUrl(url))
+        throw BonkCodeError(BonkCodeError::Case::networkError);
+    JsonWriter body;
+    body.beginObject().member(QLatin1StringView("code"), normalised).endObject();
+    // The function takes no key: the code itself is the credential.
+    const HttpAccess::Headers headers{{QByteArrayLiteral("Content-Type"), QByteArrayLiteral("application/json")}};
+    HttpAccess::Response response = co_await m_http.post(url, body.bytes(), headers);
+    if (response.status == 0)
+        throw BonkCodeError(BonkCodeError::Case::networkError);
+
+    // The status is not judged: the body says what happened.
+    const JsonReader answer(JsonReader::parse(response.body), QStringLiteral("RedeemResponse"));
+    const bool success = answer.boolean(QStringLiteral("success"));
+    const std::optional<QJsonValue> tier = answer.present(QStringLiteral("tier"));
+    const std::optional<qint64> tierNumber = tier ? std::optional<qint64>(JsonReader::asInteger(*tier, answer.where(QStringLiteral("tier")))) : std::nullopt;
+    const std::optional<QString> error = answer.optionalString(QStringLiteral("error"));
+    if (success && tierNumber) {
+        unlockBonkTier(*tierNumber);
+        co_return *tierNumber;
+    }
+    if (error && error->contains(QLatin1String("not found")))
+        throw BonkCodeError(BonkCodeError::Case::invalidCode);
+    if (error && error->contains(QLatin1String("already redeemed")))
+        throw BonkCodeError(BonkCodeError::Case::alreadyRedeemed);
+    throw BonkCodeError(BonkCodeError::Case::networkError);
+}
+
+void RewardManager::unlockBonkTier(qint64 tier)
+{
+    if (m_playerState.unlockedBonkTiers.contains(tier))
+        return;
+    m_playerState.unlockedBonkTiers.append(tier);
+    const QString skin = bonkTierSkins.value(tier);
+    if (!skin.isEmpty() && !m_playerState.ownedSkinIds.contains(skin))
+        m_playerState.ownedSkinIds.append(skin);
+    savePlayerState();
 }

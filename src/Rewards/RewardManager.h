@@ -7,9 +7,12 @@
 #include "Models/PlayerWallet.h"
 #include "Platform/RecordStore.h"
 
+#include <QCoroTask>
+#include <QMap>
 #include <QObject>
 
 class Clock;
+class HttpAccess;
 class Random;
 
 // The single owner of the player's progress: points, owned skins, achievements and daily
@@ -26,8 +29,13 @@ public:
     static inline const QString legacyWalletKey = QStringLiteral("playerWalletV1");
     static inline const QString legacyInventoryKey = QStringLiteral("playerInventoryV1");
 
+    // The skin each bonk tier unlocks.
+    static const QMap<qint64, QString> bonkTierSkins;
+
     // Loads the stored progress (migrating the older records once) and renews the daily challenges.
-    RewardManager(Preferences& preferences, Clock& clock, Random& random, QObject* parent = nullptr);
+    // Bonk codes are redeemed at backendURL with http.
+    RewardManager(Preferences& preferences, Clock& clock, Random& random, HttpAccess& http, QString backendURL,
+        QObject* parent = nullptr);
 
     static RewardManager& shared();
 
@@ -52,6 +60,11 @@ public:
     // Adds the amounts of one recorded event to the unfinished typing and click challenges.
     void updateChallengeProgress(qint64 keystrokes, qint64 clicks);
 
+    // Sends the code (upper-cased, trimmed) to the backend's redeem-bonk-code function and
+    // records the tier it unlocks. Fails with BonkCodeError, the transport's error or the
+    // decoding error; a failure changes nothing.
+    QCoro::Task<qint64> redeemBonkCode(QString code);
+
 Q_SIGNALS:
     void playerStateChanged();
     void walletChanged();
@@ -62,6 +75,7 @@ Q_SIGNALS:
 private:
     static QList<Achievement> defaultAchievements();
     PlayerState migrateFromV1();
+    void unlockBonkTier(qint64 tier);
     qint64 achievementProgress(AchievementRequirement::Kind kind) const;
     void savePlayerState();
     void syncWalletPoints();
@@ -69,6 +83,8 @@ private:
     RecordStore m_store;
     Clock& m_clock;
     Random& m_random;
+    HttpAccess& m_http;
+    QString m_backendURL;
 
     PlayerState m_playerState;
     PlayerWallet m_wallet;

@@ -1,6 +1,7 @@
 // Records key presses against the store given on the command line until it is killed.
 // After each press has been committed it prints the lifetime keystroke count on its own line.
 #include "Models/ActivityTracker.h"
+#include "Platform/HttpAccess.h"
 #include "Platform/SecureRandom.h"
 #include "Platform/SystemClock.h"
 #include "Rewards/RewardManager.h"
@@ -16,7 +17,7 @@ int main(int argc, char** argv)
         return 2;
     }
     Preferences preferences(QString::fromLocal8Bit(argv[1]));
-    RewardManager rewards(preferences, SystemClock::shared(), SecureRandom::shared());
+    RewardManager rewards(preferences, SystemClock::shared(), SecureRandom::shared(), HttpAccess::shared(), QString());
     ActivityTracker tracker(preferences, SystemClock::shared(), rewards);
     for (;;) {
         tracker.recordKeystroke();

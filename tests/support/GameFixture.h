@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Models/ActivityTracker.h"
+#include "Platform/HttpAccess.h"
 #include "Platform/ManualClock.h"
 #include "Platform/SecureRandom.h"
 #include "Rewards/RewardManager.h"
@@ -20,13 +21,14 @@ protected:
     TempStore store;
     std::unique_ptr<RewardManager> rewards;
     std::unique_ptr<ActivityTracker> tracker;
+    QString backendURL; // where bonk codes are redeemed; set before launch()
 
     // Builds the managers anew on the same store: what the next launch sees.
     void launch()
     {
         tracker.reset();
         rewards.reset();
-        rewards = std::make_unique<RewardManager>(store.preferences(), clock, SecureRandom::shared());
+        rewards = std::make_unique<RewardManager>(store.preferences(), clock, SecureRandom::shared(), HttpAccess::shared(), backendURL);
         tracker = std::make_unique<ActivityTracker>(store.preferences(), clock, *rewards);
     }
 

@@ -1,0 +1,250 @@
+#include "Character/SkinManager.h"
+
+#include "Character/CloudSkinError.h"
+#include "Character/CloudSkinService.h"
+#include "Platform/HttpAccess.h"
+#include "Platform/Log.h"
+#include "Platform/NotificationCenter.h"
+#include "Platform/Paths.h"
+#include "Platform/SafeFileName.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QPointer>
+
+const QList<SkinManager::BuiltInSkinDefinition> SkinManager::builtInSkinDefinitions = {};
+
+SkinManager::SkinManager(Preferences& preferences, CloudSkinService& cloud, HttpAccess& http, NotificationCenter& notifications,
+    QString customSkinsRoot, QStringList resourceFolders, QObject* parent)
+    : QObject(parent)
+    , m_store(preferences)
+    , m_cloud(cloud)
+    , m_http(http)
+    , m_notifications(notifications)
+    , m_customSkinsRoot(std::move(customSkinsRoot))
+    , m_resourceFolders(std::move(resourceFolders))
+{
+    loadBuiltInSkins();
+    loadCustomSkins();
+    loadCachedCloudSkins();
+}
+
+SkinManager& SkinManager::shared()
+{
+    static SkinManager* manager = [] {
+        const QString appDir = QCoreApplication::applicationDirPath();
+        auto* created = new SkinManager(Preferences::shared(), CloudSkinService::shared(), HttpAccess::shared(),
+            NotificationCenter::shared(), Paths::cacheDir() + QStringLiteral("/CustomSkins"),
+            {appDir + QStringLiteral("/../share/wumpets"), appDir + QStringLiteral("/share/wumpets")});
+        created->loadCloudSkins(); // runs on; creation does not wait for it
+        return created;
+    }();
+    return *manager;
+}
+
+void SkinManager::loadBuiltInSkins()
+{
+    QList<Skin> skins;
+    for (const BuiltInSkinDefinition& definition : builtInSkinDefinitions) {
+        Skin skin;
+        skin.id = skin.name = QString::fromUtf8(definition.id);
+        skin.displayName = QString::fromUtf8(definition.displayName);
+        skin.isBuiltIn = true;
+        skin.color = QString::fromUtf8(definition.color);
+        skin.bundlePath = findBundledSkinPath(skin.id);
+        skins.append(skin);
+    }
+    m_builtInSkins = skins;
+}
+
+std::optional<QString> SkinManager::findBundledSkinPath(const QString& id) const
+{
+    for (const QString& folder : m_resourceFolders) {
+        const QString candidate = folder + QStringLiteral("/BuiltInSkins/") + id;
+        if (QFileInfo::exists(candidate + QStringLiteral("/idle.png")))
+            return candidate;
+    }
+    return std::nullopt;
+}
+
+void SkinManager::loadCustomSkins()
+{
+    m_customSkins.clear();
+    for (const Skin& skin : m_store.loadList<Skin>(customSkinsKey).value_or(QList<Skin>{})) {
+        if (skin.directoryPath && QFileInfo::exists(*skin.directoryPath))
+            m_customSkins.append(skin);
+    }
+}
+
+void SkinManager::saveCustomSkins()
+{
+    m_store.saveList(customSkinsKey, m_customSkins);
+}
+
+std::optional<QString> SkinManager::cachedFolder(const QString& id) const
+{
+    if (!m_cloud.isSkinCached(id))
+        return std::nullopt;
+    return m_cloud.cacheDirectory(id);
+}
+
+void SkinManager::loadCachedCloudSkins()
+{
+    const std::optional<QList<CloudSkin>> stored = m_store.loadList<CloudSkin>(cloudSkinCatalogKey);
+    if (!stored)
+        return;
+    QList<Skin> skins;
+    for (const CloudSkin& row : *stored) {
+        if (const std::optional<QString> folder = cachedFolder(row.id))
+            skins.append(row.toSkin(folder));
+    }
+    m_cloudSkins = skins;
+}
+
+QCoro::Task<void> SkinManager::loadCloudSkins()
+{
+    QPointer<SkinManager> self(this);
+    setLoading(true);
+    m_cloudSkinLoadError.reset();
+    try {
+        const QList<CloudSkin> rows = co_await m_cloud.fetchSkinCatalog();
+        if (!self)
+            co_return;
+        QList<Skin> skins;
+        for (const CloudSkin& row : rows)
+            skins.append(row.toSkin(cachedFolder(row.id)));
+        m_cloudSkins = skins;
+        m_store.saveList(cloudSkinCatalogKey, rows);
+        postSkinsDidChange();
+    } catch (const Error& error) {
+        if (!self)
+            co_return;
+        m_cloudSkinLoadError = error.description();
+        Log::line(QStringLiteral("Failed to load cloud skins: ") + error.description());
+    }
+    setLoading(false);
+}
+
+QCoro::Task<std::optional<Skin>> SkinManager::getCloudSkin(QString id)
+{
+    for (const Skin& skin : std::as_const(m_cloudSkins)) {
+        if (skin.id == id) {
+            if (skin.hasAllFrames())
+                co_return skin;
+            break;
+        }
+    }
+    const std::optional<QString> path = co_await m_cloud.getCachedSkinPath(id);
+    if (!path)
+        co_return std::nullopt;
+    const std::optional<CloudSkin> row = co_await m_cloud.fetchSkin(id);
+    if (!row)
+        co_return std::nullopt;
+    const Skin skin = row->toSkin(path);
+    const bool listed = std::any_of(m_cloudSkins.begin(), m_cloudSkins.end(), [&](const Skin& s) { return s.id == id; });
+    if (!listed) {
+        m_cloudSkins.append(skin);
+        postSkinsDidChange();
+    }
+    co_return skin;
+}
+
+QCoro::Task<void> SkinManager::ensureCloudSkinCached(QString id)
+{
+    if (m_cloud.isSkinCached(id))
+        co_return;
+    const std::optional<CloudSkin> row = co_await m_cloud.fetchSkin(id);
+    if (!row)
+        throw CloudSkinError::skinNotFound();
+    co_await m_cloud.downloadAndCacheSkin(*row);
+    const QString folder = m_cloud.cacheDirectory(id);
+    for (Skin& skin : m_cloudSkins) {
+        if (skin.id == id) {
+            skin = Skin{skin.id, skin.name, skin.displayName, folder, false, std::nullopt, skin.remoteURLs, std::nullopt, {}};
+            break;
+        }
+    }
+    postSkinsDidChange();
+}
+
+QString SkinManager::displayNameFor(const QString& name)
+{
+    QStringList words = QString(name).replace(QLatin1Char('_'), QLatin1Char(' ')).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    if (!words.isEmpty())
+        words.removeLast();
+    for (QString& word : words)
+        word = word.left(1).toUpper() + word.mid(1).toLower();
+    const QString joined = words.join(QLatin1Char(' '));
+    return joined.isEmpty() ? name : joined;
+}
+
+void SkinManager::registerCustomSkin(const QString& name, const QString& directoryPath, std::optional<SkinRemoteURLs> remoteURLs)
+{
+    Skin skin;
+    skin.id = skin.name = name;
+    skin.displayName = displayNameFor(name);
+    skin.directoryPath = directoryPath;
+    skin.remoteURLs = std::move(remoteURLs);
+    m_customSkins.removeIf([&](const Skin& existing) { return existing.id == name; });
+    m_customSkins.append(skin);
+    saveCustomSkins();
+    postSkinsDidChange();
+}
+
+QCoro::Task<void> SkinManager::registerRemoteSkin(QString name, SkinRemoteURLs remoteURLs)
+{
+    for (const Skin& skin : std::as_const(m_customSkins)) {
+        if (skin.name == name && skin.hasAllFrames())
+            co_return;
+    }
+    SafeFileName::require(name, QStringLiteral("the skin name"));
+    const QString directory = getSkinsDirectory() + QLatin1Char('/') + name;
+    if (!QDir().mkpath(directory))
+        throw Error(QStringLiteral("Could not create the folder %1").arg(directory));
+
+    for (const SkinFrame frame : allCases<SkinFrame>()) {
+        const QUrl url(remoteURLs.url(frame), QUrl::StrictMode);
+        if (!url.isValid() || url.isRelative())
+            continue; // an address that does not parse is skipped
+        const HttpAccess::Response response = co_await m_http.get(url, {}, 60'000);
+        // An error page is not a frame: storing it would mark the skin complete for good.
+        if (!response.isSuccess())
+            throw CloudSkinError::downloadFailed(rawValue(frame));
+        QFile file(directory + QLatin1Char('/') + frameFileName(frame));
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(response.body) != response.body.size())
+            throw Error(QStringLiteral("Could not write %1: %2").arg(file.fileName(), file.errorString()));
+    }
+    registerCustomSkin(name, directory, remoteURLs);
+}
+
+std::optional<Skin> SkinManager::getSkin(const QString& name) const
+{
+    for (const QList<Skin>* list : {&m_builtInSkins, &m_customSkins, &m_cloudSkins}) {
+        for (const Skin& skin : *list) {
+            if (skin.name == name)
+                return skin;
+        }
+    }
+    return std::nullopt;
+}
+
+QString SkinManager::getSkinsDirectory() const
+{
+    QDir().mkpath(m_customSkinsRoot);
+    return m_customSkinsRoot;
+}
+
+void SkinManager::setLoading(bool loading)
+{
+    if (m_isLoadingCloudSkins == loading)
+        return;
+    m_isLoadingCloudSkins = loading;
+    Q_EMIT loadingChanged();
+}
+
+void SkinManager::postSkinsDidChange()
+{
+    m_notifications.post(skinsDidChange);
+}

@@ -1,0 +1,84 @@
+#pragma once
+
+#include "Models/CloudSkin.h"
+#include "Models/Skin.h"
+#include "Platform/RecordStore.h"
+
+#include <QObject>
+#include <QCoroTask>
+
+class CloudSkinService;
+class HttpAccess;
+class NotificationCenter;
+
+// The one owner of the skin lists: built in (from the install's data folder), custom (other
+// players' skins, downloaded on demand) and cloud (the backend catalogue). Every change posts
+// "SkinsDidChange". All work happens on the main thread, which is what keeps the lists consistent.
+class SkinManager : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(bool isLoadingCloudSkins READ isLoadingCloudSkins NOTIFY loadingChanged)
+
+public:
+    static inline const QString customSkinsKey = QStringLiteral("customSkinsV3");
+    static inline const QString cloudSkinCatalogKey = QStringLiteral("cloudSkinCatalogV1");
+    static inline const QString skinsDidChange = QStringLiteral("SkinsDidChange");
+
+    // A built-in skin: its id, display name and placeholder colour. The product ships none.
+    struct BuiltInSkinDefinition {
+        const char* id;
+        const char* displayName;
+        const char* color;
+    };
+    static const QList<BuiltInSkinDefinition> builtInSkinDefinitions;
+
+    // Loads the three lists from the resource folders, the store and the frame cache.
+    SkinManager(Preferences& preferences, CloudSkinService& cloud, HttpAccess& http, NotificationCenter& notifications,
+        QString customSkinsRoot, QStringList resourceFolders, QObject* parent = nullptr);
+    // The shared instance starts refreshing the catalogue as soon as it exists.
+    static SkinManager& shared();
+
+    const QList<Skin>& builtInSkins() const { return m_builtInSkins; }
+    const QList<Skin>& customSkins() const { return m_customSkins; }
+    const QList<Skin>& cloudSkins() const { return m_cloudSkins; }
+    bool isLoadingCloudSkins() const { return m_isLoadingCloudSkins; }
+    const std::optional<QString>& cloudSkinLoadError() const { return m_cloudSkinLoadError; }
+
+    QCoro::Task<void> loadCloudSkins();
+    QCoro::Task<std::optional<Skin>> getCloudSkin(QString id);
+    QCoro::Task<void> ensureCloudSkinCached(QString id);
+    void registerCustomSkin(const QString& name, const QString& directoryPath, std::optional<SkinRemoteURLs> remoteURLs);
+    // Downloads another player's skin into the custom skins folder. A name that is not a plain
+    // file name is refused with an error before anything is written.
+    QCoro::Task<void> registerRemoteSkin(QString name, SkinRemoteURLs remoteURLs);
+    std::optional<Skin> getSkin(const QString& name) const;
+
+    QString getSkinsDirectory() const;
+    // "space_cat_17" -> "Space Cat": underscores to spaces, the last word dropped, words capitalised.
+    static QString displayNameFor(const QString& name);
+
+Q_SIGNALS:
+    void loadingChanged();
+
+private:
+    void loadBuiltInSkins();
+    std::optional<QString> findBundledSkinPath(const QString& id) const;
+    void loadCustomSkins();
+    void saveCustomSkins();
+    void loadCachedCloudSkins();
+    std::optional<QString> cachedFolder(const QString& id) const;
+    void setLoading(bool loading);
+    void postSkinsDidChange();
+
+    RecordStore m_store;
+    CloudSkinService& m_cloud;
+    HttpAccess& m_http;
+    NotificationCenter& m_notifications;
+    QString m_customSkinsRoot;
+    QStringList m_resourceFolders;
+
+    QList<Skin> m_builtInSkins;
+    QList<Skin> m_customSkins;
+    QList<Skin> m_cloudSkins;
+    bool m_isLoadingCloudSkins = false;
+    std::optional<QString> m_cloudSkinLoadError;
+};

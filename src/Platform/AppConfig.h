@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QString>
+
+// The four configuration values: defaults for the local backend, overridable per user by
+// $XDG_CONFIG_HOME/Wumpets/config.json, an object whose string members "backendURL", "anonKey",
+// "communityInviteURL" and "webSiteDomain" are each optional.
+struct AppConfig {
+    QString backendURL = QStringLiteral("http://127.0.0.1:54321");
+    // Empty until config.json supplies one: the local backend makes its own key at first start.
+    QString anonKey;
+    QString communityInviteURL = QStringLiteral("https://discord.gg/flumbozomps");
+    QString webSiteDomain = QStringLiteral("flumbozomps.com");
+
+    // The defaults with whatever the file sets; a file that is missing changes nothing, and one
+    // that cannot be read prints one line and changes nothing.
+    static AppConfig load(const QString& path);
+    static const AppConfig& shared(); // from Paths::configDir()/config.json, read once
+};

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QNetworkAccessManager>
+#include <QPair>
+#include <QUrl>
+#include <QCoroTask>
+
+// HTTP on the main loop through one long-lived QNetworkAccessManager. Only http and https are
+// followed (redirects included), and a body larger than the cap ends the transfer with an error,
+// so no address a peer supplies can read local files or fill the disk.
+class HttpAccess {
+public:
+    struct Response {
+        int status = 0; // 0: not an HTTP reply
+        QByteArray body;
+        bool isSuccess() const { return status >= 200 && status <= 299; }
+    };
+    using Headers = QList<QPair<QByteArray, QByteArray>>;
+
+    static constexpr qint64 defaultMaxBytes = 8 * 1024 * 1024;
+
+    static HttpAccess& shared();
+
+    // Throw Error with the transport's own description when the transfer fails.
+    QCoro::Task<Response> get(QUrl url, Headers headers = {}, int timeoutMs = 60'000, qint64 maxBytes = defaultMaxBytes);
+    QCoro::Task<Response> post(QUrl url, QByteArray body, Headers headers = {}, int timeoutMs = 60'000, qint64 maxBytes = defaultMaxBytes);
+
+    static bool isHttpUrl(const QUrl& url);
+
+private:
+    QCoro::Task<Response> send(QUrl url, QByteArray verb, QByteArray body, Headers headers, int timeoutMs, qint64 maxBytes);
+
+    QNetworkAccessManager m_network;
+};

@@ -1,0 +1,199 @@
+#include "BackendProcess.h"
+#include "Character/CloudSkinError.h"
+#include "ScriptedServer.h"
+#include "SkinWorld.h"
+#include "TaskRunner.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <gtest/gtest.h>
+
+namespace {
+
+BackendProcess* backend = nullptr;
+
+class CloudSkinServiceTest : public testing::Test {
+protected:
+    static void SetUpTestSuite() { backend = new BackendProcess(); }
+    static void TearDownTestSuite()
+    {
+        delete backend;
+        backend = nullptr;
+    }
+    SkinWorld world{backend->url(), backend->anonKey()};
+};
+
+QStringList filesIn(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::Files, QDir::Name);
+}
+
+}
+
+TEST_F(CloudSkinServiceTest, FetchesTheActiveCatalogueAndOneRowById)
+{
+    const auto catalogue = run(world.cloud->fetchSkinCatalog());
+    ASSERT_TRUE(catalogue.ok()) << catalogue.error.toStdString();
+    EXPECT_GE(catalogue.value->size(), 19);
+    EXPECT_EQ(world.cloud->cloudSkins(), *catalogue.value);
+    EXPECT_EQ(world.cloud->getSkinRarity("Bonk_tier_3"), ItemRarity::mythic);
+    EXPECT_FALSE(world.cloud->getSkinRarity("unknown"));
+
+    const auto tier = run(world.cloud->fetchSkin("Bonk_tier_2"));
+    ASSERT_TRUE(tier.ok());
+    EXPECT_EQ((*tier.value)->displayName, "Bonk Champion II");
+    EXPECT_FALSE(*run(world.cloud->fetchSkin("no-such-skin")).value);
+    // Characters that would add filters or parameters stay inside the id.
+    for (const char* id : {"Bonk_tier_1&is_active=eq.false", "Bonk_tier_1&select=id", "x%26id=eq.Bonk_tier_1", "Bonk_tier_1#"})
+        EXPECT_FALSE(*run(world.cloud->fetchSkin(QString::fromUtf8(id))).value) << id;
+}
+
+TEST_F(CloudSkinServiceTest, CachesTheFourFramesOnce)
+{
+    const std::optional<CloudSkin> row = *run(world.cloud->fetchSkin("Bonk_tier_1")).value;
+    ASSERT_TRUE(row);
+    EXPECT_FALSE(world.cloud->isSkinCached(row->id));
+    const auto path = run(world.cloud->getCachedSkinPath(row->id));
+    ASSERT_TRUE(path.ok()) << path.error.toStdString();
+    EXPECT_EQ(*path.value, world.cloud->cacheDirectory(row->id));
+    EXPECT_EQ(filesIn(**path.value), (QStringList{"idle.png", "tap_both.png", "tap_left.png", "tap_right.png"}));
+    EXPECT_EQ(QImage(**path.value + "/tap_left.png").size(), QSize(32, 32));
+    EXPECT_TRUE(world.cloud->isSkinCached(row->id));
+    EXPECT_FALSE(*run(world.cloud->getCachedSkinPath("no-such-skin")).value);
+}
+
+TEST(CloudSkinServiceScripted, CatalogueIsReusedForFiveMinutesAfterANonEmptyAnswer)
+{
+    ScriptedServer server;
+    server.on("/rest/v1/skins", {200, catalogueJson({{"a", "common", true}}, server.url())});
+    SkinWorld world(server.url(), "key");
+    ASSERT_TRUE(run(world.cloud->fetchSkinCatalog()).ok());
+    world.clock.advance(299);
+    ASSERT_TRUE(run(world.cloud->fetchSkinCatalog()).ok());
+    EXPECT_EQ(server.hits("/rest/v1/skins"), 1);
+    world.clock.advance(1);
+    ASSERT_TRUE(run(world.cloud->fetchSkinCatalog()).ok());
+    EXPECT_EQ(server.hits("/rest/v1/skins"), 2);
+
+    // An empty answer is kept but not reused.
+    server.on("/rest/v1/skins", {200, "[]"});
+    world.clock.advance(301);
+    run(world.cloud->fetchSkinCatalog());
+    run(world.cloud->fetchSkinCatalog());
+    EXPECT_EQ(server.hits("/rest/v1/skins"), 4);
+}
+
+struct FailingCatalogue {
+    const char* name;
+    int status;
+    const char* body;
+    const char* error; // empty: a decoding error, whose text comes from the parser
+};
+
+class CatalogueFailure : public testing::TestWithParam<FailingCatalogue> {};
+
+TEST_P(CatalogueFailure, FailsAndKeepsTheListReceivedBefore)
+{
+    ScriptedServer server;
+    server.on("/rest/v1/skins", {200, catalogueJson({{"a", "rare", true}}, server.url())});
+    SkinWorld world(server.url(), "key");
+    ASSERT_TRUE(run(world.cloud->fetchSkinCatalog()).ok());
+    const std::optional<Date> fetchedAt = world.cloud->lastFetchTime();
+
+    server.on("/rest/v1/skins", {GetParam().status, GetParam().body, "text/html"});
+    world.clock.advance(600);
+    const auto outcome = run(world.cloud->fetchSkinCatalog());
+    EXPECT_FALSE(outcome.ok());
+    if (*GetParam().error)
+        EXPECT_EQ(outcome.error, GetParam().error);
+    else
+        EXPECT_FALSE(outcome.error.isEmpty());
+    EXPECT_EQ(world.cloud->cloudSkins().size(), 1);
+    EXPECT_EQ(world.cloud->lastFetchTime(), fetchedAt);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CatalogueFailure,
+    testing::Values(FailingCatalogue{"status404", 404, "[]", "Failed to fetch skins from cloud"},
+        FailingCatalogue{"status500", 500, R"({"message":"boom"})", "Failed to fetch skins from cloud"},
+        FailingCatalogue{"htmlPage", 200, "<html><body>Bad gateway</body></html>", ""},
+        FailingCatalogue{"emptyBody", 200, "", ""},
+        FailingCatalogue{"rowMissingCreatedAt", 200, R"([{"id":"a"}])", ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(CloudSkinServiceScripted, AFrameThatFailsMidwayKeepsTheEarlierOnesAndIsRetriedAlone)
+{
+    ScriptedServer server;
+    const QByteArray png = [] {
+        QImage image(4, 4, QImage::Format_ARGB32);
+        image.fill(Qt::green);
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+        return bytes;
+    }();
+    for (const char* file : {"idle.png", "tap_left.png", "tap_both.png"})
+        server.on(QStringLiteral("/f/s1/") + file, {200, png, "image/png"});
+    server.on("/f/s1/tap_right.png", {404, "missing", "text/plain"});
+    server.on("/rest/v1/skins", {200, catalogueJson({{"s1", "common", true}}, server.url() + "/f")});
+    SkinWorld world(server.url(), "key");
+    const CloudSkin row = run(world.cloud->fetchSkinCatalog()).value->first();
+
+    auto outcome = run(world.cloud->downloadAndCacheSkin(row));
+    EXPECT_EQ(outcome.error, "Failed to download skin frame: tapRight");
+    EXPECT_EQ(filesIn(world.cloud->cacheDirectory("s1")), (QStringList{"idle.png", "tap_left.png"}));
+
+    server.on("/f/s1/tap_right.png", {200, png, "image/png"});
+    outcome = run(world.cloud->downloadAndCacheSkin(row));
+    EXPECT_TRUE(outcome.ok()) << outcome.error.toStdString();
+    EXPECT_EQ(server.hits("/f/s1/idle.png"), 1);
+    EXPECT_EQ(server.hits("/f/s1/tap_right.png"), 2);
+    EXPECT_EQ(server.hits("/f/s1/tap_both.png"), 1);
+    EXPECT_TRUE(world.cloud->isSkinCached("s1"));
+}
+
+TEST(CloudSkinServiceScripted, FramesFromUnsafePlacesAreRefused)
+{
+    ScriptedServer server;
+    server.on("/big.png", {200, QByteArray(9 * 1024 * 1024, 'x'), "image/png"});
+    server.on("/moved.png", {302, "", "text/plain", 0, "file:///etc/passwd"});
+    server.on("/hop.png", {302, "", "text/plain", 0, (server.url() + "/frame.png").toUtf8()});
+    server.on("/frame.png", {200, "frame", "image/png"});
+    SkinWorld world(server.url(), "key");
+    const auto rowWith = [&](const QString& id, const QString& url) {
+        CloudSkin row;
+        row.id = id;
+        row.idleURL = row.tapLeftURL = row.tapRightURL = row.tapBothURL = url;
+        return row;
+    };
+
+    EXPECT_TRUE(run(world.cloud->downloadAndCacheSkin(rowWith("local", "file:///etc/passwd"))).error.contains("http and https"));
+    EXPECT_TRUE(run(world.cloud->downloadAndCacheSkin(rowWith("big", server.url() + "/big.png"))).error.contains("larger than 8 MiB"));
+    // A redirect to a local file is not followed: the answer stays a failed download.
+    EXPECT_EQ(run(world.cloud->downloadAndCacheSkin(rowWith("moved", server.url() + "/moved.png"))).error, "Failed to download skin frame: idle");
+    EXPECT_EQ(run(world.cloud->downloadAndCacheSkin(rowWith("x", "not a url at all ::"))).error, "Invalid URL for cloud skin service");
+    for (const char* id : {"local", "big", "moved"})
+        EXPECT_TRUE(filesIn(world.cloud->cacheDirectory(id)).isEmpty()) << id;
+    // Redirects between http addresses are still followed.
+    EXPECT_TRUE(run(world.cloud->downloadAndCacheSkin(rowWith("hop", server.url() + "/hop.png"))).ok());
+    EXPECT_TRUE(world.cloud->isSkinCached("hop"));
+
+    // Ids from the network never leave the cache folder.
+    const QStringList before = QDir(world.cacheRoot.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+    for (const char* id : {"../escape", "..", ".", ".hidden", "a/b", "a\\b", ""}) {
+        const auto outcome = run(world.cloud->downloadAndCacheSkin(rowWith(QString::fromUtf8(id), server.url() + "/big.png")));
+        EXPECT_TRUE(outcome.error.startsWith("Refused the skin id")) << id << " " << outcome.error.toStdString();
+        EXPECT_FALSE(world.cloud->isSkinCached(QString::fromUtf8(id)));
+    }
+    EXPECT_EQ(QDir(world.cacheRoot.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);
+    EXPECT_EQ(server.hits("/big.png"), 1);
+}
+
+TEST(CloudSkinServiceScripted, ABackendAddressThatIsNotAUrlIsAnInvalidUrl)
+{
+    SkinWorld world("not a url", "key");
+    EXPECT_EQ(run(world.cloud->fetchSkinCatalog()).error, "Invalid URL for cloud skin service");
+    EXPECT_EQ(run(world.cloud->fetchSkin("a")).error, "Invalid URL for cloud skin service");
+}

@@ -1,0 +1,175 @@
+#include "BackendProcess.h"
+#include "ScriptedServer.h"
+#include "SkinWorld.h"
+#include "TaskRunner.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <gtest/gtest.h>
+
+namespace {
+
+BackendProcess* backend = nullptr;
+
+class SkinManagerTest : public testing::Test {
+protected:
+    static void SetUpTestSuite() { backend = new BackendProcess(); }
+    static void TearDownTestSuite()
+    {
+        delete backend;
+        backend = nullptr;
+    }
+
+    SkinRemoteURLs framesOf(const QString& id) const
+    {
+        const QString base = backend->url() + "/storage/v1/object/public/skins/" + id + "/";
+        return {base + "idle.png", base + "tap_left.png", base + "tap_right.png", base + "tap_both.png"};
+    }
+
+    SkinWorld world{backend->url(), backend->anonKey()};
+};
+
+QStringList names(const QList<Skin>& skins)
+{
+    QStringList result;
+    for (const Skin& skin : skins)
+        result.append(skin.name);
+    return result;
+}
+
+}
+
+TEST_F(SkinManagerTest, LoadsTheWholeCatalogueButKeepsOnlyCachedRowsAcrossARestart)
+{
+    SkinManager& skins = world.launchSkinManager();
+    EXPECT_TRUE(skins.cloudSkins().isEmpty());
+    ASSERT_TRUE(run(skins.loadCloudSkins()).ok());
+    EXPECT_GE(skins.cloudSkins().size(), 19);
+    EXPECT_FALSE(skins.isLoadingCloudSkins());
+    EXPECT_FALSE(skins.cloudSkinLoadError());
+    EXPECT_EQ(world.skinsDidChangePosts, 1);
+    EXPECT_TRUE(std::none_of(skins.cloudSkins().begin(), skins.cloudSkins().end(), [](const Skin& s) { return s.directoryPath.has_value(); }));
+
+    ASSERT_TRUE(run(skins.ensureCloudSkinCached("Bonk_tier_3")).ok());
+    EXPECT_EQ(world.skinsDidChangePosts, 2);
+    EXPECT_TRUE(skins.getSkin("Bonk_tier_3")->hasAllFrames());
+
+    // A new launch without the network: only the cached row is back.
+    world.config.backendURL = "http://127.0.0.1:9";
+    world.cloud = std::make_unique<CloudSkinService>(world.config, world.http, world.clock, world.cacheRoot.filePath("SkinCache"));
+    SkinManager& again = world.launchSkinManager();
+    EXPECT_EQ(names(again.cloudSkins()), QStringList{"Bonk_tier_3"});
+    testing::internal::CaptureStdout();
+    run(again.loadCloudSkins());
+    const std::string output = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(output.rfind("Failed to load cloud skins: ", 0), 0u) << output;
+    EXPECT_TRUE(again.cloudSkinLoadError());
+    EXPECT_EQ(names(again.cloudSkins()), QStringList{"Bonk_tier_3"});
+}
+
+TEST_F(SkinManagerTest, EnsuringACachedSkinDoesNothingAndAnUnknownOneFails)
+{
+    SkinManager& skins = world.launchSkinManager();
+    ASSERT_TRUE(run(skins.ensureCloudSkinCached("Bonk_tier_1")).ok());
+    const int posts = world.skinsDidChangePosts;
+    ASSERT_TRUE(run(skins.ensureCloudSkinCached("Bonk_tier_1")).ok());
+    EXPECT_EQ(world.skinsDidChangePosts, posts);
+    EXPECT_EQ(run(skins.ensureCloudSkinCached("no-such-skin")).error, "Skin not found in cloud");
+}
+
+TEST_F(SkinManagerTest, GetCloudSkinCachesButLeavesAListedEntryAsItWas)
+{
+    SkinManager& skins = world.launchSkinManager();
+    run(skins.loadCloudSkins());
+    const QString tigerId = [&] {
+        for (const Skin& skin : skins.cloudSkins())
+            if (skin.name == "tiger")
+                return skin.id;
+        return QString();
+    }();
+    const auto outcome = run(skins.getCloudSkin(tigerId));
+    ASSERT_TRUE(outcome.ok()) << outcome.error.toStdString();
+    EXPECT_TRUE((*outcome.value)->hasAllFrames());
+    EXPECT_FALSE(skins.getSkin("tiger")->directoryPath);
+    EXPECT_FALSE(*run(skins.getCloudSkin("no-such-skin")).value);
+}
+
+TEST_F(SkinManagerTest, RemoteSkinsAreDownloadedOnceAndRegistered)
+{
+    SkinManager& skins = world.launchSkinManager();
+    ASSERT_TRUE(run(skins.registerRemoteSkin("space_cat_17", framesOf("Bonk_tier_2"))).ok());
+    const std::optional<Skin> skin = skins.getSkin("space_cat_17");
+    ASSERT_TRUE(skin);
+    EXPECT_EQ(skin->displayName, "Space Cat");
+    EXPECT_TRUE(skin->hasAllFrames());
+    EXPECT_EQ(skin->directoryPath, world.cacheRoot.filePath("CustomSkins/space_cat_17"));
+    EXPECT_EQ(skin->remoteURLs, framesOf("Bonk_tier_2"));
+
+    const QByteArray before = backend->output();
+    ASSERT_TRUE(run(skins.registerRemoteSkin("space_cat_17", framesOf("Bonk_tier_2"))).ok());
+    EXPECT_EQ(backend->output().count("GET /storage"), before.count("GET /storage")); // nothing fetched again
+
+    // The custom list comes back after a restart.
+    EXPECT_EQ(names(world.launchSkinManager().customSkins()), QStringList{"space_cat_17"});
+}
+
+TEST_F(SkinManagerTest, UnparseableAddressesRegisterAnEmptySkinThatIsTriedAgain)
+{
+    SkinManager& skins = world.launchSkinManager();
+    const SkinRemoteURLs nonsense{"::", "http://[bad", "", "%%%"};
+    ASSERT_TRUE(run(skins.registerRemoteSkin("ghost_1", nonsense)).ok());
+    ASSERT_TRUE(skins.getSkin("ghost_1"));
+    EXPECT_FALSE(skins.getSkin("ghost_1")->hasAllFrames());
+    EXPECT_TRUE(QDir(world.cacheRoot.filePath("CustomSkins/ghost_1")).isEmpty());
+    ASSERT_TRUE(run(skins.registerRemoteSkin("ghost_1", framesOf("Bonk_tier_1"))).ok());
+    EXPECT_TRUE(skins.getSkin("ghost_1")->hasAllFrames());
+}
+
+TEST_F(SkinManagerTest, NamesThatWouldLeaveTheFolderAreRefusedBeforeAnythingIsWritten)
+{
+    SkinManager& skins = world.launchSkinManager();
+    const QString outside = world.cacheRoot.filePath("outside");
+    for (const QString& name : {QStringLiteral("../outside"), QStringLiteral(".."), QStringLiteral("."), QStringLiteral(".hidden"),
+             QStringLiteral("a/b"), QStringLiteral("a\\b"), QStringLiteral("nul") + QChar(0) + QStringLiteral("x"), QString()}) {
+        const auto outcome = run(skins.registerRemoteSkin(name, framesOf("Bonk_tier_1")));
+        EXPECT_TRUE(outcome.error.startsWith("Refused the skin name")) << outcome.error.toStdString();
+    }
+    EXPECT_FALSE(QFileInfo::exists(outside));
+    EXPECT_TRUE(skins.customSkins().isEmpty());
+    EXPECT_TRUE(QDir(world.cacheRoot.filePath("CustomSkins")).isEmpty());
+    EXPECT_EQ(world.skinsDidChangePosts, 0);
+}
+
+TEST_F(SkinManagerTest, AFrameAnsweredWithAnErrorPageIsNotStoredAsAFrame)
+{
+    SkinManager& skins = world.launchSkinManager();
+    SkinRemoteURLs urls = framesOf("Bonk_tier_1");
+    urls.tapRight = backend->url() + "/storage/v1/object/public/skins/Bonk_tier_1/missing.png";
+    EXPECT_EQ(run(skins.registerRemoteSkin("partly", urls)).error, "Failed to download skin frame: tapRight");
+    EXPECT_FALSE(skins.getSkin("partly"));
+    EXPECT_FALSE(QFileInfo::exists(world.cacheRoot.filePath("CustomSkins/partly/tap_right.png")));
+}
+
+TEST_F(SkinManagerTest, CustomSkinsReplaceByNameAndWinOverCloudSkins)
+{
+    SkinManager& skins = world.launchSkinManager();
+    run(skins.loadCloudSkins());
+    QTemporaryDir folder;
+    skins.registerCustomSkin("tiger", folder.path(), std::nullopt);
+    skins.registerCustomSkin("other", folder.path(), std::nullopt);
+    skins.registerCustomSkin("tiger", folder.path(), SkinRemoteURLs{"a", "b", "c", "d"});
+    EXPECT_EQ(names(skins.customSkins()), (QStringList{"other", "tiger"}));
+    EXPECT_TRUE(skins.getSkin("tiger")->remoteURLs);
+    EXPECT_FALSE(skins.getSkin("tiger")->isBuiltIn);
+    EXPECT_EQ(skins.getSkin("tiger")->id, "tiger"); // the custom one, not the catalogue row
+    EXPECT_FALSE(skins.getSkin("Tiger"));
+}
+
+TEST(SkinManagerNames, DisplayNamesDropTheLastWordAndCapitalise)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"space_cat_17", "Space Cat"}, {"party_hat", "Party"}, {"bob", "bob"}, {"__x__y__", "X"},
+        {"mIXED_case_name", "Mixed Case"}, {"", ""}, {"_", "_"}, {"two words", "Two"}};
+    for (const auto& [name, expected] : cases)
+        EXPECT_EQ(SkinManager::displayNameFor(QString::fromUtf8(name)), QString::fromUtf8(expected)) << name;
+}

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "Character/CloudSkinService.h"
+#include "Character/SkinManager.h"
+#include "Platform/AppConfig.h"
+#include "Platform/HttpAccess.h"
+#include "Platform/ManualClock.h"
+#include "Platform/NotificationCenter.h"
+#include "TempStore.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QTemporaryDir>
+#include <memory>
+
+// The skin side of the application on a real store and real folders, talking to the backend at
+// backendURL with anonKey.
+class SkinWorld {
+public:
+    SkinWorld(const QString& backendURL, const QByteArray& anonKey)
+    {
+        config.backendURL = backendURL;
+        config.anonKey = QString::fromUtf8(anonKey);
+        cloud = std::make_unique<CloudSkinService>(config, http, clock, cacheRoot.filePath("SkinCache"));
+        QObject::connect(&notifications, &NotificationCenter::posted, [this](const QString& name) {
+            if (name == SkinManager::skinsDidChange)
+                ++skinsDidChangePosts;
+        });
+    }
+
+    // The skin manager as a (re)launch builds it.
+    SkinManager& launchSkinManager()
+    {
+        skins.reset();
+        skins = std::make_unique<SkinManager>(store.preferences(), *cloud, http, notifications, cacheRoot.filePath("CustomSkins"), QStringList{});
+        return *skins;
+    }
+
+    ManualClock clock{QDateTime(QDate(2026, 12, 13), QTime(12, 0), QTimeZone::utc())};
+    TempStore store;
+    QTemporaryDir cacheRoot;
+    AppConfig config;
+    HttpAccess http;
+    NotificationCenter notifications;
+    std::unique_ptr<CloudSkinService> cloud;
+    std::unique_ptr<SkinManager> skins;
+    int skinsDidChangePosts = 0;
+};
+
+// A catalogue answer in the backend's row form; frames are served by frameBase/<id>/<file>.
+inline QByteArray catalogueJson(const QList<std::tuple<QString, QString, bool>>& rows, const QString& frameBase)
+{
+    QJsonArray array;
+    for (const auto& [id, rarity, eligible] : rows) {
+        const QString base = frameBase + QLatin1Char('/') + id + QLatin1Char('/');
+        array.append(QJsonObject{{"id", id}, {"name", "name_" + id}, {"display_name", "Skin " + id}, {"rarity", rarity},
+            {"idle_url", base + "idle.png"}, {"tap_left_url", base + "tap_left.png"}, {"tap_right_url", base + "tap_right.png"},
+            {"tap_both_url", base + "tap_both.png"}, {"is_active", true}, {"lootbox_eligible", eligible}, {"created_at", "2026-12-01"}});
+    }
+    return QJsonDocument(array).toJson(QJsonDocument::Compact);
+}
