@@ -72,18 +72,58 @@ std::optional<QString> JsonReader::optionalString(const QString& key) const
     return asString(*value, where(key));
 }
 
-qint64 JsonReader::asInteger(const QJsonValue& value, const QString& context)
+std::optional<qint64> JsonReader::toInteger(const QJsonValue& value)
 {
     if (!value.isDouble())
-        mismatch(context, "an integer", value);
+        return std::nullopt;
     const QVariant variant = value.toVariant();
     if (variant.typeId() == QMetaType::LongLong)
         return variant.toLongLong();
     const double number = value.toDouble();
     // 2^63 is the first double past the range of a signed 64-bit integer.
     if (std::trunc(number) != number || number < -0x1p63 || number >= 0x1p63)
-        fail(context, QStringLiteral("the number %1 does not fit in an integer.").arg(number));
+        return std::nullopt;
     return qint64(number);
+}
+
+qint64 JsonReader::asInteger(const QJsonValue& value, const QString& context)
+{
+    if (const std::optional<qint64> integer = toInteger(value))
+        return *integer;
+    if (!value.isDouble())
+        mismatch(context, "an integer", value);
+    fail(context, QStringLiteral("the number %1 does not fit in an integer.").arg(value.toDouble()));
+}
+
+qint64 JsonReader::integer(const QString& key) const
+{
+    const QJsonValue value = required(key);
+    const std::optional<qint64> integer = toInteger(value);
+    return integer ? *integer : asInteger(value, where(key));
+}
+
+double JsonReader::number(const QString& key) const
+{
+    const QJsonValue value = required(key);
+    return value.isDouble() ? value.toDouble() : asNumber(value, where(key));
+}
+
+bool JsonReader::boolean(const QString& key) const
+{
+    const QJsonValue value = required(key);
+    return value.isBool() ? value.toBool() : asBool(value, where(key));
+}
+
+QString JsonReader::string(const QString& key) const
+{
+    const QJsonValue value = required(key);
+    return value.isString() ? value.toString() : asString(value, where(key));
+}
+
+QJsonArray JsonReader::array(const QString& key) const
+{
+    const QJsonValue value = required(key);
+    return value.isArray() ? value.toArray() : asArray(value, where(key));
 }
 
 double JsonReader::asNumber(const QJsonValue& value, const QString& context)

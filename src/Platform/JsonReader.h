@@ -20,11 +20,12 @@ public:
 
     const QJsonObject& object() const { return m_object; }
 
-    qint64 integer(const QString& key) const { return asInteger(required(key), where(key)); }
-    double number(const QString& key) const { return asNumber(required(key), where(key)); }
-    bool boolean(const QString& key) const { return asBool(required(key), where(key)); }
-    QString string(const QString& key) const { return asString(required(key), where(key)); }
-    QJsonArray array(const QString& key) const { return asArray(required(key), where(key)); }
+    // The member's context text is only built for an error message.
+    qint64 integer(const QString& key) const;
+    double number(const QString& key) const;
+    bool boolean(const QString& key) const;
+    QString string(const QString& key) const;
+    QJsonArray array(const QString& key) const;
     JsonReader nested(const QString& key) const { return JsonReader(required(key), where(key)); }
 
     Date date(const QString& key) const { return {number(key)}; }
@@ -45,6 +46,7 @@ public:
         return result;
     }
 
+    static std::optional<qint64> toInteger(const QJsonValue& value);
     static qint64 asInteger(const QJsonValue& value, const QString& context);
     static double asNumber(const QJsonValue& value, const QString& context);
     static bool asBool(const QJsonValue& value, const QString& context);

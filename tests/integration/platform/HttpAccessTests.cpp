@@ -1,0 +1,58 @@
+#include "Platform/AppConfig.h"
+#include "Platform/HttpAccess.h"
+#include "QtPrinters.h"
+#include "ScriptedServer.h"
+#include "TaskRunner.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+TEST(HttpAccess, ASlowReplyEndsAtTheTimeoutAndHttpErrorsAreAnswers)
+{
+    ScriptedServer server;
+    server.on("/slow", {200, "late", "text/plain", 2000});
+    server.on("/gone", {410, "gone", "text/plain"});
+    HttpAccess http;
+    const auto slow = run(http.get(QUrl(server.url() + "/slow"), {}, 200));
+    EXPECT_FALSE(slow.ok());
+    EXPECT_FALSE(slow.error.isEmpty());
+
+    const auto gone = run(http.get(QUrl(server.url() + "/gone")));
+    ASSERT_TRUE(gone.ok()) << gone.error.toStdString();
+    EXPECT_EQ(gone.value->status, 410);
+    EXPECT_EQ(gone.value->body, "gone");
+    EXPECT_FALSE(gone.value->isSuccess());
+
+    for (const char* url : {"file:///etc/hostname", "ftp://127.0.0.1/x", "data:text/plain,hi", "http:///nohost"})
+        EXPECT_TRUE(run(http.get(QUrl(QString::fromUtf8(url)))).error.contains("http and https")) << url;
+}
+
+TEST(AppConfig, FileValuesOverrideTheDefaultsAndBadFilesChangeNothing)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("config.json");
+    const AppConfig defaults = AppConfig::load(path);
+    EXPECT_EQ(defaults.backendURL, "http://127.0.0.1:54321");
+    EXPECT_TRUE(defaults.anonKey.isEmpty());
+
+    const auto write = [&](const QByteArray& text) {
+        QFile file(path);
+        file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        file.write(text);
+    };
+    write(R"({"backendURL":"https://example.supabase.co/","anonKey":"k","webSiteDomain":7})");
+    testing::internal::CaptureStdout();
+    const AppConfig custom = AppConfig::load(path);
+    const std::string warning = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(custom.backendURL, "https://example.supabase.co");
+    EXPECT_EQ(custom.anonKey, "k");
+    EXPECT_EQ(custom.webSiteDomain, defaults.webSiteDomain);
+    EXPECT_NE(warning.find("\"webSiteDomain\" must be a string"), std::string::npos) << warning;
+    EXPECT_EQ(warning.find("\"k\""), std::string::npos); // the key is never printed
+
+    write("{ not json");
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(AppConfig::load(path).backendURL, defaults.backendURL);
+    EXPECT_NE(testing::internal::GetCapturedStdout().find("using the default configuration"), std::string::npos);
+}
