@@ -46,6 +46,20 @@ TEST_F(LootBoxTest, RollsFollowTheCumulativeOdds)
     EXPECT_EQ(server.hits("/rest/v1/skins"), 1); // one catalogue for every draw within five minutes
 }
 
+TEST_F(LootBoxTest, TheCatalogueCopyIsFreshForFullFiveMinutes)
+{
+    serve(everyRarity);
+    draw(0.1);
+    // The service's own copy is stale only past 300 s; the catalogue client below it reuses its
+    // answer for less than 300 s, so the request at 301 s reaches the server.
+    world.clock.advance(300);
+    draw(0.1);
+    EXPECT_EQ(server.hits("/rest/v1/skins"), 1);
+    world.clock.advance(1);
+    draw(0.1);
+    EXPECT_EQ(server.hits("/rest/v1/skins"), 2);
+}
+
 TEST_F(LootBoxTest, EmptyRaritiesFallBackDownwardsOnly)
 {
     serve({{"r1", "rare", true}, {"r2", "rare", true}});
