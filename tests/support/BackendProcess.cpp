@@ -23,10 +23,14 @@ bool BackendProcess::start(const QStringList& arguments)
     m_process.setProcessChannelMode(QProcess::MergedChannels);
     m_process.start(QStringLiteral(WUMPETS_BACKEND_PATH),
         QStringList{QStringLiteral("--data-dir"), m_dataDir.path()} + arguments);
+    m_process.waitForStarted(10000);
     const QRegularExpression listening(QStringLiteral("listening on (http://127\\.0\\.0\\.1:\\d+)"));
+    QByteArray startup;
     waitUntil([&] {
-        m_output += m_process.readAll();
-        const auto match = listening.match(QString::fromUtf8(m_output));
+        const QByteArray chunk = m_process.readAll();
+        startup += chunk;
+        m_output += chunk;
+        const auto match = listening.match(QString::fromUtf8(startup));
         if (match.hasMatch())
             m_url = match.captured(1);
         return !m_url.isEmpty() || m_process.state() == QProcess::NotRunning;

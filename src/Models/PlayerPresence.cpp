@@ -1,0 +1,29 @@
+#include "Models/PlayerPresence.h"
+
+#include "Platform/JsonReader.h"
+
+#include <QJsonDocument>
+
+QJsonObject PlayerPresence::toJsonObject() const
+{
+    QJsonObject json{{QStringLiteral("id"), id}, {QStringLiteral("name"), name}, {QStringLiteral("skin"), skin}};
+    if (skinURLs)
+        json.insert(QStringLiteral("skinURLs"), QJsonObject{{QStringLiteral("idle"), skinURLs->idle}, {QStringLiteral("tapLeft"), skinURLs->tapLeft},
+                                                    {QStringLiteral("tapRight"), skinURLs->tapRight}, {QStringLiteral("tapBoth"), skinURLs->tapBoth}});
+    if (hatURL)
+        json.insert(QStringLiteral("hatURL"), *hatURL);
+    return json;
+}
+
+PlayerPresence PlayerPresence::fromJson(const QJsonValue& value, const QString& context)
+{
+    const JsonReader json(value, context);
+    PlayerPresence presence;
+    presence.id = json.string(QStringLiteral("id"));
+    presence.name = json.string(QStringLiteral("name"));
+    presence.skin = json.string(QStringLiteral("skin"));
+    if (const std::optional<QJsonValue> urls = json.present(QStringLiteral("skinURLs")))
+        presence.skinURLs = SkinRemoteURLs::fromJson(*urls, json.where(QStringLiteral("skinURLs")));
+    presence.hatURL = json.optionalString(QStringLiteral("hatURL"));
+    return presence;
+}

@@ -1,0 +1,292 @@
+#include "Multiplayer/RealtimeManager.h"
+
+#include "Character/SkinManager.h"
+#include "Multiplayer/PlayerNameManager.h"
+#include "Platform/Error.h"
+#include "Platform/Log.h"
+#include "Platform/Preferences.h"
+#include "Platform/Realtime/RealtimeClient.h"
+#include "Platform/SecureRandom.h"
+
+#include <QSet>
+
+namespace {
+
+QString presentOrNil(const std::optional<SkinRemoteURLs>& urls)
+{
+    return urls ? QStringLiteral("present") : QStringLiteral("nil");
+}
+
+// ["a", "b"]: the keys of an object as a bracketed list of quoted strings.
+QString quotedKeys(const QJsonObject& object)
+{
+    QStringList keys;
+    for (const QString& key : object.keys())
+        keys.append(QLatin1Char('"') + key + QLatin1Char('"'));
+    return QLatin1Char('[') + keys.join(QStringLiteral(", ")) + QLatin1Char(']');
+}
+
+// Entries that do not read as a presence are skipped.
+QList<PlayerPresence> readPresences(const QList<QJsonObject>& states)
+{
+    QList<PlayerPresence> presences;
+    for (const QJsonObject& state : states) {
+        try {
+            presences.append(PlayerPresence::fromJson(state));
+        } catch (const Error&) {
+        }
+    }
+    return presences;
+}
+
+}
+
+RealtimeManager::RealtimeManager(RealtimeClient& client, Preferences& preferences, SkinManager& skins, PlayerNameManager& names,
+    Random& random, QObject* parent)
+    : QObject(parent)
+    , m_client(client)
+    , m_preferences(preferences)
+    , m_skins(skins)
+    , m_names(names)
+    , m_random(random)
+    , m_localPlayerId(random.uuidString())
+{
+}
+
+RealtimeManager& RealtimeManager::shared()
+{
+    static RealtimeManager manager(RealtimeClient::shared(), Preferences::shared(), SkinManager::shared(), PlayerNameManager::shared(),
+        SecureRandom::shared());
+    return manager;
+}
+
+QString RealtimeManager::generateRoomCode()
+{
+    return RoomCode::generate(m_random);
+}
+
+QString RealtimeManager::localSkin() const
+{
+    return m_preferences.string(selectedSkinKey).value_or(QStringLiteral("cat"));
+}
+
+std::optional<SkinRemoteURLs> RealtimeManager::skinURLsFor(const QString& skin) const
+{
+    const std::optional<Skin> found = m_skins.getSkin(skin);
+    return found ? found->remoteURLs : std::nullopt;
+}
+
+PlayerPresence RealtimeManager::localPresence(const QString& skin, const std::optional<SkinRemoteURLs>& urls)
+{
+    return PlayerPresence{m_localPlayerId, m_names.playerName(), skin, urls, std::nullopt};
+}
+
+QCoro::Task<void> RealtimeManager::joinRoom(QString code)
+{
+    QPointer<RealtimeManager> self(this);
+    if (m_channel)
+        leaveRoom();
+    const QString roomCode = code.toUpper();
+    RealtimeChannel::Options options;
+    options.broadcastSelf = false;
+    m_channel = m_client.channel(RoomCode::channelName(roomCode), options);
+    m_presenceStream = m_channel->presenceChanges();
+    m_broadcastStream = m_channel->broadcasts(tapEventName);
+
+    QPointer<RealtimeChannel> channel = m_channel;
+    co_await channel->subscribe();
+    if (!self || channel != m_channel)
+        co_return; // left or rejoined elsewhere while subscribing
+
+    setConnected(true, roomCode);
+    const QString skin = localSkin();
+    const std::optional<SkinRemoteURLs> urls = skinURLsFor(skin);
+    setPlayers({RoomPlayer{m_localPlayerId, m_names.playerName(), skin, urls, std::nullopt, WumpetsEvent::idle}});
+    Log::line(QStringLiteral("[JOIN] Tracking presence: skin=") + skin + QStringLiteral(", skinURLs=") + presentOrNil(urls));
+    m_channel->track(localPresence(skin, urls).toJsonObject());
+    m_presenceListenerTask = presenceListener(self, m_presenceStream);
+    m_broadcastListenerTask = broadcastListener(self, m_broadcastStream);
+}
+
+void RealtimeManager::leaveRoom()
+{
+    // Finishing a stream ends its listener loop, which prints its closing line.
+    if (m_broadcastStream)
+        m_broadcastStream->finish();
+    m_broadcastListenerTask.reset();
+    if (m_presenceStream)
+        m_presenceStream->finish();
+    m_presenceListenerTask.reset();
+    m_broadcastStream.reset();
+    m_presenceStream.reset();
+    if (m_channel) {
+        m_channel->untrack();
+        m_channel->unsubscribe();
+    }
+    m_channel.clear();
+    setConnected(false, std::nullopt);
+    setPlayers({});
+}
+
+QCoro::Task<void> RealtimeManager::presenceListener(QPointer<RealtimeManager> self, std::shared_ptr<RealtimeStream<PresenceChange>> stream)
+{
+    Log::line(QStringLiteral("[PRESENCE] Listener started"));
+    while (const std::optional<PresenceChange> change = co_await RealtimeStream<PresenceChange>::next(stream)) {
+        if (self)
+            self->handlePresenceChange(*change);
+    }
+    Log::line(QStringLiteral("[PRESENCE] Listener ended"));
+}
+
+QCoro::Task<void> RealtimeManager::broadcastListener(QPointer<RealtimeManager> self, std::shared_ptr<RealtimeStream<QJsonObject>> stream)
+{
+    Log::line(QStringLiteral("[RECEIVE] Broadcast listener started"));
+    while (const std::optional<QJsonObject> message = co_await RealtimeStream<QJsonObject>::next(stream)) {
+        Log::line(QStringLiteral("[RECEIVE] Got broadcast message"));
+        if (self)
+            self->handleBroadcast(*message);
+    }
+    Log::line(QStringLiteral("[RECEIVE] Broadcast listener ended"));
+}
+
+QCoro::Task<void> RealtimeManager::downloadSkin(QPointer<RealtimeManager> self, QString skin, SkinRemoteURLs urls)
+{
+    if (!self)
+        co_return;
+    try {
+        co_await self->m_skins.registerRemoteSkin(skin, urls);
+        Log::line(QStringLiteral("[PRESENCE] Finished downloading skin: ") + skin);
+    } catch (const Error&) {
+        // The character shows whatever the catalogue has under that name.
+    }
+}
+
+void RealtimeManager::handlePresenceChange(const PresenceChange& change)
+{
+    QList<RoomPlayer> players = m_players;
+    const QList<PlayerPresence> joined = readPresences(change.joins);
+    Log::line(QStringLiteral("[PRESENCE] Joined players count: %1").arg(joined.size()));
+    QSet<QString> joinedIds;
+    for (const PlayerPresence& presence : joined) {
+        joinedIds.insert(presence.id);
+        Log::line(QStringLiteral("[PRESENCE] Player joined: id=%1, name=%2, skin=%3, skinURLs=%4")
+                      .arg(presence.id, presence.name, presence.skin, presentOrNil(presence.skinURLs)));
+        if (presence.id == m_localPlayerId) {
+            Log::line(QStringLiteral("[PRESENCE] Skipping own presence"));
+            continue;
+        }
+        const auto existing = std::find_if(players.begin(), players.end(), [&](const RoomPlayer& p) { return p.id == presence.id; });
+        if (existing != players.end()) {
+            const QString oldSkin = existing->skin;
+            existing->name = presence.name;
+            existing->skin = presence.skin;
+            existing->skinURLs = presence.skinURLs;
+            existing->hatURL = presence.hatURL;
+            Log::line(QStringLiteral("[PRESENCE] Updated remote player: %1, skin: %2 -> %3").arg(presence.name, oldSkin, presence.skin));
+            if (oldSkin != presence.skin && presence.skinURLs) {
+                Log::line(QStringLiteral("[PRESENCE] Downloading updated skin: ") + presence.skin);
+                downloadSkin(this, presence.skin, *presence.skinURLs);
+            }
+        } else {
+            players.append(RoomPlayer{presence.id, presence.name, presence.skin, presence.skinURLs, presence.hatURL, WumpetsEvent::idle});
+            Log::line(QStringLiteral("[PRESENCE] Added remote player: %1 with skin: %2").arg(presence.name, presence.skin));
+            if (presence.skinURLs) {
+                Log::line(QStringLiteral("[PRESENCE] Downloading remote skin: ") + presence.skin);
+                downloadSkin(this, presence.skin, *presence.skinURLs);
+            } else {
+                Log::line(QStringLiteral("[PRESENCE] No skinURLs for player ") + presence.name);
+            }
+        }
+    }
+    // A member that re-tracks (a skin change, a reconnect) leaves and joins in the same change;
+    // the leave of that change must not take away the member it also brought back.
+    for (const PlayerPresence& presence : readPresences(change.leaves)) {
+        if (!joinedIds.contains(presence.id))
+            players.removeIf([&](const RoomPlayer& p) { return p.id == presence.id; });
+    }
+    setPlayers(players);
+}
+
+void RealtimeManager::handleBroadcast(const QJsonObject& message)
+{
+    Log::line(QStringLiteral("[RECEIVE] Parsing broadcast, top-level keys: ") + quotedKeys(message));
+    const QJsonValue payloadValue = message.value(QStringLiteral("payload"));
+    if (!payloadValue.isObject()) {
+        Log::line(QStringLiteral("[RECEIVE] Failed to get payload object from message"));
+        return;
+    }
+    const QJsonObject payload = payloadValue.toObject();
+    Log::line(QStringLiteral("[RECEIVE] Payload keys: ") + quotedKeys(payload));
+    const QJsonValue id = payload.value(QStringLiteral("playerId"));
+    const QJsonValue name = payload.value(QStringLiteral("playerName"));
+    const QJsonValue skin = payload.value(QStringLiteral("skin"));
+    const QJsonValue eventText = payload.value(QStringLiteral("event"));
+    const std::optional<WumpetsEvent> event = eventText.isString() ? fromRawValue<WumpetsEvent>(eventText.toString()) : std::nullopt;
+    if (!id.isString() || !name.isString() || !skin.isString() || !event) {
+        Log::line(QStringLiteral("[RECEIVE] Failed to parse broadcast payload"));
+        return;
+    }
+    const QString playerId = id.toString();
+    Log::line(QStringLiteral("[RECEIVE] Parsed: playerId=%1, event=%2").arg(playerId, rawValue(*event)));
+    if (playerId == m_localPlayerId) {
+        Log::line(QStringLiteral("[RECEIVE] Ignoring own event"));
+        return;
+    }
+    Log::line(QStringLiteral("[RECEIVE] Processing remote event from ") + name.toString());
+    QList<RoomPlayer> players = m_players;
+    const auto existing = std::find_if(players.begin(), players.end(), [&](const RoomPlayer& p) { return p.id == playerId; });
+    if (existing != players.end())
+        existing->lastEvent = *event;
+    else
+        players.append(RoomPlayer{playerId, name.toString(), skin.toString(), std::nullopt, std::nullopt, *event});
+    setPlayers(players);
+    Log::line(QStringLiteral("[RECEIVE] Calling onRemoteEvent callback"));
+    if (onRemoteEvent)
+        onRemoteEvent(playerId, *event);
+}
+
+void RealtimeManager::broadcastEvent(WumpetsEvent event)
+{
+    if (!m_channel || !m_isConnected)
+        return;
+    m_channel->sendBroadcast(tapEventName,
+        {{QStringLiteral("playerId"), m_localPlayerId}, {QStringLiteral("playerName"), m_names.playerName()},
+            {QStringLiteral("skin"), localSkin()}, {QStringLiteral("event"), QString(rawValue(event))}});
+}
+
+void RealtimeManager::updatePresence()
+{
+    if (!m_channel || !m_isConnected)
+        return;
+    const QString skin = localSkin();
+    const std::optional<SkinRemoteURLs> urls = skinURLsFor(skin);
+    Log::line(QStringLiteral("[PRESENCE] Updating presence: skin=") + skin + QStringLiteral(", skinURLs=") + presentOrNil(urls));
+    m_channel->track(localPresence(skin, urls).toJsonObject());
+    QList<RoomPlayer> players = m_players;
+    for (RoomPlayer& player : players) {
+        if (player.id == m_localPlayerId) {
+            player.skin = skin;
+            player.skinURLs = urls;
+            player.hatURL.reset();
+        }
+    }
+    setPlayers(players);
+}
+
+void RealtimeManager::setConnected(bool connected, std::optional<QString> roomCode)
+{
+    const bool codeChanged = m_currentRoomCode != roomCode;
+    m_currentRoomCode = std::move(roomCode);
+    if (codeChanged)
+        Q_EMIT currentRoomCodeChanged();
+    if (m_isConnected != connected) {
+        m_isConnected = connected;
+        Q_EMIT isConnectedChanged();
+    }
+}
+
+void RealtimeManager::setPlayers(QList<RoomPlayer> players)
+{
+    m_players = std::move(players);
+    Q_EMIT playersChanged();
+}

@@ -1,0 +1,85 @@
+#pragma once
+
+#include "Models/MultiplayerConfig.h"
+#include "Platform/Realtime/RealtimeChannel.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QCoroTask>
+#include <functional>
+#include <optional>
+
+class PlayerNameManager;
+class Preferences;
+class Random;
+class RealtimeClient;
+class SkinManager;
+
+// The application's membership in a room: joins and leaves, publishes the local presence, sends
+// one broadcast per tap and keeps the member list from what the room reports. Confined to the
+// main thread; the listener loops and skin downloads hold the manager weakly.
+class RealtimeManager : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(bool isConnected READ isConnected NOTIFY isConnectedChanged)
+    Q_PROPERTY(QString currentRoomCode READ currentRoomCodeText NOTIFY currentRoomCodeChanged)
+    Q_PROPERTY(QString localPlayerId READ localPlayerId CONSTANT)
+
+public:
+    using RemoteEventHandler = std::function<void(const QString& playerId, WumpetsEvent event)>;
+    static inline const QString tapEventName = QStringLiteral("wumpets_event");
+    static inline const QString selectedSkinKey = QStringLiteral("selectedSkin");
+
+    RealtimeManager(RealtimeClient& client, Preferences& preferences, SkinManager& skins, PlayerNameManager& names,
+        Random& random, QObject* parent = nullptr);
+    static RealtimeManager& shared();
+
+    // Leaves any room first. Fails with the realtime client's error when subscribing fails.
+    QCoro::Task<void> joinRoom(QString code);
+    void leaveRoom();
+    void updatePresence();
+    void broadcastEvent(WumpetsEvent event);
+    QString generateRoomCode();
+
+    bool isConnected() const { return m_isConnected; }
+    const std::optional<QString>& currentRoomCode() const { return m_currentRoomCode; }
+    QString currentRoomCodeText() const { return m_currentRoomCode.value_or(QString()); }
+    const QList<RoomPlayer>& players() const { return m_players; }
+    const QString& localPlayerId() const { return m_localPlayerId; }
+
+    RemoteEventHandler onRemoteEvent;
+
+Q_SIGNALS:
+    void isConnectedChanged();
+    void currentRoomCodeChanged();
+    void playersChanged();
+
+private:
+    static QCoro::Task<void> presenceListener(QPointer<RealtimeManager> self, std::shared_ptr<RealtimeStream<PresenceChange>> stream);
+    static QCoro::Task<void> broadcastListener(QPointer<RealtimeManager> self, std::shared_ptr<RealtimeStream<QJsonObject>> stream);
+    static QCoro::Task<void> downloadSkin(QPointer<RealtimeManager> self, QString skin, SkinRemoteURLs urls);
+
+    void handlePresenceChange(const PresenceChange& change);
+    void handleBroadcast(const QJsonObject& message);
+    QString localSkin() const;
+    std::optional<SkinRemoteURLs> skinURLsFor(const QString& skin) const;
+    PlayerPresence localPresence(const QString& skin, const std::optional<SkinRemoteURLs>& urls);
+    void setConnected(bool connected, std::optional<QString> roomCode);
+    void setPlayers(QList<RoomPlayer> players);
+
+    RealtimeClient& m_client;
+    Preferences& m_preferences;
+    SkinManager& m_skins;
+    PlayerNameManager& m_names;
+    Random& m_random;
+
+    QPointer<RealtimeChannel> m_channel;
+    std::shared_ptr<RealtimeStream<PresenceChange>> m_presenceStream;
+    std::shared_ptr<RealtimeStream<QJsonObject>> m_broadcastStream;
+    std::optional<QCoro::Task<void>> m_presenceListenerTask;
+    std::optional<QCoro::Task<void>> m_broadcastListenerTask;
+
+    bool m_isConnected = false;
+    std::optional<QString> m_currentRoomCode;
+    QList<RoomPlayer> m_players;
+    QString m_localPlayerId;
+};

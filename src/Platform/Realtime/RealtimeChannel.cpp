@@ -1,0 +1,222 @@
+#include "Platform/Realtime/RealtimeChannel.h"
+
+#include "Platform/Error.h"
+#include "Platform/Realtime/RealtimeClient.h"
+
+#include <QJsonArray>
+#include <QPointer>
+
+namespace {
+
+// A presence meta as the member tracked it.
+QJsonObject stateOf(QJsonObject meta)
+{
+    meta.remove(QStringLiteral("phx_ref"));
+    meta.remove(QStringLiteral("phx_ref_prev"));
+    return meta;
+}
+
+// {key: {"metas": [meta...]}} -> (key, phx_ref, meta) for each meta.
+template <typename Visit>
+void forEachMeta(const QJsonObject& entries, Visit visit)
+{
+    for (auto it = entries.begin(); it != entries.end(); ++it) {
+        const QJsonArray metas = it.value().toObject().value(QStringLiteral("metas")).toArray();
+        for (const QJsonValue& meta : metas) {
+            const QJsonObject object = meta.toObject();
+            visit(it.key(), object.value(QStringLiteral("phx_ref")).toString(), object);
+        }
+    }
+}
+
+}
+
+RealtimeChannel::RealtimeChannel(RealtimeClient& client, QString topic, Options options, QObject* parent)
+    : QObject(parent)
+    , m_client(client)
+    , m_topic(std::move(topic))
+    , m_options(std::move(options))
+{
+}
+
+std::shared_ptr<RealtimeStream<PresenceChange>> RealtimeChannel::presenceChanges()
+{
+    if (!m_presenceStream)
+        m_presenceStream = std::make_shared<RealtimeStream<PresenceChange>>();
+    return m_presenceStream;
+}
+
+std::shared_ptr<RealtimeStream<QJsonObject>> RealtimeChannel::broadcasts(const QString& event)
+{
+    auto& stream = m_broadcastStreams[event];
+    if (!stream)
+        stream = std::make_shared<RealtimeStream<QJsonObject>>();
+    return stream;
+}
+
+QCoro::Task<void> RealtimeChannel::subscribe()
+{
+    QPointer<RealtimeChannel> self(this);
+    m_wanted = true;
+    try {
+        co_await m_client.ensureConnected();
+    } catch (const Error&) {
+        if (self)
+            m_wanted = false;
+        throw;
+    }
+    if (!self)
+        throw Error(QStringLiteral("The channel was closed while subscribing"));
+    sendJoin();
+    const std::optional<QJsonObject> reply = co_await AsyncValue<QJsonObject>::wait(m_joinReply, joinTimeoutMs);
+    if (!self)
+        throw Error(QStringLiteral("The channel was closed while subscribing"));
+    if (reply && reply->value(QStringLiteral("status")).toString() == QLatin1String("ok"))
+        co_return;
+    m_wanted = false;
+    if (!reply)
+        throw Error(QStringLiteral("Joining %1 timed out").arg(m_topic));
+    const QJsonObject response = reply->value(QStringLiteral("response")).toObject();
+    QStringList reasons;
+    for (const QJsonValue& value : response)
+        reasons.append(value.isString() ? value.toString() : QString());
+    throw Error(reply->isEmpty() ? QStringLiteral("The connection closed while joining %1").arg(m_topic) : reasons.join(QStringLiteral(", ")));
+}
+
+void RealtimeChannel::sendJoin()
+{
+    m_joinReply = std::make_shared<AsyncValue<QJsonObject>>();
+    const QJsonObject config{
+        {QStringLiteral("broadcast"), QJsonObject{{QStringLiteral("ack"), m_options.broadcastAck}, {QStringLiteral("self"), m_options.broadcastSelf}}},
+        {QStringLiteral("presence"), QJsonObject{{QStringLiteral("key"), m_options.presenceKey}, {QStringLiteral("enabled"), true}}},
+        {QStringLiteral("postgres_changes"), QJsonArray()},
+        {QStringLiteral("private"), false},
+    };
+    m_joinRef = m_client.push(m_topic, QStringLiteral("phx_join"),
+        {{QStringLiteral("config"), config}, {QStringLiteral("access_token"), m_client.m_anonKey}}, {}, true);
+}
+
+void RealtimeChannel::handle(const QString& event, const std::optional<QString>& ref, const QJsonObject& payload)
+{
+    if (event == QLatin1String("phx_reply")) {
+        if (ref != m_joinRef)
+            return;
+        m_joined = payload.value(QStringLiteral("status")).toString() == QLatin1String("ok");
+        // After a rejoin the presence must be tracked again: the service forgot it with the old socket.
+        if (m_joined && m_trackedState)
+            m_client.push(m_topic, QStringLiteral("presence"),
+                {{QStringLiteral("type"), QStringLiteral("presence")}, {QStringLiteral("event"), QStringLiteral("track")}, {QStringLiteral("payload"), *m_trackedState}},
+                m_joinRef);
+        m_joinReply->set(payload);
+    } else if (event == QLatin1String("presence_state")) {
+        applyState(payload);
+    } else if (event == QLatin1String("presence_diff")) {
+        applyDiff(payload.value(QStringLiteral("joins")).toObject(), payload.value(QStringLiteral("leaves")).toObject());
+    } else if (event == QLatin1String("broadcast")) {
+        const QString name = payload.value(QStringLiteral("event")).toString();
+        if (const auto stream = m_broadcastStreams.value(name))
+            stream->push(payload);
+    } else if (event == QLatin1String("phx_close") && ref == m_joinRef) {
+        m_joined = false;
+    }
+}
+
+void RealtimeChannel::applyState(const QJsonObject& state)
+{
+    // The whole state joins; whoever vanished while we were away leaves.
+    QHash<QString, QHash<QString, QJsonObject>> fresh;
+    PresenceChange change;
+    forEachMeta(state, [&](const QString& key, const QString& ref, const QJsonObject& meta) {
+        fresh[key].insert(ref, meta);
+        change.joins.append(stateOf(meta));
+    });
+    for (auto key = m_presence.begin(); key != m_presence.end(); ++key) {
+        for (auto meta = key->begin(); meta != key->end(); ++meta) {
+            if (!fresh.value(key.key()).contains(meta.key()))
+                change.leaves.append(stateOf(meta.value()));
+        }
+    }
+    m_presence = fresh;
+    publish(std::move(change));
+}
+
+void RealtimeChannel::applyDiff(const QJsonObject& joins, const QJsonObject& leaves)
+{
+    PresenceChange change;
+    forEachMeta(joins, [&](const QString& key, const QString& ref, const QJsonObject& meta) {
+        m_presence[key].insert(ref, meta);
+        change.joins.append(stateOf(meta));
+    });
+    forEachMeta(leaves, [&](const QString& key, const QString& ref, const QJsonObject& meta) {
+        auto entry = m_presence.find(key);
+        if (entry != m_presence.end()) {
+            entry->remove(ref);
+            if (entry->isEmpty())
+                m_presence.erase(entry);
+        }
+        change.leaves.append(stateOf(meta));
+    });
+    publish(std::move(change));
+}
+
+void RealtimeChannel::publish(PresenceChange change)
+{
+    if (m_presenceStream && (!change.joins.isEmpty() || !change.leaves.isEmpty()))
+        m_presenceStream->push(std::move(change));
+}
+
+void RealtimeChannel::track(const QJsonObject& state)
+{
+    m_trackedState = state;
+    if (m_joined)
+        m_client.push(m_topic, QStringLiteral("presence"),
+            {{QStringLiteral("type"), QStringLiteral("presence")}, {QStringLiteral("event"), QStringLiteral("track")}, {QStringLiteral("payload"), state}},
+            m_joinRef);
+}
+
+void RealtimeChannel::untrack()
+{
+    m_trackedState.reset();
+    if (m_joined)
+        m_client.push(m_topic, QStringLiteral("presence"),
+            {{QStringLiteral("type"), QStringLiteral("presence")}, {QStringLiteral("event"), QStringLiteral("untrack")}}, m_joinRef);
+}
+
+void RealtimeChannel::unsubscribe()
+{
+    if (m_joined && m_client.isConnected())
+        m_client.push(m_topic, QStringLiteral("phx_leave"), {}, m_joinRef);
+    m_wanted = false;
+    m_joined = false;
+    if (m_presenceStream)
+        m_presenceStream->finish();
+    for (const auto& stream : std::as_const(m_broadcastStreams))
+        stream->finish();
+    m_client.forget(this);
+}
+
+bool RealtimeChannel::sendBroadcast(const QString& event, const QJsonObject& payload)
+{
+    if (!m_joined || !m_client.isConnected())
+        return false;
+    m_client.push(m_topic, QStringLiteral("broadcast"),
+        {{QStringLiteral("type"), QStringLiteral("broadcast")}, {QStringLiteral("event"), event}, {QStringLiteral("payload"), payload}}, m_joinRef);
+    return true;
+}
+
+void RealtimeChannel::connectionLost()
+{
+    const bool wasJoining = m_wanted && !m_joined;
+    m_rejoinPending = m_joined;
+    m_joined = false;
+    if (wasJoining && m_joinReply)
+        m_joinReply->set({});
+}
+
+void RealtimeChannel::connectionRestored()
+{
+    if (m_wanted && m_rejoinPending) {
+        m_rejoinPending = false;
+        sendJoin();
+    }
+}

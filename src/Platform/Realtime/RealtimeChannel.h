@@ -1,0 +1,72 @@
+#pragma once
+
+#include "Platform/Realtime/AsyncValue.h"
+#include "Platform/Realtime/PresenceChange.h"
+#include "Platform/Realtime/RealtimeStream.h"
+
+#include <QHash>
+#include <QJsonObject>
+#include <QObject>
+#include <QCoroTask>
+#include <memory>
+#include <optional>
+
+class RealtimeClient;
+
+// One channel ("realtime:<name>") of the realtime service. Streams are taken before subscribing
+// and end when the channel is unsubscribed. After a lost connection the client rejoins the
+// channel and tracks its last presence again.
+class RealtimeChannel : public QObject {
+    Q_OBJECT
+public:
+    struct Options {
+        bool broadcastSelf = false;
+        bool broadcastAck = false;
+        QString presenceKey;
+    };
+
+    static constexpr int joinTimeoutMs = 10'000;
+
+    const QString& topic() const { return m_topic; }
+    bool isJoined() const { return m_joined; }
+
+    std::shared_ptr<RealtimeStream<PresenceChange>> presenceChanges();
+    // The envelope objects ({"type","event","payload"}) of broadcasts with this event name.
+    std::shared_ptr<RealtimeStream<QJsonObject>> broadcasts(const QString& event);
+
+    // Fails with the service's reason, or when no answer comes within 10 s.
+    QCoro::Task<void> subscribe();
+    void track(const QJsonObject& state);
+    void untrack();
+    // Leaves the channel and ends its streams.
+    void unsubscribe();
+    // False when the channel is not joined; nothing is queued for later.
+    bool sendBroadcast(const QString& event, const QJsonObject& payload);
+
+private:
+    friend class RealtimeClient;
+    RealtimeChannel(RealtimeClient& client, QString topic, Options options, QObject* parent);
+
+    void sendJoin();
+    void handle(const QString& event, const std::optional<QString>& ref, const QJsonObject& payload);
+    void applyState(const QJsonObject& state);
+    void applyDiff(const QJsonObject& joins, const QJsonObject& leaves);
+    void publish(PresenceChange change);
+    void connectionLost();
+    void connectionRestored();
+
+    RealtimeClient& m_client;
+    QString m_topic;
+    Options m_options;
+    QString m_joinRef;
+    // The answer to the join in flight: {"status", "response"}, or {} when the socket failed.
+    std::shared_ptr<AsyncValue<QJsonObject>> m_joinReply;
+    bool m_joined = false;
+    bool m_wanted = false; // subscribed by the user and not yet unsubscribed
+    bool m_rejoinPending = false; // joined when the connection was lost
+    std::optional<QJsonObject> m_trackedState;
+    // The presence the service last reported: key -> (phx_ref -> state).
+    QHash<QString, QHash<QString, QJsonObject>> m_presence;
+    std::shared_ptr<RealtimeStream<PresenceChange>> m_presenceStream;
+    QHash<QString, std::shared_ptr<RealtimeStream<QJsonObject>>> m_broadcastStreams;
+};

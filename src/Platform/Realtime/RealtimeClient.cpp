@@ -1,0 +1,173 @@
+#include "Platform/Realtime/RealtimeClient.h"
+
+#include "Platform/AppConfig.h"
+#include "Platform/Error.h"
+
+#include <QJsonDocument>
+#include <QUrlQuery>
+
+namespace {
+
+QUrl socketUrl(const QString& backendURL, const QString& anonKey)
+{
+    QUrl url(backendURL);
+    url.setScheme(url.scheme() == QLatin1String("https") ? QStringLiteral("wss") : QStringLiteral("ws"));
+    QString path = url.path();
+    while (path.endsWith(QLatin1Char('/')))
+        path.chop(1);
+    url.setPath(path + QStringLiteral("/realtime/v1/websocket"));
+    QUrlQuery query;
+    query.addQueryItem(QStringLiteral("apikey"), QString::fromLatin1(QUrl::toPercentEncoding(anonKey)));
+    query.addQueryItem(QStringLiteral("vsn"), QStringLiteral("1.0.0"));
+    url.setQuery(query);
+    return url;
+}
+
+}
+
+RealtimeClient::RealtimeClient(const QString& backendURL, const QString& anonKey, QObject* parent)
+    : QObject(parent)
+    , m_url(socketUrl(backendURL, anonKey))
+    , m_anonKey(anonKey)
+{
+    m_heartbeat.setInterval(heartbeatIntervalMs);
+    connect(&m_heartbeat, &QTimer::timeout, this, &RealtimeClient::heartbeat);
+    m_reconnect.setSingleShot(true);
+    connect(&m_reconnect, &QTimer::timeout, this, &RealtimeClient::connectSocket);
+    connect(&m_socket, &QWebSocket::textMessageReceived, this, &RealtimeClient::onText);
+    connect(&m_socket, &QWebSocket::disconnected, this, &RealtimeClient::onDisconnected);
+    connect(&m_socket, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), this, [this](QAbstractSocket::SocketError) {
+        m_lastError = m_socket.errorString();
+        // A connection that never opened may not report a disconnection.
+        if (m_connecting && m_socket.state() == QAbstractSocket::UnconnectedState)
+            onDisconnected();
+    });
+    connect(&m_socket, &QWebSocket::connected, this, [this] {
+        m_connecting = false;
+        m_reconnectAttempt = 0;
+        m_pendingHeartbeat.reset();
+        m_heartbeat.start();
+        m_connectionAttempt->set(QString());
+        for (RealtimeChannel* channel : std::as_const(m_channels))
+            channel->connectionRestored();
+    });
+}
+
+RealtimeClient::~RealtimeClient()
+{
+    m_socket.disconnect(this);
+    m_socket.abort();
+}
+
+RealtimeClient& RealtimeClient::shared()
+{
+    static RealtimeClient client(AppConfig::shared().backendURL, AppConfig::shared().anonKey);
+    return client;
+}
+
+void RealtimeClient::setTimings(int heartbeatMs, QList<int> reconnectDelaysMs)
+{
+    m_heartbeat.setInterval(heartbeatMs);
+    m_reconnectDelaysMs = std::move(reconnectDelaysMs);
+}
+
+RealtimeChannel* RealtimeClient::channel(const QString& name, const RealtimeChannel::Options& options)
+{
+    const QString topic = QStringLiteral("realtime:") + name;
+    auto* created = new RealtimeChannel(*this, topic, options, this);
+    if (RealtimeChannel* previous = m_channels.value(topic))
+        previous->unsubscribe();
+    m_channels.insert(topic, created);
+    return created;
+}
+
+void RealtimeClient::forget(RealtimeChannel* channel)
+{
+    if (m_channels.value(channel->topic()) == channel)
+        m_channels.remove(channel->topic());
+}
+
+QString RealtimeClient::push(const QString& topic, const QString& event, const QJsonObject& payload, const QString& joinRef, bool isJoin)
+{
+    const QString ref = QString::number(++m_ref);
+    const QJsonValue join = isJoin ? QJsonValue(ref) : joinRef.isEmpty() ? QJsonValue() : QJsonValue(joinRef);
+    const QJsonObject message{{QStringLiteral("topic"), topic}, {QStringLiteral("event"), event}, {QStringLiteral("payload"), payload},
+        {QStringLiteral("ref"), ref}, {QStringLiteral("join_ref"), join}};
+    m_socket.sendTextMessage(QString::fromUtf8(QJsonDocument(message).toJson(QJsonDocument::Compact)));
+    return ref;
+}
+
+QCoro::Task<void> RealtimeClient::ensureConnected()
+{
+    if (isConnected())
+        co_return;
+    if (!m_connecting)
+        connectSocket();
+    const std::optional<QString> failure = co_await AsyncValue<QString>::wait(m_connectionAttempt, 15'000);
+    if (!failure)
+        throw Error(QStringLiteral("Could not connect to the realtime service: no answer"));
+    if (!failure->isEmpty())
+        throw Error(QStringLiteral("Could not connect to the realtime service: ") + *failure);
+}
+
+void RealtimeClient::connectSocket()
+{
+    if (m_connecting || isConnected())
+        return;
+    m_connecting = true;
+    m_connectionAttempt = std::make_shared<AsyncValue<QString>>();
+    m_lastError.clear();
+    m_socket.open(m_url);
+}
+
+void RealtimeClient::onText(const QString& text)
+{
+    const QJsonObject message = QJsonDocument::fromJson(text.toUtf8()).object();
+    const QString topic = message.value(QLatin1String("topic")).toString();
+    const QString event = message.value(QLatin1String("event")).toString();
+    const QJsonValue refValue = message.value(QLatin1String("ref"));
+    const std::optional<QString> ref = refValue.isString() ? std::optional<QString>(refValue.toString()) : std::nullopt;
+    if (topic == QLatin1String("phoenix")) {
+        if (ref && ref == m_pendingHeartbeat)
+            m_pendingHeartbeat.reset();
+        return;
+    }
+    if (RealtimeChannel* channel = m_channels.value(topic))
+        channel->handle(event, ref, message.value(QLatin1String("payload")).toObject());
+}
+
+void RealtimeClient::onDisconnected()
+{
+    m_heartbeat.stop();
+    m_pendingHeartbeat.reset();
+    if (m_connecting) {
+        m_connecting = false;
+        m_connectionAttempt->set(m_lastError.isEmpty() ? QStringLiteral("the connection was closed") : m_lastError);
+    }
+    bool wanted = false;
+    for (RealtimeChannel* channel : std::as_const(m_channels)) {
+        channel->connectionLost();
+        wanted = wanted || channel->m_wanted;
+    }
+    if (wanted)
+        scheduleReconnect();
+}
+
+void RealtimeClient::heartbeat()
+{
+    if (m_pendingHeartbeat) {
+        // No answer within a whole interval: the connection is dead even if the socket says otherwise.
+        m_socket.abort();
+        return;
+    }
+    m_pendingHeartbeat = push(QStringLiteral("phoenix"), QStringLiteral("heartbeat"), {}, {});
+}
+
+void RealtimeClient::scheduleReconnect()
+{
+    if (m_reconnect.isActive() || m_reconnectDelaysMs.isEmpty())
+        return;
+    const int delay = m_reconnectDelaysMs.value(m_reconnectAttempt, m_reconnectDelaysMs.last());
+    ++m_reconnectAttempt;
+    m_reconnect.start(delay);
+}

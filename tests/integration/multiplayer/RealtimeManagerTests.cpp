@@ -1,0 +1,175 @@
+#include "BackendProcess.h"
+#include "EventWait.h"
+#include "PhoenixTestClient.h"
+#include "RoomMember.h"
+#include "TaskRunner.h"
+
+#include <QFileInfo>
+#include <gtest/gtest.h>
+
+namespace {
+
+class RoomTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        alice = std::make_unique<RoomMember>(backend.url(), backend.anonKey(), "Alice");
+        bob = std::make_unique<RoomMember>(backend.url(), backend.anonKey(), "Bob");
+    }
+
+    static void join(RoomMember& member, const QString& code)
+    {
+        const auto outcome = run(member.manager.joinRoom(code));
+        ASSERT_TRUE(outcome.ok()) << outcome.error.toStdString();
+    }
+    bool bothSeeEachOther()
+    {
+        return waitUntil([&] {
+            return alice->player(bob->manager.localPlayerId()) && bob->player(alice->manager.localPlayerId());
+        });
+    }
+
+    BackendProcess backend;
+    std::unique_ptr<RoomMember> alice;
+    std::unique_ptr<RoomMember> bob;
+};
+
+}
+
+TEST_F(RoomTest, MembersSeeEachOtherAndTheirTaps)
+{
+    testing::internal::CaptureStdout();
+    join(*alice, "ab12");
+    EXPECT_EQ(alice->manager.currentRoomCode(), QStringLiteral("AB12"));
+    EXPECT_TRUE(alice->manager.isConnected());
+    ASSERT_EQ(alice->manager.players().size(), 1);
+    EXPECT_EQ(alice->manager.players()[0].id, alice->manager.localPlayerId());
+    EXPECT_EQ(alice->manager.players()[0].lastEvent, WumpetsEvent::idle);
+    join(*bob, "AB12");
+    ASSERT_TRUE(bothSeeEachOther());
+    EXPECT_EQ(alice->manager.players()[0].id, alice->manager.localPlayerId()); // the local player stays first
+    EXPECT_EQ(bob->player(alice->manager.localPlayerId())->name, "Alice");
+    EXPECT_EQ(bob->player(alice->manager.localPlayerId())->skin, "cat");
+
+    alice->manager.broadcastEvent(WumpetsEvent::tapLeft);
+    alice->manager.broadcastEvent(WumpetsEvent::tapBoth);
+    ASSERT_TRUE(waitUntil([&] { return bob->events.size() == 2; }));
+    EXPECT_EQ(bob->events[0], qMakePair(alice->manager.localPlayerId(), WumpetsEvent::tapLeft));
+    EXPECT_EQ(bob->events[1].second, WumpetsEvent::tapBoth);
+    EXPECT_EQ(bob->player(alice->manager.localPlayerId())->lastEvent, WumpetsEvent::tapBoth);
+    EXPECT_TRUE(alice->events.isEmpty()); // own taps do not come back
+    const std::string log = testing::internal::GetCapturedStdout();
+    for (const char* line : {"[JOIN] Tracking presence: skin=cat, skinURLs=nil", "[PRESENCE] Listener started", "[RECEIVE] Broadcast listener started",
+             "[PRESENCE] Skipping own presence", "[PRESENCE] Added remote player: Alice with skin: cat", "[PRESENCE] No skinURLs for player Alice",
+             "[RECEIVE] Calling onRemoteEvent callback"})
+        EXPECT_NE(log.find(line), std::string::npos) << line;
+}
+
+TEST_F(RoomTest, ASkinChangeUpdatesTheMemberWithoutRemovingIt)
+{
+    join(*alice, "SKIN");
+    join(*bob, "SKIN");
+    ASSERT_TRUE(bothSeeEachOther());
+    ASSERT_TRUE(run(alice->skins.ensureCloudSkinCached("Bonk_tier_2")).ok());
+    run(alice->skins.loadCloudSkins());
+    alice->world.store.preferences().setString("selectedSkin", "Bonk_tier_2");
+    testing::internal::CaptureStdout();
+    alice->manager.updatePresence();
+    const QString aliceId = alice->manager.localPlayerId();
+    ASSERT_TRUE(waitUntil([&] { return bob->player(aliceId) && bob->player(aliceId)->skin == "Bonk_tier_2"; }));
+    // The peer downloads the new skin's frames under its name.
+    ASSERT_TRUE(waitUntil([&] { return bob->skins.getSkin("Bonk_tier_2") && bob->skins.getSkin("Bonk_tier_2")->hasAllFrames(); }));
+    const std::string log = testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(bob->player(aliceId)->skinURLs);
+    EXPECT_TRUE(alice->player(aliceId)); // our own update does not remove us either
+    EXPECT_EQ(alice->player(aliceId)->skin, "Bonk_tier_2");
+    EXPECT_NE(log.find("[PRESENCE] Updated remote player: Alice, skin: cat -> Bonk_tier_2"), std::string::npos) << log;
+    EXPECT_NE(log.find("[PRESENCE] Finished downloading skin: Bonk_tier_2"), std::string::npos) << log;
+}
+
+TEST_F(RoomTest, LeavingAndMovingRoomsRemoveTheMember)
+{
+    join(*alice, "LEAV");
+    join(*bob, "LEAV");
+    ASSERT_TRUE(bothSeeEachOther());
+    testing::internal::CaptureStdout();
+    join(*bob, "ZZ99"); // joining another room leaves this one
+    const std::string log = testing::internal::GetCapturedStdout();
+    EXPECT_NE(log.find("[PRESENCE] Listener ended"), std::string::npos);
+    EXPECT_NE(log.find("[RECEIVE] Broadcast listener ended"), std::string::npos);
+    EXPECT_TRUE(waitUntil([&] { return !alice->player(bob->manager.localPlayerId()); }));
+    EXPECT_EQ(bob->manager.currentRoomCode(), QStringLiteral("ZZ99"));
+    ASSERT_EQ(bob->manager.players().size(), 1);
+
+    alice->manager.leaveRoom();
+    EXPECT_FALSE(alice->manager.isConnected());
+    EXPECT_TRUE(alice->manager.players().isEmpty());
+    EXPECT_FALSE(alice->manager.currentRoomCode());
+    alice->manager.broadcastEvent(WumpetsEvent::tapLeft); // outside a room: nothing
+}
+
+TEST_F(RoomTest, ARefusedJoinReportsTheError)
+{
+    RoomMember intruder(backend.url(), "not-a-key", "Mallory");
+    const auto outcome = run(intruder.manager.joinRoom("AB12"));
+    EXPECT_FALSE(outcome.ok());
+    EXPECT_TRUE(outcome.error.startsWith("Could not connect to the realtime service")) << outcome.error.toStdString();
+    EXPECT_FALSE(intruder.manager.isConnected());
+    EXPECT_TRUE(intruder.manager.players().isEmpty());
+}
+
+TEST_F(RoomTest, TheRoomIsWholeAgainAfterTheBackendRestarts)
+{
+    for (RoomMember* member : {alice.get(), bob.get()})
+        member->client.setTimings(1000, {100, 200, 500});
+    join(*alice, "BACK");
+    join(*bob, "BACK");
+    ASSERT_TRUE(bothSeeEachOther());
+    ASSERT_TRUE(backend.restart());
+    ASSERT_TRUE(waitUntil([&] { return alice->client.isConnected() && bob->client.isConnected(); }, 15000));
+    EXPECT_TRUE(bothSeeEachOther());
+    // Taps flow again over the new connection.
+    bob->manager.broadcastEvent(WumpetsEvent::tapRight);
+    ASSERT_TRUE(waitUntil([&] { return !alice->events.isEmpty(); }, 5000));
+    EXPECT_EQ(alice->events.last().second, WumpetsEvent::tapRight);
+}
+
+TEST_F(RoomTest, MalformedMessagesFromAPeerAreLoggedAndIgnored)
+{
+    join(*alice, "ODD1");
+    PhoenixTestClient rogue(backend.url(), backend.anonKey(), "1.0.0");
+    ASSERT_TRUE(rogue.waitConnected());
+    const QString topic = "realtime:room:ODD1";
+    rogue.join(topic);
+    ASSERT_TRUE(rogue.takeEvent(topic, "presence_state"));
+
+    testing::internal::CaptureStdout();
+    const auto tap = [&](const QJsonValue& payload) {
+        rogue.send(topic, "broadcast", {{"type", "broadcast"}, {"event", "wumpets_event"}, {"payload", payload}});
+    };
+    tap("not an object");
+    tap(QJsonObject{{"playerId", 7}, {"playerName", "R"}, {"skin", "cat"}, {"event", "tap_left"}});
+    tap(QJsonObject{{"playerId", "r"}, {"playerName", "R"}, {"skin", "cat"}, {"event", "tap_middle"}});
+    tap(QJsonObject{{"playerId", alice->manager.localPlayerId()}, {"playerName", "R"}, {"skin", "cat"}, {"event", "tap_left"}});
+    rogue.track(topic, {{"name", "no id"}});
+    rogue.track(topic, {{"id", "r"}, {"name", "Rogue"}, {"skin", "../../escape"},
+                           {"skinURLs", QJsonObject{{"idle", "file:///etc/passwd"}, {"tapLeft", "x"}, {"tapRight", "x"}, {"tapBoth", "x"}}}});
+    tap(QJsonObject{{"playerId", "r"}, {"playerName", "R"}, {"skin", "cat"}, {"event", "idle"}});
+    ASSERT_TRUE(waitUntil([&] { return !alice->events.isEmpty(); }));
+    const std::string log = testing::internal::GetCapturedStdout();
+
+    EXPECT_NE(log.find("[RECEIVE] Failed to get payload object from message"), std::string::npos) << log;
+    size_t failures = 0;
+    for (size_t at = log.find("[RECEIVE] Failed to parse broadcast payload"); at != std::string::npos; at = log.find("[RECEIVE] Failed to parse broadcast payload", at + 1))
+        ++failures;
+    EXPECT_EQ(failures, 2u);
+    EXPECT_NE(log.find("[RECEIVE] Ignoring own event"), std::string::npos);
+    EXPECT_EQ(alice->events.size(), 1); // only the well-formed idle
+    EXPECT_EQ(alice->events[0], qMakePair(QStringLiteral("r"), WumpetsEvent::idle));
+    ASSERT_TRUE(alice->player("r"));
+    EXPECT_EQ(alice->player("r")->skin, "../../escape");
+    EXPECT_TRUE(alice->manager.isConnected());
+    // The unsafe skin name was refused before anything reached the disk.
+    EXPECT_FALSE(alice->skins.getSkin("../../escape"));
+    EXPECT_FALSE(QFileInfo::exists(alice->world.cacheRoot.filePath("escape")));
+}
