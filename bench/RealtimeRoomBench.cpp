@@ -1,5 +1,7 @@
 // A room of 50 WebSocket members on a real wumpets-backend over loopback: how many deliveries
 // per second it sustains, the delivery latency at 1,000 deliveries per second, and a join's latency.
+#include "BackendLauncher.h"
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
@@ -22,56 +24,10 @@ namespace {
 constexpr int members = 50;
 const QString room = QStringLiteral("realtime:room:BENCH");
 
-bool waitUntil(const std::function<bool()>& condition, int timeoutMs)
-{
-    QDeadlineTimer deadline(timeoutMs);
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
-    }
-    return true;
-}
-
 qint64 nowUs(const QElapsedTimer& clock)
 {
     return clock.nsecsElapsed() / 1000;
 }
-
-class Backend {
-public:
-    Backend()
-    {
-        m_process.setProcessChannelMode(QProcess::MergedChannels);
-        m_process.start(QStringLiteral(WUMPETS_BACKEND_PATH), {"--data-dir", m_dir.path(), "--port", "0"});
-        QByteArray output;
-        const QRegularExpression listening(QStringLiteral("listening on (http://127\\.0\\.0\\.1:\\d+)"));
-        waitUntil([&] {
-            output += m_process.readAll();
-            const auto match = listening.match(QString::fromUtf8(output));
-            if (match.hasMatch())
-                url = match.captured(1);
-            return !url.isEmpty();
-        }, 20000);
-        QProcess keyCommand;
-        keyCommand.start(QStringLiteral(WUMPETS_BACKEND_PATH), {"--data-dir", m_dir.path(), "anon-key"});
-        keyCommand.waitForFinished();
-        key = keyCommand.readAllStandardOutput().trimmed();
-        // The server logs every connection; keep its pipe drained.
-        QObject::connect(&m_process, &QProcess::readyRead, [this] { m_process.readAll(); });
-    }
-    ~Backend()
-    {
-        m_process.terminate();
-        m_process.waitForFinished(5000);
-    }
-    QString url;
-    QByteArray key;
-
-private:
-    QTemporaryDir m_dir;
-    QProcess m_process;
-};
 
 struct Member {
     std::unique_ptr<QWebSocket> socket = std::make_unique<QWebSocket>();
@@ -81,7 +37,7 @@ struct Member {
 
 class Room {
 public:
-    explicit Room(const Backend& backend)
+    explicit Room(const BackendLauncher& backend)
     {
         QUrl url(backend.url);
         url.setScheme("ws");
@@ -151,7 +107,7 @@ double percentile(std::vector<double> values, double q)
 
 void BM_RoomOf50(benchmark::State& state)
 {
-    Backend backend;
+    BackendLauncher backend;
     Room roomOf50(backend);
     const std::vector<double> joins = roomOf50.joinAll();
 

@@ -5,6 +5,9 @@
 #include "TaskRunner.h"
 
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QProcess>
 #include <gtest/gtest.h>
 
 namespace {
@@ -172,4 +175,85 @@ TEST_F(RoomTest, MalformedMessagesFromAPeerAreLoggedAndIgnored)
     // The unsafe skin name was refused before anything reached the disk.
     EXPECT_FALSE(alice->skins.getSkin("../../escape"));
     EXPECT_FALSE(QFileInfo::exists(alice->world.cacheRoot.filePath("escape")));
+}
+
+namespace {
+
+// The official JavaScript client in a room, speaking JSON lines (tests/interop/room-peer.mjs).
+class JavaScriptPeer {
+public:
+    JavaScriptPeer(const BackendProcess& backend, const QString& code)
+    {
+        m_process.setWorkingDirectory(QStringLiteral(INTEROP_DIR));
+        m_process.start(QStringLiteral(NODE_EXECUTABLE), {"room-peer.mjs", backend.url(), QString::fromUtf8(backend.anonKey()), code});
+    }
+    ~JavaScriptPeer()
+    {
+        m_process.write("quit\n");
+        if (!m_process.waitForFinished(5000))
+            m_process.kill();
+    }
+
+    void send(const QJsonObject& command) { m_process.write(QJsonDocument(command).toJson(QJsonDocument::Compact) + '\n'); }
+    // The first reported line not yet taken that matches.
+    std::optional<QJsonObject> take(const std::function<bool(const QJsonObject&)>& match, int timeoutMs = 10000)
+    {
+        std::optional<QJsonObject> found;
+        waitUntil([&] {
+            while (m_process.canReadLine())
+                m_lines.append(QJsonDocument::fromJson(m_process.readLine()).object());
+            for (qsizetype i = 0; i < m_lines.size(); ++i) {
+                if (match(m_lines[i])) {
+                    found = m_lines.takeAt(i);
+                    return true;
+                }
+            }
+            return false;
+        }, timeoutMs);
+        return found;
+    }
+    QByteArray errors() { return m_process.readAllStandardError(); }
+
+private:
+    QProcess m_process;
+    QList<QJsonObject> m_lines;
+};
+
+}
+
+TEST_F(RoomTest, ARoomIsSharedWithTheOfficialJavaScriptClient)
+{
+    join(*alice, "JS42");
+    JavaScriptPeer peer(backend, "js42");
+    ASSERT_TRUE(peer.take([](const QJsonObject& line) { return line.value("type") == "subscribed"; })) << peer.errors().toStdString();
+
+    // Each side sees the other's presence, ours in exactly the published form.
+    ASSERT_TRUE(waitUntil([&] { return alice->player("js-peer"); }, 10000));
+    EXPECT_EQ(alice->player("js-peer")->name, "JS Peer");
+    const auto seen = peer.take([&](const QJsonObject& line) {
+        const QJsonArray states = line.value("states").toArray();
+        return std::any_of(states.begin(), states.end(), [&](const QJsonValue& s) { return s.toObject().value("id") == alice->manager.localPlayerId(); });
+    });
+    ASSERT_TRUE(seen);
+    for (const QJsonValue& state : seen->value("states").toArray()) {
+        QJsonObject presence = state.toObject();
+        presence.remove("presence_ref");
+        if (presence.value("id") == alice->manager.localPlayerId())
+            EXPECT_EQ(presence, (QJsonObject{{"id", alice->manager.localPlayerId()}, {"name", "Alice"}, {"skin", "cat"}}));
+    }
+
+    // Taps cross in both directions (the JavaScript client sends binary frames).
+    alice->manager.broadcastEvent(WumpetsEvent::tapRight);
+    const auto tap = peer.take([](const QJsonObject& line) { return line.value("type") == "broadcast"; });
+    ASSERT_TRUE(tap);
+    EXPECT_EQ(tap->value("message").toObject().value("payload").toObject(),
+        (QJsonObject{{"playerId", alice->manager.localPlayerId()}, {"playerName", "Alice"}, {"skin", "cat"}, {"event", "tap_right"}}));
+
+    peer.send({{"send", QJsonObject{{"playerId", "js-peer"}, {"playerName", "JS Peer"}, {"skin", "cat"}, {"event", "tap_both"}}}});
+    ASSERT_TRUE(waitUntil([&] { return !alice->events.isEmpty(); }, 10000));
+    EXPECT_EQ(alice->events[0], qMakePair(QStringLiteral("js-peer"), WumpetsEvent::tapBoth));
+
+    // A re-track on the JavaScript side keeps the member, with the new skin.
+    peer.send({{"track", QJsonObject{{"id", "js-peer"}, {"name", "JS Peer"}, {"skin", "tiger"}}}});
+    ASSERT_TRUE(waitUntil([&] { return alice->player("js-peer") && alice->player("js-peer")->skin == "tiger"; }, 10000));
 }

@@ -1,0 +1,89 @@
+// One tap from a player's broadcastEvent to the peer's onRemoteEvent: two full room managers
+// in one room on a real wumpets-backend over loopback.
+#include "BackendLauncher.h"
+#include "Character/CloudSkinService.h"
+#include "Character/SkinManager.h"
+#include "Multiplayer/PlayerNameManager.h"
+#include "Multiplayer/RealtimeManager.h"
+#include "Platform/AppConfig.h"
+#include "Platform/HttpAccess.h"
+#include "Platform/NotificationCenter.h"
+#include "Platform/Realtime/RealtimeClient.h"
+#include "Platform/SecureRandom.h"
+#include "Platform/SystemClock.h"
+
+#include <QElapsedTimer>
+#include <algorithm>
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+struct Player {
+    Player(const BackendLauncher& backend, const QString& name)
+        : client(backend.url, QString::fromUtf8(backend.key))
+    {
+        config.backendURL = backend.url;
+        config.anonKey = QString::fromUtf8(backend.key);
+        names.setPlayerName(name);
+    }
+
+    QTemporaryDir dir;
+    AppConfig config;
+    HttpAccess http;
+    NotificationCenter notifications;
+    Preferences preferences{dir.filePath("preferences.sqlite3")};
+    CloudSkinService cloud{config, http, SystemClock::shared(), dir.filePath("SkinCache")};
+    SkinManager skins{preferences, cloud, http, notifications, dir.filePath("CustomSkins"), {}};
+    RealtimeClient client;
+    PlayerNameManager names{preferences, SecureRandom::shared()};
+    RealtimeManager manager{client, preferences, skins, names, SecureRandom::shared()};
+};
+
+void join(Player& player)
+{
+    auto task = player.manager.joinRoom(QStringLiteral("BNCH"));
+    waitUntil([&] { return task.isReady(); }, 10000);
+}
+
+void BM_TapLatency(benchmark::State& state)
+{
+    BackendLauncher backend;
+    Player sender(backend, QStringLiteral("Sender"));
+    Player receiver(backend, QStringLiteral("Receiver"));
+    join(sender);
+    join(receiver);
+    waitUntil([&] { return sender.manager.players().size() == 2 && receiver.manager.players().size() == 2; }, 10000);
+
+    // The room manager prints its lines per received tap as it does in use; they go to /dev/null
+    // here so that the report stays readable.
+    std::fflush(stdout);
+    const int savedStdout = ::dup(STDOUT_FILENO);
+    const int devNull = ::open("/dev/null", O_WRONLY);
+    ::dup2(devNull, STDOUT_FILENO);
+    int received = 0;
+    receiver.manager.onRemoteEvent = [&](const QString&, WumpetsEvent) { ++received; };
+    std::vector<double> latenciesUs;
+    QElapsedTimer clock;
+    clock.start();
+    for (auto _ : state) {
+        const int before = received;
+        const qint64 start = clock.nsecsElapsed();
+        sender.manager.broadcastEvent(WumpetsEvent::tapLeft);
+        waitUntil([&] { return received > before; }, 5000);
+        latenciesUs.push_back(double(clock.nsecsElapsed() - start) / 1000.0);
+    }
+    std::fflush(stdout);
+    ::dup2(savedStdout, STDOUT_FILENO);
+    ::close(savedStdout);
+    ::close(devNull);
+    std::sort(latenciesUs.begin(), latenciesUs.end());
+    state.counters["p50_us"] = latenciesUs[latenciesUs.size() / 2];
+    state.counters["p99_us"] = latenciesUs[size_t(0.99 * double(latenciesUs.size() - 1))];
+}
+BENCHMARK(BM_TapLatency)->Iterations(2000)->Unit(benchmark::kMicrosecond);
+
+}
