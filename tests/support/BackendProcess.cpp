@@ -3,6 +3,7 @@
 #include "EventWait.h"
 
 #include <QRegularExpression>
+#include <csignal>
 
 BackendProcess::BackendProcess(const QStringList& extraArguments)
     : m_extraArguments(extraArguments)
@@ -60,4 +61,9 @@ bool BackendProcess::restart()
     m_process.waitForFinished(5000);
     output();
     return start(QStringList{QStringLiteral("--port"), port} + m_extraArguments);
+}
+
+void BackendProcess::freeze(bool frozen)
+{
+    ::kill(pid_t(m_process.processId()), frozen ? SIGSTOP : SIGCONT);
 }

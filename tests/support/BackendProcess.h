@@ -19,6 +19,8 @@ public:
     QByteArray admin(const QStringList& arguments) const;
     // Stops the server with SIGTERM and starts it again on the same port and data.
     bool restart();
+    // Freezes and thaws the server process (SIGSTOP, SIGCONT): sockets stay open but nothing answers.
+    void freeze(bool frozen);
 
 private:
     bool start(const QStringList& arguments);

@@ -137,6 +137,23 @@ TEST_F(RoomTest, TheRoomIsWholeAgainAfterTheBackendRestarts)
     EXPECT_EQ(alice->events.last().second, WumpetsEvent::tapRight);
 }
 
+TEST_F(RoomTest, AnUnansweredHeartbeatLeadsToAReconnect)
+{
+    alice->client.setTimings(300, {100, 200, 500});
+    join(*alice, "BEAT");
+    join(*bob, "BEAT");
+    ASSERT_TRUE(bothSeeEachOther());
+    // A frozen server keeps the socket open but answers nothing: only the heartbeat can tell.
+    backend.freeze(true);
+    ASSERT_TRUE(waitUntil([&] { return !alice->client.isConnected(); }, 3000));
+    backend.freeze(false);
+    ASSERT_TRUE(waitUntil([&] { return alice->client.isConnected(); }, 5000));
+    EXPECT_TRUE(bothSeeEachOther());
+    EXPECT_GT(backend.output().count("connected (vsn 1.0.0)"), 2); // Alice's first and second connection, and Bob's
+    bob->manager.broadcastEvent(WumpetsEvent::tapLeft);
+    ASSERT_TRUE(waitUntil([&] { return !alice->events.isEmpty(); }, 5000));
+}
+
 TEST_F(RoomTest, MalformedMessagesFromAPeerAreLoggedAndIgnored)
 {
     join(*alice, "ODD1");
