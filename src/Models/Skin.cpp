@@ -18,16 +18,22 @@ bool Skin::hasAllFrames() const
     return directoryPath && folderHasAllFrames(*directoryPath);
 }
 
-std::optional<QImage> Skin::getFrame(SkinFrame frame) const
+std::optional<QString> Skin::getFramePath(SkinFrame frame) const
 {
     for (const std::optional<QString>* folder : {&bundlePath, &directoryPath}) {
         if (!*folder)
             continue;
-        QImage image(**folder + QLatin1Char('/') + frameFileName(frame));
-        if (!image.isNull())
-            return image;
+        const QString path = **folder + QLatin1Char('/') + frameFileName(frame);
+        if (!QImage(path).isNull())
+            return path;
     }
     return std::nullopt;
+}
+
+std::optional<QImage> Skin::getFrame(SkinFrame frame) const
+{
+    const std::optional<QString> path = getFramePath(frame);
+    return path ? std::optional<QImage>(QImage(*path)) : std::nullopt;
 }
 
 void Skin::write(JsonWriter& json) const

@@ -23,6 +23,8 @@ struct Skin {
     bool hasAllFrames() const;
     // The frame from the bundle if it loads there, else from the directory; nothing otherwise.
     std::optional<QImage> getFrame(SkinFrame frame) const;
+    // The file getFrame would read the frame from.
+    std::optional<QString> getFramePath(SkinFrame frame) const;
 
     void write(JsonWriter& json) const;
     static Skin fromJson(const QJsonValue& value, const QString& context = QStringLiteral("Skin"));

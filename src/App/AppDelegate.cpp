@@ -1,0 +1,232 @@
+#include "App/AppDelegate.h"
+
+#include "App/FloatingWindow.h"
+#include "App/ResizeHandleView.h"
+#include "App/ScreenCoordinates.h"
+#include "App/WindowGeometry.h"
+#include "Character/CharacterScene.h"
+#include "Models/ActivityTracker.h"
+#include "Multiplayer/RealtimeManager.h"
+#include "Platform/AccessibilityTrust.h"
+#include "Platform/Log.h"
+#include "Platform/NotificationCenter.h"
+#include "Platform/Preferences.h"
+#include "Rewards/RewardManager.h"
+
+#include <QBitmap>
+#include <QGuiApplication>
+#include <QImage>
+#include <QQmlEngine>
+#include <QQuickItem>
+
+namespace {
+
+QString boolText(bool value)
+{
+    return value ? QStringLiteral("true") : QStringLiteral("false");
+}
+
+QString quotedList(const QStringList& items)
+{
+    QStringList quoted;
+    for (const QString& item : items)
+        quoted.append(QLatin1Char('"') + item + QLatin1Char('"'));
+    return QLatin1Char('[') + quoted.join(QStringLiteral(", ")) + QLatin1Char(']');
+}
+
+}
+
+AppDelegate::AppDelegate(Services services, QObject* parent)
+    : QObject(parent)
+    , m_services(std::move(services))
+{
+}
+
+AppDelegate::~AppDelegate() = default;
+
+void AppDelegate::applicationDidFinishLaunching()
+{
+    const PlayerState& state = m_services.rewards.playerState();
+    Log::line(QStringLiteral("[DEBUG] hasClaimedFreeLootBox: ") + boolText(state.hasClaimedFreeLootBox));
+    Log::line(QStringLiteral("[DEBUG] ownedSkinIds: ") + quotedList(state.ownedSkinIds));
+    Log::line(QStringLiteral("[DEBUG] ownedSkinIds.isEmpty: ") + boolText(state.ownedSkinIds.isEmpty()));
+    // The first-run welcome is not built yet; everybody gets the normal set-up.
+    Log::line(QStringLiteral("[DEBUG] Skipping onboarding, setting up normal app"));
+    setupCharacterWindow();
+    checkAccessibilityAndSetupMonitor();
+    m_services.notifications.observe(QStringLiteral("SkinDidChange"), this, [this](const QVariantMap& info) { skinDidChange(info); });
+}
+
+void AppDelegate::setupCharacterWindow()
+{
+    Preferences& prefs = m_services.preferences;
+    const QRectF frame = WindowGeometry::initialFrame(prefs.number(QStringLiteral("windowSize")).value_or(0),
+        prefs.number(QStringLiteral("windowPositionX")).value_or(0), prefs.number(QStringLiteral("windowPositionY")).value_or(0),
+        ScreenCoordinates::visibleFrame());
+    m_characterWindow = std::make_unique<FloatingWindow>(frame);
+    m_characterScene = new CharacterScene(frame.size(), m_services.rewards, m_services.skins, prefs, m_services.resourceDir, this);
+    m_resizeHandle = new ResizeHandleView(*m_characterWindow, prefs, m_services.notifications, this);
+    m_characterWindow->setInitialProperties({{QStringLiteral("scene"), QVariant::fromValue<QObject*>(m_characterScene.data())},
+        {QStringLiteral("grip"), QVariant::fromValue<QObject*>(m_resizeHandle)}});
+    m_characterWindow->setSource(QUrl(QStringLiteral("qrc:/Wumpets/UI/CharacterView.qml")));
+    if (m_characterWindow->status() == QQuickView::Error) {
+        for (const QQmlError& error : m_characterWindow->errors())
+            Log::line(QStringLiteral("Could not load the character view: ") + error.toString());
+    }
+
+    connect(m_characterWindow.get(), &FloatingWindow::moved, this, &AppDelegate::windowDidMove);
+    m_services.notifications.observe(QStringLiteral("CharacterWindowDidResize"), this,
+        [this](const QVariantMap& info) { handleCharacterWindowResize(info); });
+    CharacterSprite* sprite = m_characterScene->characterSprite();
+    connect(sprite, &CharacterSprite::presentationChanged, this, &AppDelegate::updateClickableRegion);
+    connect(m_characterScene, &CharacterScene::layoutChanged, this, &AppDelegate::updateClickableRegion);
+    updateClickableRegion();
+    m_characterWindow->show();
+    m_characterWindow->raise();
+}
+
+void AppDelegate::checkAccessibilityAndSetupMonitor()
+{
+    m_eventMonitor.emplace([self = QPointer<AppDelegate>(this)](const InputEvent& event) {
+        if (self)
+            self->handleGlobalEvent(event);
+    });
+    m_eventMonitor->start();
+    if (!m_eventMonitor->canObserveKeys()) {
+        Log::line(QStringLiteral("Wumpets needs Accessibility permission for keyboard detection"));
+        AccessibilityTrust::showPrompt();
+    }
+}
+
+bool AppDelegate::isOwnWindowActive() const
+{
+    // The character window never takes focus: a focused window of ours is one being typed into.
+    return QGuiApplication::focusWindow() != nullptr;
+}
+
+bool AppDelegate::isOnCharacter(const QPoint& globalPosition) const
+{
+    if (!m_characterWindow || !m_characterWindow->isVisible() || !m_characterWindow->geometry().contains(globalPosition))
+        return false;
+    const QRegion mask = m_characterWindow->mask();
+    const QPoint local = globalPosition - m_characterWindow->geometry().topLeft();
+    return mask.isEmpty() || mask.contains(local);
+}
+
+void AppDelegate::handleGlobalEvent(const InputEvent& event)
+{
+    if (isOwnWindowActive())
+        return;
+    const QPointer<AppDelegate> self(this);
+    CharacterSprite* sprite = m_characterScene ? m_characterScene->characterSprite() : nullptr;
+    if (event.kind == InputEvent::Kind::leftMouseDown || event.kind == InputEvent::Kind::rightMouseDown) {
+        if (event.globalPosition && isOnCharacter(*event.globalPosition))
+            return; // a press on our own window is not a press elsewhere
+        QMetaObject::invokeMethod(this, [self] {
+            if (!self)
+                return;
+            self->m_services.tracker.recordClick();
+            self->m_services.rewards.updateChallengeProgress(0, 1);
+        }, Qt::QueuedConnection);
+        if (sprite)
+            sprite->playTapBoth();
+        QMetaObject::invokeMethod(this, [self] {
+            if (self)
+                self->m_services.realtime.broadcastEvent(WumpetsEvent::tapBoth);
+        }, Qt::QueuedConnection);
+        return;
+    }
+    QMetaObject::invokeMethod(this, [self] {
+        if (!self)
+            return;
+        self->m_services.tracker.recordKeystroke();
+        self->m_services.rewards.updateChallengeProgress(1, 0);
+    }, Qt::QueuedConnection);
+    WumpetsEvent tap = WumpetsEvent::tapLeft;
+    if (m_characterScene) {
+        if (m_characterScene->isLeftTap) {
+            sprite->playTapLeft();
+        } else {
+            sprite->playTapRight();
+            tap = WumpetsEvent::tapRight;
+        }
+        m_characterScene->isLeftTap = !m_characterScene->isLeftTap;
+    }
+    QMetaObject::invokeMethod(this, [self, tap] {
+        if (self)
+            self->m_services.realtime.broadcastEvent(tap);
+    }, Qt::QueuedConnection);
+}
+
+void AppDelegate::skinDidChange(const QVariantMap& userInfo)
+{
+    const QVariant skin = userInfo.value(QStringLiteral("skin"));
+    if (skin.typeId() != QMetaType::QString)
+        return;
+    if (m_characterScene)
+        m_characterScene->characterSprite()->loadSkin(skin.toString());
+    QMetaObject::invokeMethod(this, [self = QPointer<AppDelegate>(this)] {
+        if (self)
+            self->m_services.realtime.updatePresence();
+    }, Qt::QueuedConnection);
+}
+
+void AppDelegate::windowDidMove(const QRectF& frame)
+{
+    m_services.preferences.setNumber(QStringLiteral("windowPositionX"), frame.x());
+    m_services.preferences.setNumber(QStringLiteral("windowPositionY"), frame.y());
+}
+
+void AppDelegate::handleCharacterWindowResize(const QVariantMap& userInfo)
+{
+    bool ok = false;
+    const double side = userInfo.value(QStringLiteral("size")).toDouble(&ok);
+    if (ok && m_characterScene)
+        m_characterScene->updateScale(QSizeF(side, side));
+}
+
+void AppDelegate::updateClickableRegion()
+{
+    if (!m_characterWindow || !m_characterScene)
+        return;
+    // Presses land on the character's opaque pixels, the pill and the grip; everywhere else they
+    // go through to the windows below.
+    const QSizeF size = m_characterWindow->size();
+    const double scale = m_characterScene->characterSprite()->baseScale();
+    const double box = CharacterSprite::nodeSize * scale;
+    const QPointF centre(m_characterScene->spritePosition().x(), size.height() - m_characterScene->spritePosition().y());
+    const QRectF character(centre.x() - box / 2, centre.y() - box / 2, box, box);
+    QRegion region;
+    const QImage frame(m_characterScene->characterSprite()->frameSource().toLocalFile());
+    if (!frame.isNull()) {
+        const QImage scaled = frame.scaled(character.size().toSize(), Qt::KeepAspectRatio, Qt::FastTransformation);
+        const QPoint offset = (character.center() - QPointF(scaled.width() / 2.0, scaled.height() / 2.0)).toPoint();
+        region += QRegion(QBitmap::fromImage(scaled.createAlphaMask())).translated(offset);
+    } else {
+        region += character.toRect();
+    }
+    const double pillScale = m_characterScene->pillScale();
+    const QPointF pill(m_characterScene->pillPosition().x(), size.height() - m_characterScene->pillPosition().y());
+    region += QRectF(pill.x() - 45 * pillScale, pill.y() - 12 * pillScale, 90 * pillScale, 24 * pillScale).toAlignedRect();
+    region += QRect(int(size.width() - WindowGeometry::handleSize), int(size.height() - WindowGeometry::handleSize),
+        int(WindowGeometry::handleSize), int(WindowGeometry::handleSize));
+    m_characterWindow->setClickableRegion(region);
+}
+
+void AppDelegate::toggleCharacter()
+{
+    if (!m_characterWindow)
+        return;
+    if (m_characterWindow->isVisible())
+        m_characterWindow->hide();
+    else
+        bringToFront();
+}
+
+void AppDelegate::bringToFront()
+{
+    if (!m_characterWindow)
+        return;
+    m_characterWindow->show();
+    m_characterWindow->raise();
+}

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "App/GlobalEventMonitor.h"
+#include "Character/CharacterScene.h"
+#include "Platform/Input/InputEvent.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QRectF>
+#include <QVariantMap>
+#include <memory>
+#include <optional>
+
+class ActivityTracker;
+class CharacterScene;
+class FloatingWindow;
+class NotificationCenter;
+class Preferences;
+class RealtimeManager;
+class ResizeHandleView;
+class RewardManager;
+class SkinManager;
+
+// The application's top level: the start-up, the character window and the handling of every
+// desktop-wide press.
+class AppDelegate : public QObject {
+    Q_OBJECT
+public:
+    struct Services {
+        ActivityTracker& tracker;
+        RewardManager& rewards;
+        SkinManager& skins;
+        RealtimeManager& realtime;
+        Preferences& preferences;
+        NotificationCenter& notifications;
+        QString resourceDir;
+    };
+
+    explicit AppDelegate(Services services, QObject* parent = nullptr);
+    ~AppDelegate() override;
+
+    void applicationDidFinishLaunching();
+    void setupCharacterWindow();
+    void checkAccessibilityAndSetupMonitor();
+    // One observed press: animate at once, then count and broadcast, each in its own task.
+    void handleGlobalEvent(const InputEvent& event);
+    void toggleCharacter();
+    void bringToFront();
+
+    FloatingWindow* characterWindow() const { return m_characterWindow.get(); }
+    CharacterScene* characterScene() const { return m_characterScene; }
+
+private:
+    void skinDidChange(const QVariantMap& userInfo);
+    void windowDidMove(const QRectF& frame);
+    void handleCharacterWindowResize(const QVariantMap& userInfo);
+    void updateClickableRegion();
+    bool isOwnWindowActive() const;
+    bool isOnCharacter(const QPoint& globalPosition) const;
+
+    Services m_services;
+    std::unique_ptr<FloatingWindow> m_characterWindow;
+    QPointer<CharacterScene> m_characterScene;
+    ResizeHandleView* m_resizeHandle = nullptr;
+    std::optional<GlobalEventMonitor> m_eventMonitor;
+};

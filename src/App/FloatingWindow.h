@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QQuickView>
+
+// A frameless, transparent window above all others and on every virtual desktop, which never
+// takes typing focus. Its frame is given in bottom-left screen coordinates.
+class FloatingWindow : public QQuickView {
+    Q_OBJECT
+public:
+    explicit FloatingWindow(const QRectF& frame);
+
+    QRectF frame() const;
+    void setFrame(const QRectF& frame);
+    // Lets presses through everywhere but region (window coordinates).
+    void setClickableRegion(const QRegion& region);
+
+Q_SIGNALS:
+    void moved(const QRectF& frame);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+
+private:
+    void joinAllDesktops();
+};

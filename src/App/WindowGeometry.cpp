@@ -1,0 +1,23 @@
+#include "App/WindowGeometry.h"
+
+#include <algorithm>
+
+namespace WindowGeometry {
+
+QRectF initialFrame(double storedSize, double storedX, double storedY, std::optional<QRectF> visibleFrame)
+{
+    const double side = storedSize > 0 ? storedSize : defaultSize;
+    const QRectF visible = visibleFrame.value_or(QRectF(0, 0, 1920, 1080));
+    const double x = storedX != 0 ? storedX : visible.x() + visible.width() - side - 50;
+    const double y = storedY != 0 ? storedY : visible.y() + 50;
+    return QRectF(x, y, side, side);
+}
+
+QRectF resized(const QRectF& startFrame, const QPointF& startPoint, const QPointF& current)
+{
+    const double delta = ((current.x() - startPoint.x()) - (current.y() - startPoint.y())) * 0.5;
+    const double side = std::clamp(startFrame.width() + delta, minWindowSize, maxWindowSize);
+    return QRectF(startFrame.x(), startFrame.y() + (startFrame.height() - side), side, side);
+}
+
+}

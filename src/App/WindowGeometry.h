@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QPointF>
+#include <QRectF>
+#include <optional>
+
+// The character window's placement and resize rules, in bottom-left screen coordinates.
+namespace WindowGeometry {
+constexpr double defaultSize = 200;
+constexpr double minWindowSize = 100;
+constexpr double maxWindowSize = 400;
+constexpr double handleSize = 24;
+
+// The frame at start: the stored size when above 0, else 200; each stored coordinate unless it is
+// exactly 0, else 50 in from the right and above the bottom of the visible frame (1920 x 1080 at
+// the origin when there is no screen).
+QRectF initialFrame(double storedSize, double storedX, double storedY, std::optional<QRectF> visibleFrame);
+// The frame while dragging the corner grip from startPoint to current: the top-left corner stays.
+QRectF resized(const QRectF& startFrame, const QPointF& startPoint, const QPointF& current);
+}

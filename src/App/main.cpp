@@ -1,0 +1,53 @@
+// Flumbo Zomps: the desktop companion.
+#include "App/AppDelegate.h"
+#include "App/SingleInstance.h"
+#include "Character/SkinManager.h"
+#include "Models/ActivityTracker.h"
+#include "Multiplayer/RealtimeManager.h"
+#include "Platform/Error.h"
+#include "Platform/NotificationCenter.h"
+#include "Platform/Paths.h"
+#include "Platform/Preferences.h"
+#include "Rewards/RewardManager.h"
+
+#include <QApplication>
+#include <QtQml/QQmlExtensionPlugin>
+#include <cstdio>
+
+Q_IMPORT_QML_PLUGIN(WumpetsPlugin)
+
+int main(int argc, char** argv)
+{
+    // On Wayland the character window must float and be placed, which only X11 windows may do.
+    if (qEnvironmentVariable("XDG_SESSION_TYPE") == QLatin1String("wayland") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "xcb");
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Wumpets"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Flumbo Zomps"));
+    QApplication::setApplicationVersion(QStringLiteral(WUMPETS_VERSION));
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    AppDelegate* delegate = nullptr;
+    SingleInstance instance(Paths::runtimeDir());
+    if (!instance.claim([&delegate] {
+            if (delegate)
+                delegate->bringToFront();
+        })) {
+        std::printf("Flumbo Zomps is already running; it was brought to the front.\n");
+        return 0;
+    }
+
+    try {
+        Preferences::shared();
+    } catch (const Error& error) {
+        std::fprintf(stderr, "wumpets: %s\n", qPrintable(error.description()));
+        return 1;
+    }
+    ActivityTracker& tracker = ActivityTracker::shared();
+    RewardManager& rewards = RewardManager::shared();
+    AppDelegate appDelegate({tracker, rewards, SkinManager::shared(), RealtimeManager::shared(), Preferences::shared(),
+        NotificationCenter::shared(), QApplication::applicationDirPath() + QStringLiteral("/../share/wumpets")});
+    delegate = &appDelegate;
+    appDelegate.applicationDidFinishLaunching();
+    return app.exec();
+}

@@ -1,0 +1,206 @@
+import QtQuick
+import QtQuick.Window
+
+// Draws the character scene. The scene's coordinates have their origin at the bottom left and
+// y upwards; here they are turned upside down once, through flipY().
+Item {
+    id: root
+
+    required property QtObject scene
+    required property QtObject grip
+    readonly property QtObject sprite: scene.characterSprite
+    readonly property bool idle: sprite.currentState === 0
+    readonly property color orange: Qt.rgba(1.0, 0.584, 0.0, 1.0)
+
+    function flipY(y) { return root.height - y }
+
+    // Everything not on the pill or the grip drags the window.
+    MouseArea {
+        anchors.fill: parent
+        onPressed: (mouse) => {
+            if (!root.scene.mouseDown(Qt.point(mouse.x, root.flipY(mouse.y))))
+                root.Window.window.startSystemMove()
+        }
+    }
+
+    Item {
+        id: character
+        width: 180
+        height: 180
+        x: root.scene.spritePosition.x - width / 2
+        y: root.flipY(root.scene.spritePosition.y) - height / 2
+        scale: root.sprite.baseScale * breath
+
+        // A slow breath in frame mode while idle; the other looks bob their body instead.
+        property real breath: 1.0
+        SequentialAnimation on breath {
+            running: root.idle && root.sprite.presentation === 0
+            loops: Animation.Infinite
+            onRunningChanged: if (!running) character.breath = 1.0
+            NumberAnimation { to: 1.02; duration: 1000; easing.type: Easing.InOutSine }
+            NumberAnimation { to: 1.0; duration: 1000; easing.type: Easing.InOutSine }
+        }
+
+        // Frame mode: pixel art at the largest whole multiple of its size that fits, unsmoothed.
+        Image {
+            id: frame
+            visible: root.sprite.presentation === 0
+            source: root.sprite.frameSource
+            smooth: false
+            mipmap: false
+            cache: true
+            readonly property real ratio: Screen.devicePixelRatio
+            readonly property int factor: Math.max(1, Math.floor(180 * ratio / Math.max(1, implicitWidth)))
+            width: implicitWidth * factor / ratio
+            height: implicitHeight * factor / ratio
+            anchors.centerIn: parent
+        }
+
+        // Body and paws: the modular look and the coloured placeholder share the layout.
+        Item {
+            id: parts
+            visible: root.sprite.presentation !== 0
+            anchors.centerIn: parent
+            width: 0
+            height: 0
+            property real bob: 0
+            SequentialAnimation on bob {
+                running: root.idle && root.sprite.presentation !== 0
+                loops: Animation.Infinite
+                onRunningChanged: if (!running) parts.bob = 0
+                NumberAnimation { to: -3; duration: 1000 }
+                NumberAnimation { to: 0; duration: 1000 }
+            }
+
+            Rectangle { // the surface under the paws
+                x: -70; y: root.sprite.presentation === 2 ? 55 : 71
+                width: 140; height: root.sprite.presentation === 2 ? 10 : 8
+                radius: root.sprite.presentation === 2 ? 0 : 4
+                color: root.sprite.presentation === 2 ? "#555555" : Qt.rgba(0.33, 0.33, 0.33, 0.8)
+            }
+            Image {
+                visible: root.sprite.presentation === 1
+                source: root.sprite.bodySource
+                smooth: false
+                scale: 1.2
+                x: -width / 2; y: -10 - height / 2 + parts.bob
+            }
+            Rectangle {
+                visible: root.sprite.presentation === 2
+                x: -50; y: -40 + parts.bob
+                width: 100; height: 80
+                color: root.sprite.bodyColor
+                Repeater {
+                    model: [-20, 20]
+                    Rectangle { x: 50 + modelData - 8; y: 40 - 15 - 8; width: 16; height: 16; radius: 8; color: "black" }
+                }
+                Rectangle { x: 40; y: 40 + 10 - 4; width: 20; height: 8; radius: 4; color: "black" }
+            }
+            Repeater {
+                model: [-1, 1]
+                Item {
+                    id: paw
+                    required property int modelData
+                    readonly property bool modular: root.sprite.presentation === 1
+                    property real strike: 0
+                    x: modelData * (modular ? 35 : 45)
+                    y: (modular ? 55 : 50) + strike
+                    Image {
+                        visible: paw.modular
+                        source: paw.modelData < 0 ? root.sprite.leftPawSource : root.sprite.rightPawSource
+                        smooth: false
+                        x: -width / 2; y: -height / 2
+                    }
+                    Rectangle {
+                        visible: !paw.modular
+                        x: -15; y: 0
+                        width: 30; height: 25
+                        color: root.sprite.bodyColor
+                    }
+                    SequentialAnimation {
+                        id: strikeAnimation
+                        NumberAnimation { target: paw; property: "strike"; to: 12; duration: 40 }
+                        NumberAnimation { target: paw; property: "strike"; to: 0; duration: 80 }
+                    }
+                    Connections {
+                        target: root.sprite
+                        function onPawStrike(tap) {
+                            if (tap === 3 || (tap === 1 && paw.modelData < 0) || (tap === 2 && paw.modelData > 0))
+                                strikeAnimation.restart()
+                        }
+                    }
+                }
+            }
+        }
+
+        Image {
+            visible: root.sprite.hatSource.toString() !== ""
+            source: root.sprite.hatSource
+            smooth: false
+            z: 10
+            x: 90 - width / 2; y: 90 - 47 - height / 2
+        }
+    }
+
+    // The points pill: a menu mark and the player's points.
+    Item {
+        id: pill
+        x: root.scene.pillPosition.x
+        y: root.flipY(root.scene.pillPosition.y)
+        scale: root.scene.pillScale
+        Rectangle {
+            x: -45; y: -12
+            width: 90; height: 24
+            radius: 12
+            color: Qt.rgba(1.0, 0.95, 0.9, 0.95)
+            border.color: Qt.rgba(1.0, 0.8, 0.6, 0.8)
+            border.width: 1.5
+        }
+        Repeater {
+            model: [-4, 0, 4]
+            Rectangle { x: -28 - 7; y: modelData - 1; width: 14; height: 2; radius: 1; color: Qt.rgba(1.0, 0.6, 0.4, 1.0) }
+        }
+        Text {
+            x: -8
+            y: -height / 2
+            text: root.scene.pointsText
+            font.family: "Helvetica"
+            font.bold: true
+            font.pixelSize: 11
+            color: Qt.rgba(1.0, 0.5, 0.3, 1.0)
+        }
+    }
+
+    // The resize grip in the bottom-right corner: a diagonal double-headed arrow.
+    Canvas {
+        id: gripDrawing
+        width: root.grip.handleSize
+        height: root.grip.handleSize
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        onPaint: {
+            const ctx = getContext("2d")
+            ctx.reset()
+            ctx.strokeStyle = Qt.rgba(1.0, 0.6, 0.4, 0.7)
+            ctx.lineWidth = 2
+            ctx.lineCap = "round"
+            ctx.lineJoin = "round"
+            const w = width - 4, h = height - 4
+            // The drawing's own coordinates have y upwards from the bottom.
+            const p = (x, y) => [x, height - y]
+            const line = (a, b) => { ctx.moveTo(...p(...a)); ctx.lineTo(...p(...b)) }
+            ctx.beginPath()
+            line([w, 4], [4, h])
+            line([w, 4], [w - 5, 4]); line([w, 4], [w, 9])
+            line([4, h], [9, h]); line([4, h], [4, h - 5])
+            ctx.stroke()
+        }
+        MouseArea {
+            anchors.fill: parent
+            cursorShape: Qt.CrossCursor
+            onPressed: (mouse) => root.grip.press(mapToGlobal(mouse.x, mouse.y))
+            onPositionChanged: (mouse) => root.grip.drag(mapToGlobal(mouse.x, mouse.y))
+            onReleased: root.grip.release()
+        }
+    }
+}
