@@ -197,7 +197,8 @@ void AppDelegate::updateClickableRegion()
     const QPointF centre(m_characterScene->spritePosition().x(), size.height() - m_characterScene->spritePosition().y());
     const QRectF character(centre.x() - box / 2, centre.y() - box / 2, box, box);
     QRegion region;
-    const QImage frame(m_characterScene->characterSprite()->frameSource().toLocalFile());
+    const QString framePath = m_characterScene->characterSprite()->frameSource().toLocalFile();
+    const QImage frame = framePath.isEmpty() ? QImage() : QImage(framePath);
     if (!frame.isNull()) {
         const QImage scaled = frame.scaled(character.size().toSize(), Qt::KeepAspectRatio, Qt::FastTransformation);
         const QPoint offset = (character.center() - QPointF(scaled.width() / 2.0, scaled.height() / 2.0)).toPoint();

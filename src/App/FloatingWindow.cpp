@@ -55,9 +55,9 @@ void FloatingWindow::moveEvent(QMoveEvent* event)
 void FloatingWindow::joinAllDesktops()
 {
     auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    if (!x11)
+    xcb_connection_t* connection = x11 && QGuiApplication::platformName() == QLatin1String("xcb") ? x11->connection() : nullptr;
+    if (!connection)
         return; // not on X11: the compositor decides
-    xcb_connection_t* connection = x11->connection();
     const xcb_window_t window = xcb_window_t(winId());
     const xcb_atom_t desktop = atom(connection, "_NET_WM_DESKTOP");
     const xcb_atom_t state = atom(connection, "_NET_WM_STATE");

@@ -38,9 +38,12 @@ RealtimeClient::RealtimeClient(const QString& backendURL, const QString& anonKey
     connect(&m_socket, &QWebSocket::disconnected, this, &RealtimeClient::onDisconnected);
     connect(&m_socket, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), this, [this](QAbstractSocket::SocketError) {
         m_lastError = m_socket.errorString();
-        // A connection that never opened may not report a disconnection.
-        if (m_connecting && m_socket.state() == QAbstractSocket::UnconnectedState)
-            onDisconnected();
+        // A refused handshake (401 and the like) leaves the socket "connecting" for good.
+        if (m_connecting) {
+            m_socket.abort();
+            if (m_connecting)
+                onDisconnected();
+        }
     });
     connect(&m_socket, &QWebSocket::connected, this, [this] {
         m_connecting = false;

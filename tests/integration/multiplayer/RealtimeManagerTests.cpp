@@ -117,6 +117,7 @@ TEST_F(RoomTest, ARefusedJoinReportsTheError)
     const auto outcome = run(intruder.manager.joinRoom("AB12"));
     EXPECT_FALSE(outcome.ok());
     EXPECT_TRUE(outcome.error.startsWith("Could not connect to the realtime service")) << outcome.error.toStdString();
+    EXPECT_TRUE(outcome.error.contains("401")) << outcome.error.toStdString();
     EXPECT_FALSE(intruder.manager.isConnected());
     EXPECT_TRUE(intruder.manager.players().isEmpty());
 }

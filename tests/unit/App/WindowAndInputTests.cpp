@@ -1,0 +1,141 @@
+#include "App/AppDelegate.h"
+#include "App/FloatingWindow.h"
+#include "App/ResizeHandleView.h"
+#include "App/ScreenCoordinates.h"
+#include "App/WindowGeometry.h"
+#include "EventWait.h"
+#include "Models/ActivityTracker.h"
+#include "Multiplayer/PlayerNameManager.h"
+#include "Multiplayer/RealtimeManager.h"
+#include "Platform/Realtime/RealtimeClient.h"
+#include "Platform/SecureRandom.h"
+#include "Rewards/RewardManager.h"
+#include "SkinWorld.h"
+
+#include <QGuiApplication>
+#include <QWindow>
+#include <gtest/gtest.h>
+
+TEST(WindowGeometry, FirstLaunchSitsFiftyPointsInFromTheBottomRight)
+{
+    const QRectF visible(0, 40, 1280, 760);
+    EXPECT_EQ(WindowGeometry::initialFrame(0, 0, 0, visible), QRectF(1280 - 200 - 50, 40 + 50, 200, 200));
+    EXPECT_EQ(WindowGeometry::initialFrame(-3, 0, 0, std::nullopt), QRectF(1920 - 250, 50, 200, 200));
+    // Stored values are used as they are, except an exact 0, which means "not set".
+    EXPECT_EQ(WindowGeometry::initialFrame(300, -500, 7, visible), QRectF(-500, 7, 300, 300));
+    EXPECT_EQ(WindowGeometry::initialFrame(300, 0, 7, visible).x(), 1280 - 300 - 50);
+}
+
+TEST(WindowGeometry, TheGripResizesAroundTheTopLeftCornerWithinLimits)
+{
+    const QRectF start(100, 100, 200, 200);
+    const QPointF press(300, 100);
+    const QRectF grown = WindowGeometry::resized(start, press, press + QPointF(60, 20));
+    EXPECT_EQ(grown, QRectF(100, 80, 220, 220)); // (60 - 20) / 2 = 20 more
+    EXPECT_EQ(grown.y() + grown.height(), start.y() + start.height()); // the top edge stays
+    EXPECT_EQ(WindowGeometry::resized(start, press, press + QPointF(2000, -2000)).width(), 400);
+    EXPECT_EQ(WindowGeometry::resized(start, press, press + QPointF(-2000, 2000)).width(), 100);
+    // Mirroring to Qt's coordinates and back is exact.
+    EXPECT_EQ(ScreenCoordinates::fromQt(ScreenCoordinates::toQt(grown, 800), 800), grown);
+    EXPECT_EQ(ScreenCoordinates::toQt(QRectF(10, 20, 100, 100), 800), QRectF(10, 680, 100, 100));
+}
+
+namespace {
+
+// The application's objects on a real store, with a character window drawn off screen.
+class DelegateTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        delegate = std::make_unique<AppDelegate>(AppDelegate::Services{
+            tracker, rewards, world.launchSkinManager(), realtime, world.store.preferences(), world.notifications, resources.path()});
+        delegate->setupCharacterWindow();
+    }
+
+    void press(InputEvent::Kind kind, std::optional<QPoint> where = std::nullopt)
+    {
+        delegate->handleGlobalEvent({kind, where});
+    }
+    CharacterSprite::AnimationState state() const { return delegate->characterScene()->characterSprite()->currentState(); }
+
+    SkinWorld world{"http://127.0.0.1:9", "key"};
+    QTemporaryDir resources;
+    RewardManager rewards{world.store.preferences(), world.clock, SecureRandom::shared(), world.http, QString()};
+    ActivityTracker tracker{world.store.preferences(), world.clock, rewards};
+    RealtimeClient client{"http://127.0.0.1:9", "key"};
+    PlayerNameManager names{world.store.preferences(), SecureRandom::shared()};
+    RealtimeManager realtime{client, world.store.preferences(), *world.skins, names, SecureRandom::shared()};
+    std::unique_ptr<AppDelegate> delegate;
+};
+
+using State = CharacterSprite::AnimationState;
+using Kind = InputEvent::Kind;
+
+}
+
+TEST_F(DelegateTest, KeysAlternatePawsAndClicksStrikeWithBothWithoutTouchingTheAlternation)
+{
+    press(Kind::keyDown);
+    EXPECT_EQ(state(), State::tapLeft); // at once, before anything is counted
+    EXPECT_EQ(tracker.totalKeystrokes(), 0);
+    press(Kind::rightMouseDown, QPoint(1, 1));
+    EXPECT_EQ(state(), State::tapBoth);
+    press(Kind::keyDown);
+    EXPECT_EQ(state(), State::tapRight);
+    press(Kind::leftMouseDown, QPoint(2, 2));
+    press(Kind::keyDown);
+    EXPECT_EQ(state(), State::tapLeft);
+
+    // Each event counts once, and the challenges count events, not running totals.
+    ASSERT_TRUE(waitUntil([&] { return tracker.totalKeystrokes() == 3 && tracker.totalClicks() == 2; }));
+    EXPECT_EQ(rewards.playerState().pawPoints, 5);
+    EXPECT_EQ(rewards.dailyChallenges()[0].currentProgress, 3);
+    EXPECT_EQ(rewards.dailyChallenges()[1].currentProgress, 2);
+}
+
+TEST_F(DelegateTest, PressesMeantForOurOwnWindowsAreNotCounted)
+{
+    FloatingWindow* window = delegate->characterWindow();
+    // A click on the character itself (inside its clickable region) is a click on our window.
+    const QRect geometry = window->geometry();
+    const QPoint onPill = geometry.topLeft() + QPoint(geometry.width() / 2, geometry.height() - 20);
+    press(Kind::leftMouseDown, onPill);
+    // The transparent corner lets the press through to whatever is below: that one counts.
+    press(Kind::leftMouseDown, geometry.topLeft() + QPoint(2, 2));
+    ASSERT_TRUE(waitUntil([&] { return tracker.totalClicks() == 1; }));
+    waitUntil([] { return false; }, 50);
+    EXPECT_EQ(tracker.totalClicks(), 1);
+
+    // While one of our windows has typing focus, presses are the user's input to it.
+    ASSERT_TRUE(waitUntil([&] { return state() == State::idle; }));
+    QWindow focused;
+    focused.show();
+    focused.requestActivate();
+    if (!waitUntil([] { return QGuiApplication::focusWindow() != nullptr; }, 1000))
+        GTEST_SKIP() << "this platform plugin gives no window focus";
+    press(Kind::keyDown);
+    waitUntil([] { return false; }, 50);
+    EXPECT_EQ(tracker.totalKeystrokes(), 0);
+    EXPECT_EQ(state(), State::idle);
+}
+
+TEST_F(DelegateTest, TheWindowRemembersItsPlaceAndSizeAndRescalesTheScene)
+{
+    FloatingWindow* window = delegate->characterWindow();
+    EXPECT_EQ(window->frame().size(), QSizeF(200, 200));
+    window->setFrame(QRectF(123, 234, 200, 200));
+    ASSERT_TRUE(waitUntil([&] { return world.store.preferences().number("windowPositionX") == 123.0; }));
+    EXPECT_EQ(world.store.preferences().number("windowPositionY"), 234.0);
+
+    double announced = 0;
+    world.notifications.observe("CharacterWindowDidResize", window, [&](const QVariantMap& info) { announced = info.value("size").toDouble(); });
+    ResizeHandleView grip(*window, world.store.preferences(), world.notifications);
+    const QPointF corner = window->geometry().bottomRight();
+    grip.press(corner);
+    grip.drag(corner + QPointF(60, 20)); // right 60, down 20 in Qt's terms: up is negative there
+    grip.release();
+    EXPECT_EQ(announced, 240.0); // (60 + 20) / 2
+    EXPECT_EQ(window->frame().width(), 240.0);
+    EXPECT_EQ(world.store.preferences().number("windowSize"), 240.0);
+    EXPECT_EQ(delegate->characterScene()->characterSprite()->baseScale(), 1.2);
+}

@@ -1,0 +1,168 @@
+#include "Character/CharacterScene.h"
+#include "EventWait.h"
+#include "SkinWorld.h"
+#include "Rewards/RewardManager.h"
+#include "Platform/SecureRandom.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QImage>
+#include <gtest/gtest.h>
+
+namespace {
+
+using State = CharacterSprite::AnimationState;
+using Presentation = CharacterSprite::Presentation;
+
+// A resource folder with shipped skins drawn on the spot.
+class SpriteTest : public testing::Test {
+protected:
+    void writeSkin(const QString& name, const QStringList& files)
+    {
+        const QString folder = resources.filePath("Skins/" + name);
+        QDir().mkpath(folder);
+        int shade = 0;
+        for (const QString& file : files) {
+            QImage image(8, 8, QImage::Format_ARGB32);
+            image.fill(QColor(40 * ++shade, 0, 0));
+            image.save(folder + "/" + file, "PNG");
+        }
+    }
+    QTemporaryDir resources;
+    SkinWorld world{"http://127.0.0.1:9", "key"};
+};
+
+const QStringList allFrames = {"idle.png", "tap_left.png", "tap_right.png", "tap_both.png"};
+
+}
+
+TEST_F(SpriteTest, ResolvesFramesThenTheCatThenAColouredPlaceholder)
+{
+    world.launchSkinManager();
+    CharacterSprite nothing(*world.skins, world.store.preferences(), resources.path());
+    EXPECT_EQ(nothing.currentSkinName(), "cat");
+    EXPECT_EQ(nothing.presentation(), Presentation::placeholder);
+    EXPECT_EQ(nothing.bodyColor(), QColor(255, 149, 0));
+
+    writeSkin("cat", allFrames);
+    world.store.preferences().setString("selectedSkin", "missing");
+    CharacterSprite fallback(*world.skins, world.store.preferences(), resources.path());
+    EXPECT_EQ(fallback.presentation(), Presentation::frames);
+    EXPECT_TRUE(fallback.frameSource().toLocalFile().endsWith("Skins/cat/idle.png"));
+
+    writeSkin("lonely", {"idle.png"});
+    world.store.preferences().setString("selectedSkin", "lonely");
+    CharacterSprite idleOnly(*world.skins, world.store.preferences(), resources.path());
+    for (State state : {State::tapLeft, State::tapRight, State::tapBoth})
+        EXPECT_EQ(idleOnly.frameFor(state), idleOnly.frameFor(State::idle));
+
+    writeSkin("parts", {"body.png", "paw_left.png", "paw_right.png"});
+    world.store.preferences().setString("selectedSkin", "parts");
+    CharacterSprite modular(*world.skins, world.store.preferences(), resources.path());
+    EXPECT_EQ(modular.presentation(), Presentation::modular);
+}
+
+TEST_F(SpriteTest, FastTypingStaysInTapFramesUntilAfterTheLastKey)
+{
+    writeSkin("cat", allFrames);
+    world.launchSkinManager();
+    CharacterSprite sprite(*world.skins, world.store.preferences(), resources.path());
+    sprite.playTapLeft();
+    EXPECT_EQ(sprite.currentState(), State::tapLeft);
+    EXPECT_EQ(sprite.frameSource(), sprite.frameFor(State::tapLeft));
+    QElapsedTimer typing;
+    typing.start();
+    bool right = true;
+    while (typing.elapsed() < 600) {
+        waitUntil([] { return false; }, 60); // a key every 60 ms
+        right ? sprite.playTapRight() : sprite.playTapLeft();
+        right = !right;
+        ASSERT_NE(sprite.currentState(), State::idle);
+    }
+    QElapsedTimer after;
+    after.start();
+    ASSERT_TRUE(waitUntil([&] { return sprite.currentState() == State::idle; }, 1000));
+    EXPECT_GE(after.elapsed(), CharacterSprite::shortReturnMs - 20);
+    EXPECT_EQ(sprite.frameSource(), sprite.frameFor(State::idle));
+}
+
+TEST_F(SpriteTest, APawStrikeReturnsAfterTheStrikeAndALongerPause)
+{
+    world.launchSkinManager();
+    CharacterSprite sprite(*world.skins, world.store.preferences(), resources.path()); // placeholder
+    QList<State> strikes;
+    QObject::connect(&sprite, &CharacterSprite::pawStrike, [&](State tap) { strikes.append(tap); });
+    QElapsedTimer clock;
+    clock.start();
+    sprite.playTapBoth();
+    EXPECT_EQ(strikes, QList<State>{State::tapBoth});
+    ASSERT_TRUE(waitUntil([&] { return sprite.currentState() == State::idle; }, 2000));
+    EXPECT_GE(clock.elapsed(), CharacterSprite::strikeMs + CharacterSprite::longReturnMs - 30);
+}
+
+TEST_F(SpriteTest, SwitchingSkinsShowsCachedSkinsAndKeepsTheLookForUnknownOnes)
+{
+    writeSkin("cat", allFrames);
+    SkinManager& skins = world.launchSkinManager();
+    QTemporaryDir custom;
+    for (const QString& file : allFrames) {
+        QImage image(8, 8, QImage::Format_ARGB32);
+        image.fill(Qt::green);
+        image.save(custom.filePath(file), "PNG");
+    }
+    skins.registerCustomSkin("green_one_1", custom.path(), std::nullopt);
+    CharacterSprite sprite(skins, world.store.preferences(), resources.path());
+    sprite.playTapLeft();
+    sprite.loadSkin("green_one_1");
+    EXPECT_EQ(sprite.currentState(), State::idle);
+    EXPECT_EQ(sprite.frameSource(), QUrl::fromLocalFile(custom.filePath("idle.png")));
+    EXPECT_FALSE(sprite.isReturnPending());
+
+    sprite.loadSkin("nobody-has-this");
+    EXPECT_EQ(sprite.frameSource(), QUrl::fromLocalFile(custom.filePath("idle.png")));
+    EXPECT_EQ(sprite.currentSkinName(), "nobody-has-this");
+
+    sprite.equipHat(QUrl("file:///hat.png"));
+    sprite.equipHat(QUrl("file:///other.png"));
+    EXPECT_EQ(sprite.hatSource(), QUrl("file:///other.png"));
+    sprite.equipHat(std::nullopt);
+    EXPECT_TRUE(sprite.hatSource().isEmpty());
+}
+
+TEST(CharacterSceneFormat, PointsUseKAndMAtTheirThresholds)
+{
+    const std::pair<qint64, const char*> cases[] = {{0, "0"}, {-5, "-5"}, {999, "999"}, {1000, "1.0K"}, {2345, "2.3K"}, {9999, "10.0K"},
+        {10000, "10K"}, {15400, "15K"}, {999999, "1000K"}, {1000000, "1.0M"}, {1500000, "1.5M"}};
+    for (const auto& [points, text] : cases)
+        EXPECT_EQ(CharacterScene::formatPoints(points), QString::fromUtf8(text)) << points;
+}
+
+TEST_F(SpriteTest, TheSceneRescalesOnlyWhenResizedAndOpensThePillNearby)
+{
+    RewardManager rewards(world.store.preferences(), world.clock, SecureRandom::shared(), world.http, QString());
+    CharacterScene scene(QSizeF(300, 300), rewards, world.launchSkinManager(), world.store.preferences(), resources.path());
+    EXPECT_EQ(scene.characterSprite()->baseScale(), 1.0);
+    EXPECT_EQ(scene.spritePosition(), QPointF(150, 165));
+    EXPECT_EQ(scene.pillPosition(), QPointF(150, 20));
+    scene.updateScale(QSizeF(300, 300));
+    EXPECT_EQ(scene.characterSprite()->baseScale(), 1.5);
+    EXPECT_EQ(scene.spritePosition(), QPointF(150, 172.5));
+    EXPECT_EQ(scene.pillPosition(), QPointF(150, 37.5));
+    EXPECT_EQ(scene.pillScale(), 1.5);
+
+    int opened = 0;
+    scene.onSettingsPressed = [&] { ++opened; };
+    EXPECT_TRUE(scene.mouseDown(QPointF(150 + 49, 37.5)));
+    EXPECT_FALSE(scene.mouseDown(QPointF(150, 37.5 + 50)));
+    EXPECT_EQ(opened, 1);
+
+    // Points follow the reward manager from the main queue.
+    rewards.addPoints(2345);
+    EXPECT_TRUE(waitUntil([&] { return scene.pointsText() == "2.3K"; }));
+
+    // A rescale during a tap does not restart idle.
+    scene.characterSprite()->playTapLeft();
+    scene.updateScale(QSizeF(200, 200));
+    EXPECT_NE(scene.characterSprite()->currentState(), State::idle);
+    EXPECT_EQ(scene.characterSprite()->baseScale(), 1.0);
+}
