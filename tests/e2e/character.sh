@@ -1,0 +1,70 @@
+#!/usr/bin/env bash
+# The real application and backend under Xvfb with a fresh profile: typed keys and clicks in
+# another place are counted, credited and shown. Usage: character.sh WUMPETS WUMPETS_BACKEND
+set -euo pipefail
+app=$1
+backend=$2
+work=$(mktemp -d)
+pids=()
+cleanup() {
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  wait 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() { echo "FAIL: $*"; echo "--- application output"; cat "$work/app.log" || true; exit 1; }
+
+# A display of our own.
+exec 5<> "$work/display"
+Xvfb -displayfd 5 -screen 0 1280x800x24 -nolisten tcp > "$work/xvfb.log" 2>&1 &
+pids+=($!)
+for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
+export DISPLAY=":$(head -n1 "$work/display")"
+
+# A fresh profile and a backend of its own.
+export XDG_DATA_HOME=$work/data XDG_CONFIG_HOME=$work/config XDG_CACHE_HOME=$work/cache XDG_RUNTIME_DIR=$work/run
+mkdir -p "$XDG_CONFIG_HOME/Wumpets"
+mkdir -m 700 -p "$XDG_RUNTIME_DIR"
+"$backend" --data-dir "$work/backend" --port 0 > "$work/backend.log" 2>&1 &
+pids+=($!)
+for _ in $(seq 100); do grep -q 'listening on' "$work/backend.log" && break; sleep 0.1; done
+url=$(grep -o 'http://127.0.0.1:[0-9]*' "$work/backend.log" | head -n1)
+key=$("$backend" --data-dir "$work/backend" anon-key)
+printf '{"backendURL":"%s","anonKey":"%s"}\n' "$url" "$key" > "$XDG_CONFIG_HOME/Wumpets/config.json"
+
+"$app" > "$work/app.log" 2>&1 &
+pids+=($!)
+for _ in $(seq 100); do grep -q 'Skipping onboarding' "$work/app.log" && break; sleep 0.1; done
+sleep 1.5
+
+# Twenty keys and five clicks, none of them on the character.
+for _ in $(seq 20); do xdotool key --delay 30 x; done
+xdotool mousemove 200 200
+for _ in $(seq 5); do xdotool click 1; sleep 0.05; done
+sleep 1.5
+
+store=$XDG_DATA_HOME/Wumpets/preferences.sqlite3
+query() { sqlite3 "$store" "SELECT $1 FROM preferences WHERE key = '$2'"; }
+today=$(date +%F)
+[ "$(query "json_extract(value, '$.totalKeystrokes')" activityTrackerData)" = 20 ] || fail "keystrokes: $(query value activityTrackerData)"
+[ "$(query "json_extract(value, '$.totalClicks')" activityTrackerData)" = 5 ] || fail "clicks"
+[ "$(query "json_extract(value, '$.dailyStats[0].date')" activityTrackerData)" = "$today" ] || fail "today's entry"
+[ "$(query "json_extract(value, '$.dailyStats[0].pointsEarned')" activityTrackerData)" = 25 ] || fail "points of the day"
+[ "$(query "json_extract(value, '$.pawPoints')" playerStateV2)" = 25 ] || fail "paw points: $(query value playerStateV2)"
+[ "$(query "json_extract(value, '\$[0].currentProgress')" dailyChallengesV1)" = 20 ] || fail "typing challenge"
+[ "$(query "json_extract(value, '\$[1].currentProgress')" dailyChallengesV1)" = 5 ] || fail "click challenge"
+
+# The character at rest and mid-tap look different where it stands (bottom right, 50 in).
+region=200x200+1030+550
+import -window root -crop "$region" "$work/idle.png"
+xdotool key --repeat 40 --delay 40 y &
+typing=$!
+sleep 0.6
+import -window root -crop "$region" "$work/tap.png"
+wait "$typing"
+differing=$(compare -metric AE "$work/idle.png" "$work/tap.png" null: 2>&1 || true)
+[ "${differing%% *}" -gt 50 ] 2>/dev/null || fail "the tap frame does not differ from the idle one ($differing pixels)"
+opaque=$(convert "$work/idle.png" -alpha off -fill black -opaque black -format '%[fx:mean>0.01]' info:)
+[ "$opaque" = 1 ] || fail "nothing is drawn where the character should be"
+if [ -n "${WUMPETS_E2E_SHOTS:-}" ]; then cp "$work/idle.png" "$work/tap.png" "$WUMPETS_E2E_SHOTS"/; fi
+echo "1 passed, 0 failed"
