@@ -22,6 +22,7 @@ for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
 export DISPLAY=":$(head -n1 "$work/display")"
 
 # A fresh profile and a backend of its own.
+export QT_QPA_PLATFORM=xcb
 export XDG_DATA_HOME=$work/data XDG_CONFIG_HOME=$work/config XDG_CACHE_HOME=$work/cache XDG_RUNTIME_DIR=$work/run
 mkdir -p "$XDG_CONFIG_HOME/Wumpets"
 mkdir -m 700 -p "$XDG_RUNTIME_DIR"
