@@ -11,6 +11,7 @@
 #include "Rewards/RewardManager.h"
 
 #include <QApplication>
+#include <QQuickWindow>
 #include <QtQml/QQmlExtensionPlugin>
 #include <cstdio>
 
@@ -21,6 +22,9 @@ int main(int argc, char** argv)
     // On Wayland the character window must float and be placed, which only X11 windows may do.
     if (qEnvironmentVariable("XDG_SESSION_TYPE") == QLatin1String("wayland") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "xcb");
+    // A few small pictures: the software renderer draws them for a fraction of the memory and CPU of
+    // a GL context, and repaints only what changed.
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Wumpets"));
     QApplication::setApplicationDisplayName(QStringLiteral("Flumbo Zomps"));

@@ -31,14 +31,20 @@ Item {
         y: root.flipY(root.scene.spritePosition.y) - height / 2
         scale: root.sprite.baseScale * breath
 
-        // A slow breath in frame mode while idle; the other looks bob their body instead.
+        // A slow breath in frame mode while idle (up 2 % over a second and back); the other looks
+        // bob their body instead. Sampled eight times a second: a 2 % swing needs no more, and
+        // nothing is drawn between samples.
         property real breath: 1.0
-        SequentialAnimation on breath {
+        property real breathPhase: 0
+        Timer {
+            interval: 125
+            repeat: true
             running: root.idle && root.sprite.presentation === 0
-            loops: Animation.Infinite
-            onRunningChanged: if (!running) character.breath = 1.0
-            NumberAnimation { to: 1.02; duration: 1000; easing.type: Easing.InOutSine }
-            NumberAnimation { to: 1.0; duration: 1000; easing.type: Easing.InOutSine }
+            onRunningChanged: { character.breathPhase = 0; character.breath = 1.0 }
+            onTriggered: {
+                character.breathPhase = (character.breathPhase + interval / 2000) % 1
+                character.breath = 1.0 + 0.01 * (1 - Math.cos(2 * Math.PI * character.breathPhase))
+            }
         }
 
         // Frame mode: pixel art at the largest whole multiple of its size that fits, unsmoothed.
@@ -63,13 +69,18 @@ Item {
             anchors.centerIn: parent
             width: 0
             height: 0
+            // Up 3 points over a second and back down, in whole-point steps.
             property real bob: 0
-            SequentialAnimation on bob {
+            property int bobStep: 0
+            Timer {
+                interval: 1000 / 3
+                repeat: true
                 running: root.idle && root.sprite.presentation !== 0
-                loops: Animation.Infinite
-                onRunningChanged: if (!running) parts.bob = 0
-                NumberAnimation { to: -3; duration: 1000 }
-                NumberAnimation { to: 0; duration: 1000 }
+                onRunningChanged: { parts.bobStep = 0; parts.bob = 0 }
+                onTriggered: {
+                    parts.bobStep = (parts.bobStep + 1) % 6
+                    parts.bob = -(parts.bobStep <= 3 ? parts.bobStep : 6 - parts.bobStep)
+                }
             }
 
             Rectangle { // the surface under the paws
