@@ -4,6 +4,10 @@
 set -euo pipefail
 app=$1
 backend=$2
+# A display of our own.
+if [ "${WUMPETS_OWN_DISPLAY:-}" != 1 ]; then
+  exec env WUMPETS_OWN_DISPLAY=1 "$(dirname "$0")/../../scripts/with-xvfb" bash "$0" "$@"
+fi
 work=$(mktemp -d)
 pids=()
 cleanup() {
@@ -14,15 +18,7 @@ cleanup() {
 trap cleanup EXIT
 fail() { echo "FAIL: $*"; echo "--- application output"; cat "$work/app.log" || true; exit 1; }
 
-# A display of our own.
-exec 5<> "$work/display"
-Xvfb -displayfd 5 -screen 0 1280x800x24 -nolisten tcp > "$work/xvfb.log" 2>&1 &
-pids+=($!)
-for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
-export DISPLAY=":$(head -n1 "$work/display")"
-
 # A fresh profile and a backend of its own.
-export QT_QPA_PLATFORM=xcb
 export XDG_DATA_HOME=$work/data XDG_CONFIG_HOME=$work/config XDG_CACHE_HOME=$work/cache XDG_RUNTIME_DIR=$work/run
 mkdir -p "$XDG_CONFIG_HOME/Wumpets"
 mkdir -m 700 -p "$XDG_RUNTIME_DIR"
