@@ -30,7 +30,8 @@ key=$("$backend" --data-dir "$work/backend" anon-key)
 printf '{"backendURL":"%s","anonKey":"%s"}\n' "$url" "$key" > "$XDG_CONFIG_HOME/Wumpets/config.json"
 
 "$app" > "$work/app.log" 2>&1 &
-pids+=($!)
+app_pid=$!
+pids+=($app_pid)
 for _ in $(seq 100); do grep -q 'Skipping onboarding' "$work/app.log" && break; sleep 0.1; done
 sleep 1.5
 
@@ -63,5 +64,10 @@ differing=$(compare -metric AE "$work/idle.png" "$work/tap.png" null: 2>&1 || tr
 [ "${differing%% *}" -gt 50 ] 2>/dev/null || fail "the tap frame does not differ from the idle one ($differing pixels)"
 opaque=$(convert "$work/idle.png" -alpha off -fill black -opaque black -format '%[fx:mean>0.01]' info:)
 [ "$opaque" = 1 ] || fail "nothing is drawn where the character should be"
+# A second launch hands over to the running copy and ends, so nothing is counted twice.
+second=$("$app" 2>&1) || fail "a second launch failed: $second"
+[[ $second == *"already running"* ]] || fail "a second launch did not hand over: $second"
+kill -0 "$app_pid" || fail "the first copy ended"
+
 if [ -n "${WUMPETS_E2E_SHOTS:-}" ]; then cp "$work/idle.png" "$work/tap.png" "$WUMPETS_E2E_SHOTS"/; fi
 echo "1 passed, 0 failed"

@@ -13,6 +13,7 @@
 #include "SkinWorld.h"
 
 #include <QGuiApplication>
+#include <QImage>
 #include <QWindow>
 #include <gtest/gtest.h>
 
@@ -138,4 +139,22 @@ TEST_F(DelegateTest, TheWindowRemembersItsPlaceAndSizeAndRescalesTheScene)
     EXPECT_EQ(window->frame().width(), 240.0);
     EXPECT_EQ(world.store.preferences().number("windowSize"), 240.0);
     EXPECT_EQ(delegate->characterScene()->characterSprite()->baseScale(), 1.2);
+}
+
+TEST_F(DelegateTest, AChosenSkinIsShownAtOnce)
+{
+    QTemporaryDir folder;
+    for (const char* file : {"idle.png", "tap_left.png", "tap_right.png", "tap_both.png"}) {
+        QImage image(8, 8, QImage::Format_ARGB32);
+        image.fill(Qt::blue);
+        image.save(folder.filePath(file), "PNG");
+    }
+    world.skins->registerCustomSkin("blue_one_1", folder.path(), std::nullopt);
+    delegate->applicationDidFinishLaunching(); // also follows "SkinDidChange"
+    world.notifications.post("SkinDidChange", {{"skin", "blue_one_1"}});
+    CharacterSprite* sprite = delegate->characterScene()->characterSprite();
+    EXPECT_EQ(sprite->currentSkinName(), "blue_one_1");
+    EXPECT_EQ(sprite->frameSource(), QUrl::fromLocalFile(folder.filePath("idle.png")));
+    world.notifications.post("SkinDidChange", {{"skin", 7}}); // not a name: ignored
+    EXPECT_EQ(sprite->currentSkinName(), "blue_one_1");
 }
