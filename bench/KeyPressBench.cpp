@@ -1,4 +1,5 @@
 // The cost of one key press as the application pays it, on a real store on disk.
+#include "BenchSupport.h"
 #include "Models/ActivityTracker.h"
 #include "Platform/HttpAccess.h"
 #include "Platform/SecureRandom.h"
@@ -28,11 +29,8 @@ public:
 
     void report(benchmark::State& state)
     {
-        std::sort(m_us.begin(), m_us.end());
-        const auto at = [&](double q) { return m_us[size_t(q * double(m_us.size() - 1))]; };
-        state.counters["p50_us"] = at(0.50);
-        state.counters["p99_us"] = at(0.99);
-        state.counters["max_us"] = m_us.back();
+        reportPercentiles(state, m_us);
+        state.counters["max_us"] = percentile(m_us, 1.0);
     }
 
 private:
@@ -109,10 +107,5 @@ BENCHMARK(BM_PreferencesWrite2KB)->Unit(benchmark::kMicrosecond)->Iterations(200
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarks(argc, argv);
 }

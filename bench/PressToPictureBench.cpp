@@ -1,6 +1,7 @@
 // From a press reaching the application to the tap frame being drawn: the delegate's per-event
 // rule, the sprite, the view's bindings and one render of the character window.
 #include "App/AppDelegate.h"
+#include "BenchSupport.h"
 #include "App/FloatingWindow.h"
 #include "Character/CloudSkinService.h"
 #include "Character/SkinManager.h"
@@ -16,31 +17,14 @@
 #include "Rewards/RewardManager.h"
 
 #include <QApplication>
-#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QQuickWindow>
 #include <QTemporaryDir>
 #include <QtQml/QQmlExtensionPlugin>
-#include <algorithm>
-#include <benchmark/benchmark.h>
-#include <cstdio>
-#include <fcntl.h>
-#include <unistd.h>
 
 Q_IMPORT_QML_PLUGIN(WumpetsPlugin)
 
 namespace {
-
-bool waitUntil(const std::function<bool()>& condition, int timeoutMs)
-{
-    QDeadlineTimer deadline(timeoutMs);
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
-    }
-    return true;
-}
 
 void BM_PressToPicture(benchmark::State& state)
 {
@@ -65,7 +49,6 @@ void BM_PressToPicture(benchmark::State& state)
     QObject::connect(window, &QQuickWindow::frameSwapped, [&] { ++frames; });
     waitUntil([&] { return frames > 0; }, 5000);
 
-    // The tracker prints nothing, but keep any diagnostics out of the report.
     std::vector<double> latenciesUs;
     QElapsedTimer clock;
     clock.start();
@@ -79,9 +62,7 @@ void BM_PressToPicture(benchmark::State& state)
         waitUntil([&] { return frames > before; }, 1000);
         latenciesUs.push_back(double(clock.nsecsElapsed() - start) / 1000.0);
     }
-    std::sort(latenciesUs.begin(), latenciesUs.end());
-    state.counters["p50_us"] = latenciesUs[latenciesUs.size() / 2];
-    state.counters["p99_us"] = latenciesUs[size_t(0.99 * double(latenciesUs.size() - 1))];
+    reportPercentiles(state, latenciesUs);
 }
 BENCHMARK(BM_PressToPicture)->Iterations(300)->Unit(benchmark::kMicrosecond);
 
@@ -93,10 +74,5 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarks(argc, argv);
 }

@@ -99,12 +99,6 @@ private:
     QElapsedTimer m_clock{[] { QElapsedTimer t; t.start(); return t; }()};
 };
 
-double percentile(std::vector<double> values, double q)
-{
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0 : values[size_t(q * double(values.size() - 1))];
-}
-
 void BM_RoomOf50(benchmark::State& state)
 {
     BackendLauncher backend;
@@ -140,11 +134,9 @@ void BM_RoomOf50(benchmark::State& state)
         }
         waitUntil([&] { return roomOf50.latenciesUs.size() >= size_t(80 * (members - 1)); }, 5000);
         roomOf50.recordLatency = false;
-        state.counters["latency_p50_us"] = percentile(roomOf50.latenciesUs, 0.50);
-        state.counters["latency_p99_us"] = percentile(roomOf50.latenciesUs, 0.99);
+        reportPercentiles(state, roomOf50.latenciesUs, "latency_");
     }
-    state.counters["join_p50_us"] = percentile(joins, 0.50);
-    state.counters["join_p99_us"] = percentile(joins, 0.99);
+    reportPercentiles(state, joins, "join_");
 }
 BENCHMARK(BM_RoomOf50)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
@@ -153,10 +145,5 @@ BENCHMARK(BM_RoomOf50)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillise
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarks(argc, argv);
 }

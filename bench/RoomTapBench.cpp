@@ -13,8 +13,6 @@
 #include "Platform/SystemClock.h"
 
 #include <QElapsedTimer>
-#include <algorithm>
-#include <benchmark/benchmark.h>
 #include <cstdio>
 #include <fcntl.h>
 #include <unistd.h>
@@ -80,9 +78,7 @@ void BM_TapLatency(benchmark::State& state)
     ::dup2(savedStdout, STDOUT_FILENO);
     ::close(savedStdout);
     ::close(devNull);
-    std::sort(latenciesUs.begin(), latenciesUs.end());
-    state.counters["p50_us"] = latenciesUs[latenciesUs.size() / 2];
-    state.counters["p99_us"] = latenciesUs[size_t(0.99 * double(latenciesUs.size() - 1))];
+    reportPercentiles(state, latenciesUs);
 }
 BENCHMARK(BM_TapLatency)->Iterations(2000)->Unit(benchmark::kMicrosecond);
 

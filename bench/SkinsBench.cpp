@@ -1,5 +1,6 @@
 // The skin side's work that happens while the character is on screen: reading a catalogue of
 // 1,000 rows, drawing a loot box from it, and finding a skin by name among 1,000.
+#include "BenchSupport.h"
 #include "Character/CloudSkinService.h"
 #include "Character/SkinManager.h"
 #include "Platform/AppConfig.h"
@@ -11,7 +12,6 @@
 #include "Rewards/LootBoxService.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QHttpServer>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -41,9 +41,7 @@ QByteArray catalogueOf1000()
 template <typename T>
 T finish(QCoro::Task<T> task)
 {
-    QDeadlineTimer deadline(10000);
-    while (!task.isReady() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 10);
+    waitUntil([&] { return task.isReady(); }, 10000);
     if constexpr (std::is_void_v<T>)
         return;
     else
