@@ -193,6 +193,7 @@ void RealtimeChannel::unsubscribe()
     for (const auto& stream : std::as_const(m_broadcastStreams))
         stream->finish();
     m_client.forget(this);
+    deleteLater(); // a left channel is never used again
 }
 
 bool RealtimeChannel::sendBroadcast(const QString& event, const QJsonObject& payload)

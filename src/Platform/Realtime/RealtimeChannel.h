@@ -38,7 +38,7 @@ public:
     QCoro::Task<void> subscribe();
     void track(const QJsonObject& state);
     void untrack();
-    // Leaves the channel and ends its streams.
+    // Leaves the channel and ends its streams; the channel then deletes itself.
     void unsubscribe();
     // False when the channel is not joined; nothing is queued for later.
     bool sendBroadcast(const QString& event, const QJsonObject& payload);
