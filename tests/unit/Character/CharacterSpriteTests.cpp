@@ -70,14 +70,19 @@ TEST_F(SpriteTest, FastTypingStaysInTapFramesUntilAfterTheLastKey)
     sprite.playTapLeft();
     EXPECT_EQ(sprite.currentState(), State::tapLeft);
     EXPECT_EQ(sprite.frameSource(), sprite.frameFor(State::tapLeft));
-    QElapsedTimer typing;
+    QElapsedTimer typing, sinceKey;
     typing.start();
+    sinceKey.start();
     bool right = true;
     while (typing.elapsed() < 600) {
         waitUntil([] { return false; }, 60); // a key every 60 ms
+        // Only a gap shorter than the return can prove anything on a busy machine.
+        if (sinceKey.elapsed() < CharacterSprite::shortReturnMs - 20)
+            ASSERT_NE(sprite.currentState(), State::idle);
         right ? sprite.playTapRight() : sprite.playTapLeft();
+        sinceKey.restart();
         right = !right;
-        ASSERT_NE(sprite.currentState(), State::idle);
+        EXPECT_TRUE(sprite.isReturnPending());
     }
     QElapsedTimer after;
     after.start();
