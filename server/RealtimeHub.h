@@ -31,8 +31,6 @@ public:
     void untrack(ChannelMember* member);
     void broadcast(const ChannelMember* sender, const PhoenixMessage& message);
 
-    int memberCount(const QString& topic) const { return int(m_topics.value(topic).size()); }
-
 private:
     void sendDiff(const QString& topic, const QJsonObject& joins, const QJsonObject& leaves);
 

@@ -1,15 +1,14 @@
 #include "Models/PlayerPresence.h"
 
 #include "Platform/JsonReader.h"
+#include "Platform/RecordStore.h"
 
-#include <QJsonDocument>
 
 QJsonObject PlayerPresence::toJsonObject() const
 {
     QJsonObject json{{QStringLiteral("id"), id}, {QStringLiteral("name"), name}, {QStringLiteral("skin"), skin}};
-    if (skinURLs)
-        json.insert(QStringLiteral("skinURLs"), QJsonObject{{QStringLiteral("idle"), skinURLs->idle}, {QStringLiteral("tapLeft"), skinURLs->tapLeft},
-                                                    {QStringLiteral("tapRight"), skinURLs->tapRight}, {QStringLiteral("tapBoth"), skinURLs->tapBoth}});
+    if (skinURLs) // the one JSON form of the four addresses, shared with the stored skins
+        json.insert(QStringLiteral("skinURLs"), JsonReader::parse(RecordStore::encode(*skinURLs)));
     if (hatURL)
         json.insert(QStringLiteral("hatURL"), *hatURL);
     return json;

@@ -11,14 +11,6 @@ ScriptedServer::ScriptedServer()
     m_url = QStringLiteral("http://127.0.0.1:%1").arg(port);
 }
 
-int ScriptedServer::totalHits() const
-{
-    int total = 0;
-    for (int hits : m_hits)
-        total += hits;
-    return total;
-}
-
 bool ScriptedServer::handleRequest(const QHttpServerRequest& request, QTcpSocket* socket)
 {
     const QString path = request.url().path();

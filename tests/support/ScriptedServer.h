@@ -21,7 +21,6 @@ public:
     QString url() const { return m_url; }
     void on(const QString& path, Reply reply) { m_replies.insert(path, std::move(reply)); }
     int hits(const QString& path) const { return m_hits.value(path); }
-    int totalHits() const;
     QByteArray lastBody(const QString& path) const { return m_bodies.value(path); }
 
 protected:

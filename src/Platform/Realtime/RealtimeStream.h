@@ -28,8 +28,6 @@ public:
         wake();
     }
 
-    bool isFinished() const { return m_finished; }
-
     // Take the stream by shared pointer so it outlives whoever finishes it while a reader waits.
     static QCoro::Task<std::optional<T>> next(std::shared_ptr<RealtimeStream> stream)
     {
