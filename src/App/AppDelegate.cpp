@@ -8,6 +8,7 @@
 #include "Models/ActivityTracker.h"
 #include "Multiplayer/RealtimeManager.h"
 #include "Platform/AccessibilityTrust.h"
+#include "Platform/DesktopNotification.h"
 #include "Platform/Log.h"
 #include "Platform/NotificationCenter.h"
 #include "Platform/Preferences.h"
@@ -50,11 +51,22 @@ void AppDelegate::applicationDidFinishLaunching()
     Log::line(QStringLiteral("[DEBUG] hasClaimedFreeLootBox: ") + boolText(state.hasClaimedFreeLootBox));
     Log::line(QStringLiteral("[DEBUG] ownedSkinIds: ") + quotedList(state.ownedSkinIds));
     Log::line(QStringLiteral("[DEBUG] ownedSkinIds.isEmpty: ") + boolText(state.ownedSkinIds.isEmpty()));
+    tellAboutUnreadableProgress();
     // The first-run welcome is not built yet; everybody gets the normal set-up.
     Log::line(QStringLiteral("[DEBUG] Skipping onboarding, setting up normal app"));
     setupCharacterWindow();
     checkAccessibilityAndSetupMonitor();
     m_services.notifications.observe(QStringLiteral("SkinDidChange"), this, [this](const QVariantMap& info) { skinDidChange(info); });
+}
+
+void AppDelegate::tellAboutUnreadableProgress()
+{
+    const std::optional<QString> aside = m_services.rewards.playerStateKeptAside();
+    if (!aside)
+        return;
+    DesktopNotification::show(QStringLiteral("Your progress could not be read"),
+        QStringLiteral("Flumbo Zomps started with fresh progress. Nothing was deleted: the unreadable record is kept in %1 under the key \"%2\".")
+            .arg(m_services.preferences.path(), *aside));
 }
 
 void AppDelegate::setupCharacterWindow()

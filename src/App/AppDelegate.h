@@ -51,6 +51,8 @@ public:
     CharacterScene* characterScene() const { return m_characterScene; }
 
 private:
+    // A desktop notification when the player's progress was unreadable and a fresh one started.
+    void tellAboutUnreadableProgress();
     void skinDidChange(const QVariantMap& userInfo);
     void windowDidMove(const QRectF& frame);
     void handleCharacterWindowResize(const QVariantMap& userInfo);

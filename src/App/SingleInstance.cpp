@@ -1,5 +1,7 @@
 #include "App/SingleInstance.h"
 
+#include "Platform/Paths.h"
+
 #include <QDir>
 #include <QLocalSocket>
 
@@ -10,8 +12,7 @@ SingleInstance::SingleInstance(const QString& runtimeDir)
 
 bool SingleInstance::claim(std::function<void()> onShowRequested)
 {
-    QDir().mkpath(m_runtimeDir);
-    QFile::setPermissions(m_runtimeDir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    Paths::makePrivateFolder(m_runtimeDir);
     const QString socketPath = m_runtimeDir + QStringLiteral("/wumpets.socket");
     m_lock = std::make_unique<QLockFile>(m_runtimeDir + QStringLiteral("/wumpets.lock"));
     m_lock->setStaleLockTime(0);

@@ -11,7 +11,8 @@ class SingleInstance {
 public:
     explicit SingleInstance(const QString& runtimeDir);
 
-    // True when this process is the one that runs; otherwise the running one has been asked to show itself.
+    // True when this process is the one that runs; otherwise the running one has been asked to show
+    // itself. Throws Error when the runtime folder cannot be used safely.
     bool claim(std::function<void()> onShowRequested);
 
 private:

@@ -33,15 +33,14 @@ int main(int argc, char** argv)
 
     AppDelegate* delegate = nullptr;
     SingleInstance instance(Paths::runtimeDir());
-    if (!instance.claim([&delegate] {
-            if (delegate)
-                delegate->bringToFront();
-        })) {
-        std::printf("Flumbo Zomps is already running; it was brought to the front.\n");
-        return 0;
-    }
-
     try {
+        if (!instance.claim([&delegate] {
+                if (delegate)
+                    delegate->bringToFront();
+            })) {
+            std::printf("Flumbo Zomps is already running; it was brought to the front.\n");
+            return 0;
+        }
         Preferences::shared();
     } catch (const Error& error) {
         std::fprintf(stderr, "wumpets: %s\n", qPrintable(error.description()));

@@ -1,6 +1,7 @@
 #include "Models/ActivityTracker.h"
 
 #include "Platform/Clock.h"
+#include "Platform/Saturating.h"
 #include "Platform/SystemClock.h"
 #include "Rewards/RewardManager.h"
 
@@ -58,10 +59,10 @@ void ActivityTracker::recordEvent(qint64& total, qint64& session, qint64 DailySt
 {
     // One day key for the whole event, so an event at midnight is counted on one day only.
     const QString today = m_clock.todayKey();
-    total += 1;
-    session += 1;
+    total = saturatingAdd(total, 1);
+    session = saturatingAdd(session, 1);
     updateStreakForToday(today);
-    updateTodayStats(today, [dayCounter](DailyStats& day) { day.*dayCounter += 1; });
+    updateTodayStats(today, [dayCounter](DailyStats& day) { day.*dayCounter = saturatingAdd(day.*dayCounter, 1); });
     awardPoints(today, pointsPerKeystroke);
     saveData();
     Q_EMIT countersChanged();
@@ -75,7 +76,7 @@ void ActivityTracker::updateStreakForToday(const QString& today)
     } else if (*last == today) {
         return;
     } else if (Clock::parseDayKey(*last)) {
-        m_data.currentStreak = (*last == m_clock.previousDayKey(m_clock.now())) ? m_data.currentStreak + 1 : 1;
+        m_data.currentStreak = (*last == m_clock.previousDayKey(m_clock.now())) ? saturatingAdd(m_data.currentStreak, 1) : 1;
     } else {
         m_data.currentStreak = 1;
     }
@@ -108,9 +109,9 @@ double ActivityTracker::calculateMultiplier() const
 void ActivityTracker::awardPoints(const QString& today, qint64 points)
 {
     const auto awarded = qint64(std::trunc(calculateMultiplier() * double(points)));
-    m_data.totalPawPoints += awarded;
-    m_sessionPawPoints += awarded;
-    updateTodayStats(today, [awarded](DailyStats& day) { day.pointsEarned += awarded; });
+    m_data.totalPawPoints = saturatingAdd(m_data.totalPawPoints, awarded);
+    m_sessionPawPoints = saturatingAdd(m_sessionPawPoints, awarded);
+    updateTodayStats(today, [awarded](DailyStats& day) { day.pointsEarned = saturatingAdd(day.pointsEarned, awarded); });
     m_rewards.addPoints(awarded);
     saveData();
 }

@@ -92,6 +92,14 @@ QCoro::Task<void> RealtimeManager::joinRoom(QString code)
     m_channel = m_client.channel(RoomCode::channelName(roomCode), options);
     m_presenceStream = m_channel->presenceChanges();
     m_broadcastStream = m_channel->broadcasts(tapEventName);
+    // Lost connections and rejoins after the join show as isConnected; the room code stays.
+    connect(m_channel, &RealtimeChannel::joinedChanged, this, [this, channel = m_channel.data()](bool joined) {
+        if (channel != m_channel || !m_currentRoomCode || joined == m_isConnected)
+            return;
+        Log::line(joined ? QStringLiteral("[JOIN] Rejoined room ") + *m_currentRoomCode
+                         : QStringLiteral("[JOIN] Lost the connection to room ") + *m_currentRoomCode + QStringLiteral("; rejoining when it is back"));
+        setConnected(joined, m_currentRoomCode);
+    });
 
     QPointer<RealtimeChannel> channel = m_channel;
     co_await channel->subscribe();

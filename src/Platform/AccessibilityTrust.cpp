@@ -1,8 +1,6 @@
 #include "Platform/AccessibilityTrust.h"
 
-#include <QDBusConnection>
-#include <QDBusMessage>
-#include <QVariantMap>
+#include "Platform/DesktopNotification.h"
 
 namespace AccessibilityTrust {
 
@@ -18,11 +16,7 @@ QString explanation()
 
 void showPrompt()
 {
-    QDBusMessage notify = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.Notifications"),
-        QStringLiteral("/org/freedesktop/Notifications"), QStringLiteral("org.freedesktop.Notifications"), QStringLiteral("Notify"));
-    notify << QStringLiteral("Flumbo Zomps") << 0u << QString() << QStringLiteral("Allow Flumbo Zomps to see key presses")
-           << explanation() << QStringList() << QVariantMap() << -1;
-    QDBusConnection::sessionBus().call(notify, QDBus::NoBlock);
+    DesktopNotification::show(QStringLiteral("Allow Flumbo Zomps to see key presses"), explanation());
 }
 
 }

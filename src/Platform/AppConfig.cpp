@@ -7,19 +7,64 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonParseError>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <optional>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr qint64 maxConfigBytes = 64 * 1024;
+
+// The file's bytes when it is a regular file of at most 64 KiB. Anything else (a FIFO, a device,
+// a link to one, a huge file) is refused with one line without being read, so it can neither
+// block the start nor fill memory. Nothing when the file does not exist.
+std::optional<QByteArray> readSmallRegularFile(const QString& path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    // O_NONBLOCK: opening a FIFO with no writer must not wait for one.
+    const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno != ENOENT)
+            Log::line(QStringLiteral("Could not read %1 (%2); using the default configuration.").arg(path, QString::fromLocal8Bit(std::strerror(errno))));
+        return std::nullopt;
+    }
+    QFile file;
+    struct stat info {};
+    QString problem;
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
+        problem = QStringLiteral("not a regular file");
+    else if (info.st_size > maxConfigBytes)
+        problem = QStringLiteral("larger than 64 KiB");
+    else if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
+        problem = file.errorString();
+    if (!problem.isEmpty()) {
+        if (!file.isOpen())
+            ::close(fd);
+        Log::line(QStringLiteral("Could not read %1 (%2); using the default configuration.").arg(path, problem));
+        return std::nullopt;
+    }
+    // The size may have grown since fstat: read one byte past the limit to tell.
+    QByteArray bytes = file.read(maxConfigBytes + 1);
+    if (bytes.size() > maxConfigBytes) {
+        Log::line(QStringLiteral("Could not read %1 (larger than 64 KiB); using the default configuration.").arg(path));
+        return std::nullopt;
+    }
+    return bytes;
+}
+
+}
 
 AppConfig AppConfig::load(const QString& path)
 {
     AppConfig config;
-    QFile file(path);
-    if (!file.exists())
+    const std::optional<QByteArray> bytes = readSmallRegularFile(path);
+    if (!bytes)
         return config;
-    if (!file.open(QIODevice::ReadOnly)) {
-        Log::line(QStringLiteral("Could not read %1 (%2); using the default configuration.").arg(path, file.errorString()));
-        return config;
-    }
     QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
+    const QJsonDocument document = QJsonDocument::fromJson(*bytes, &error);
     if (!document.isObject()) {
         Log::line(QStringLiteral("%1 is not a JSON object (%2); using the default configuration.")
                       .arg(path, error.error == QJsonParseError::NoError ? QStringLiteral("wrong type") : error.errorString()));

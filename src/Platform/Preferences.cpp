@@ -8,7 +8,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -35,6 +38,17 @@ struct StatementReset {
     }
 };
 
+// Creates the file 0600 when missing, or narrows an existing one to 0600.
+void makePrivateFile(const QString& path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    const int fd = ::open(name.constData(), O_RDONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return; // sqlite3_open reports the problem
+    ::fchmod(fd, 0600);
+    ::close(fd);
+}
+
 void bindKey(sqlite3_stmt* statement, const QByteArray& key)
 {
     sqlite3_bind_text(statement, 1, key.constData(), int(key.size()), SQLITE_TRANSIENT);
@@ -48,12 +62,18 @@ Preferences::Preferences(const QString& path)
     const QString folder = QFileInfo(m_path).absolutePath();
     if (!QDir().mkpath(folder))
         throw Error(QStringLiteral("Cannot create the folder for the preferences store: %1").arg(folder));
+    // Progress and settings are the user's alone; SQLite gives its journal files the file's mode.
+    ::chmod(QFile::encodeName(folder).constData(), 0700);
+    makePrivateFile(m_path);
+    for (const char* journal : {"-wal", "-shm"})
+        ::chmod(QFile::encodeName(m_path + QLatin1String(journal)).constData(), 0600);
 
     QString problem;
     OpenResult result = open(&problem);
     if (result == OpenResult::Unreadable) {
         close();
         moveAside(problem);
+        makePrivateFile(m_path);
         result = open(&problem);
     }
     if (result != OpenResult::Opened) {
@@ -125,14 +145,15 @@ Preferences::OpenResult Preferences::open(QString* problem)
                            "ON CONFLICT(key) DO UPDATE SET kind = excluded.kind, value = excluded.value",
                 &m_upsert))
             != SQLITE_OK
-        || (code = prepare("DELETE FROM preferences WHERE key = ?1", &m_delete)) != SQLITE_OK)
+        || (code = prepare("DELETE FROM preferences WHERE key = ?1", &m_delete)) != SQLITE_OK
+        || (code = prepare("SELECT kind, value FROM preferences WHERE key = ?1", &m_selectAny)) != SQLITE_OK)
         return fail(code);
     return OpenResult::Opened;
 }
 
 void Preferences::close()
 {
-    for (sqlite3_stmt** statement : {&m_select, &m_upsert, &m_delete}) {
+    for (sqlite3_stmt** statement : {&m_select, &m_selectAny, &m_upsert, &m_delete}) {
         sqlite3_finalize(*statement);
         *statement = nullptr;
     }
@@ -209,6 +230,17 @@ bool Preferences::contains(const QString& key) const
             return true;
     }
     return false;
+}
+
+std::optional<Preferences::StoredValue> Preferences::stored(const QString& key) const
+{
+    StatementReset reset{m_selectAny};
+    bindKey(m_selectAny, key.toUtf8());
+    if (sqlite3_step(m_selectAny) != SQLITE_ROW)
+        return std::nullopt;
+    const auto* kind = reinterpret_cast<const char*>(sqlite3_column_text(m_selectAny, 0));
+    const void* bytes = sqlite3_column_blob(m_selectAny, 1);
+    return StoredValue{QString::fromUtf8(kind), QByteArray(static_cast<const char*>(bytes), sqlite3_column_bytes(m_selectAny, 1))};
 }
 
 bool Preferences::setData(const QString& key, const QByteArray& value)

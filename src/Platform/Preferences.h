@@ -13,7 +13,8 @@ struct sqlite3_stmt;
 // change survives the process being killed right after the call returns.
 class Preferences {
 public:
-    // Opens the store at path, creating it and its folder when missing. A file that is not a
+    // Opens the store at path, creating it and its folder when missing; the folder is private to
+    // the user (0700) and so is the file (0600). A file that is not a
     // readable database is moved aside (timestamped name, same folder) and a fresh store starts.
     // Throws Error when the store cannot be used at all (for example an unwritable folder).
     explicit Preferences(const QString& path);
@@ -32,6 +33,12 @@ public:
     std::optional<double> number(const QString& key) const;
     std::optional<bool> boolean(const QString& key) const;
     bool contains(const QString& key) const;
+    // The value under key whatever its kind ("data", "text", "number" or "bool"), as bytes.
+    struct StoredValue {
+        QString kind;
+        QByteArray bytes;
+    };
+    std::optional<StoredValue> stored(const QString& key) const;
 
     // Each write returns whether it was committed; a failure also prints one line.
     bool setData(const QString& key, const QByteArray& value);
@@ -52,6 +59,7 @@ private:
     QString m_path;
     sqlite3* m_db = nullptr;
     sqlite3_stmt* m_select = nullptr;
+    sqlite3_stmt* m_selectAny = nullptr;
     sqlite3_stmt* m_upsert = nullptr;
     sqlite3_stmt* m_delete = nullptr;
 };

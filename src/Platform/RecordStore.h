@@ -5,13 +5,15 @@
 #include "Platform/JsonWriter.h"
 #include "Platform/Preferences.h"
 
+#include <QHash>
 #include <QJsonArray>
 #include <QList>
 #include <optional>
 
 // Records kept as UTF-8 JSON data values in the preferences store. A value that is present but
-// does not decode counts as absent, but its bytes are first kept under the key with the suffix
-// ".unreadable" (with one line printed), so that replacing the record never destroys progress.
+// does not decode (or was stored as another kind) counts as absent, but its bytes are first kept
+// under the key with the suffix ".unreadable-<UTC time>" (with one line printed), so that
+// replacing the record never destroys progress, however often it happens.
 class RecordStore {
 public:
     explicit RecordStore(Preferences& preferences)
@@ -75,17 +77,28 @@ public:
 
     void remove(const QString& key) { m_preferences.remove(key); }
 
+    // Where an unreadable record under key was kept during this run, if one was.
+    std::optional<QString> keptAside(const QString& key) const
+    {
+        const auto found = m_keptAside.constFind(key);
+        return found == m_keptAside.constEnd() ? std::nullopt : std::optional<QString>(*found);
+    }
+
 private:
     template <typename T, typename Decode>
     std::optional<T> decodeStored(const QString& key, Decode decode)
     {
-        const std::optional<QByteArray> bytes = m_preferences.data(key);
-        if (!bytes)
+        const std::optional<Preferences::StoredValue> stored = m_preferences.stored(key);
+        if (!stored)
             return std::nullopt;
+        if (stored->kind != QLatin1String("data")) {
+            keepUnreadable(key, stored->bytes, QStringLiteral("stored as %1, not as data").arg(stored->kind));
+            return std::nullopt;
+        }
         try {
-            return decode(JsonReader::parse(*bytes));
+            return decode(JsonReader::parse(stored->bytes));
         } catch (const DecodingError& error) {
-            keepUnreadable(key, *bytes, error.description());
+            keepUnreadable(key, stored->bytes, error.description());
             return std::nullopt;
         }
     }
@@ -93,4 +106,5 @@ private:
     void keepUnreadable(const QString& key, const QByteArray& bytes, const QString& reason);
 
     Preferences& m_preferences;
+    QHash<QString, QString> m_keptAside; // key -> the key its unreadable bytes went to
 };

@@ -5,6 +5,7 @@
 #include "Platform/HttpAccess.h"
 #include "Rewards/BonkCodeError.h"
 #include "Platform/Random.h"
+#include "Platform/Saturating.h"
 #include "Platform/SecureRandom.h"
 #include "Platform/SystemClock.h"
 
@@ -103,8 +104,8 @@ PlayerState RewardManager::migrateFromV1()
 
 void RewardManager::addPoints(qint64 amount)
 {
-    m_playerState.pawPoints += amount;
-    m_playerState.lifetimePawPoints += amount;
+    m_playerState.pawPoints = saturatingAdd(m_playerState.pawPoints, amount);
+    m_playerState.lifetimePawPoints = saturatingAdd(m_playerState.lifetimePawPoints, amount);
     syncWalletPoints();
     savePlayerState();
 }
@@ -208,11 +209,11 @@ void RewardManager::updateChallengeProgress(qint64 keystrokes, qint64 clicks)
             continue;
         switch (challenge.requirement.kind) {
         case ChallengeRequirement::Kind::keystrokes:
-            challenge.currentProgress += keystrokes;
+            challenge.currentProgress = saturatingAdd(challenge.currentProgress, keystrokes);
             changed = true;
             break;
         case ChallengeRequirement::Kind::clicks:
-            challenge.currentProgress += clicks;
+            challenge.currentProgress = saturatingAdd(challenge.currentProgress, clicks);
             changed = true;
             break;
         case ChallengeRequirement::Kind::combos:

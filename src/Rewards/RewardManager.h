@@ -44,6 +44,8 @@ public:
     const PlayerInventory& inventory() const { return m_inventory; }
     const QList<Achievement>& achievements() const { return m_achievements; }
     const QList<DailyChallenge>& dailyChallenges() const { return m_dailyChallenges; }
+    // The key the player's unreadable progress was kept under when this launch started afresh.
+    std::optional<QString> playerStateKeptAside() const { return m_store.keptAside(playerStateKey); }
 
     // Points: credited without a sign check; spent only when the player has enough.
     void addPoints(qint64 amount);

@@ -54,12 +54,13 @@ QByteArray BackendProcess::admin(const QStringList& arguments) const
     return command.readAllStandardOutput();
 }
 
-bool BackendProcess::restart()
+bool BackendProcess::restart(int downtimeMs)
 {
     const QString port = m_url.section(QLatin1Char(':'), -1);
     m_process.terminate();
     m_process.waitForFinished(5000);
     output();
+    waitUntil([] { return false; }, downtimeMs);
     return start(QStringList{QStringLiteral("--port"), port} + m_extraArguments);
 }
 

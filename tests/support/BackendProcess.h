@@ -17,8 +17,9 @@ public:
     QByteArray output(); // everything printed so far
     // Runs an admin command against the same data folder and returns what it printed.
     QByteArray admin(const QStringList& arguments) const;
-    // Stops the server with SIGTERM and starts it again on the same port and data.
-    bool restart();
+    // Stops the server with SIGTERM and starts it again on the same port and data after downtimeMs
+    // (the event loop runs meanwhile).
+    bool restart(int downtimeMs = 0);
     // Freezes and thaws the server process (SIGSTOP, SIGCONT): sockets stay open but nothing answers.
     void freeze(bool frozen);
 

@@ -4,6 +4,7 @@
 #include "JsonHelpers.h"
 #include "QtPrinters.h"
 
+#include <QMap>
 #include <QTemporaryDir>
 #include <memory>
 
@@ -18,6 +19,8 @@ public:
     // Closes and opens the file again, as a new launch would.
     Preferences& reopen();
     void putJson(const QString& key, const char* json) { m_preferences->setData(key, QByteArray(json)); }
+    // Every stored value whose key starts with prefix, read through a connection of its own.
+    QMap<QString, QByteArray> valuesUnder(const QString& prefix) const;
 
 private:
     QTemporaryDir m_dir;

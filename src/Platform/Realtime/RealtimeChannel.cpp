@@ -101,12 +101,14 @@ void RealtimeChannel::handle(const QString& event, const std::optional<QString>&
     if (event == QLatin1String("phx_reply")) {
         if (ref != m_joinRef)
             return;
-        m_joined = payload.value(QStringLiteral("status")).toString() == QLatin1String("ok");
+        const bool ok = payload.value(QStringLiteral("status")).toString() == QLatin1String("ok");
+        m_rejoins = m_rejoins || (ok && m_wanted);
         // After a rejoin the presence must be tracked again: the service forgot it with the old socket.
-        if (m_joined && m_trackedState)
+        if (ok && m_trackedState)
             m_client.push(m_topic, QStringLiteral("presence"),
                 {{QStringLiteral("type"), QStringLiteral("presence")}, {QStringLiteral("event"), QStringLiteral("track")}, {QStringLiteral("payload"), *m_trackedState}},
                 m_joinRef);
+        setJoined(ok);
         m_joinReply->set(payload);
     } else if (event == QLatin1String("presence_state")) {
         applyState(payload);
@@ -117,7 +119,7 @@ void RealtimeChannel::handle(const QString& event, const std::optional<QString>&
         if (const auto stream = m_broadcastStreams.value(name))
             stream->push(payload);
     } else if (event == QLatin1String("phx_close") && ref == m_joinRef) {
-        m_joined = false;
+        setJoined(false);
     }
 }
 
@@ -187,7 +189,8 @@ void RealtimeChannel::unsubscribe()
     if (m_joined && m_client.isConnected())
         m_client.push(m_topic, QStringLiteral("phx_leave"), {}, m_joinRef);
     m_wanted = false;
-    m_joined = false;
+    m_rejoins = false;
+    setJoined(false);
     if (m_presenceStream)
         m_presenceStream->finish();
     for (const auto& stream : std::as_const(m_broadcastStreams))
@@ -208,16 +211,21 @@ bool RealtimeChannel::sendBroadcast(const QString& event, const QJsonObject& pay
 void RealtimeChannel::connectionLost()
 {
     const bool wasJoining = m_wanted && !m_joined;
-    m_rejoinPending = m_joined;
-    m_joined = false;
+    setJoined(false);
     if (wasJoining && m_joinReply)
         m_joinReply->set({});
 }
 
 void RealtimeChannel::connectionRestored()
 {
-    if (m_wanted && m_rejoinPending) {
-        m_rejoinPending = false;
+    if (m_wanted && m_rejoins)
         sendJoin();
-    }
+}
+
+void RealtimeChannel::setJoined(bool joined)
+{
+    if (m_joined == joined)
+        return;
+    m_joined = joined;
+    Q_EMIT joinedChanged(joined);
 }

@@ -43,6 +43,10 @@ public:
     // False when the channel is not joined; nothing is queued for later.
     bool sendBroadcast(const QString& event, const QJsonObject& payload);
 
+Q_SIGNALS:
+    // The channel joined, or stopped being joined (a lost connection, a refused rejoin, a close).
+    void joinedChanged(bool joined);
+
 private:
     friend class RealtimeClient;
     RealtimeChannel(RealtimeClient& client, QString topic, Options options, QObject* parent);
@@ -54,6 +58,7 @@ private:
     void publish(PresenceChange change);
     void connectionLost();
     void connectionRestored();
+    void setJoined(bool joined);
 
     RealtimeClient& m_client;
     QString m_topic;
@@ -63,7 +68,9 @@ private:
     std::shared_ptr<AsyncValue<QJsonObject>> m_joinReply;
     bool m_joined = false;
     bool m_wanted = false; // subscribed by the user and not yet unsubscribed
-    bool m_rejoinPending = false; // joined when the connection was lost
+    // Joined once since subscribing: every restored connection joins again, however many attempts
+    // it took to restore it.
+    bool m_rejoins = false;
     std::optional<QJsonObject> m_trackedState;
     // The presence the service last reported: key -> (phx_ref -> state).
     QHash<QString, QHash<QString, QJsonObject>> m_presence;

@@ -138,6 +138,27 @@ TEST_F(RoomTest, TheRoomIsWholeAgainAfterTheBackendRestarts)
     EXPECT_EQ(alice->events.last().second, WumpetsEvent::tapRight);
 }
 
+TEST_F(RoomTest, TheRoomIsRejoinedAfterAnOutageThatSpansManyReconnectAttempts)
+{
+    for (RoomMember* member : {alice.get(), bob.get()})
+        member->client.setTimings(1000, {100, 200, 300});
+    join(*alice, "LONG");
+    join(*bob, "LONG");
+    ASSERT_TRUE(bothSeeEachOther());
+    testing::internal::CaptureStdout();
+    // Down for 2 s: attempts after 0.1, 0.3, 0.6, 0.9 ... s all fail before one succeeds.
+    ASSERT_TRUE(backend.restart(2000));
+    ASSERT_TRUE(waitUntil([&] { return alice->manager.isConnected() && bob->manager.isConnected(); }, 15000));
+    const std::string log = testing::internal::GetCapturedStdout();
+    EXPECT_NE(log.find("[JOIN] Lost the connection to room LONG; rejoining when it is back"), std::string::npos) << log;
+    EXPECT_NE(log.find("[JOIN] Rejoined room LONG"), std::string::npos) << log;
+    EXPECT_EQ(alice->manager.currentRoomCode(), QStringLiteral("LONG"));
+    EXPECT_TRUE(bothSeeEachOther());
+    alice->manager.broadcastEvent(WumpetsEvent::tapLeft);
+    ASSERT_TRUE(waitUntil([&] { return !bob->events.isEmpty(); }, 5000));
+    EXPECT_EQ(bob->events.last().second, WumpetsEvent::tapLeft);
+}
+
 TEST_F(RoomTest, AnUnansweredHeartbeatLeadsToAReconnect)
 {
     alice->client.setTimings(300, {100, 200, 500});
@@ -147,8 +168,10 @@ TEST_F(RoomTest, AnUnansweredHeartbeatLeadsToAReconnect)
     // A frozen server keeps the socket open but answers nothing: only the heartbeat can tell.
     backend.freeze(true);
     ASSERT_TRUE(waitUntil([&] { return !alice->client.isConnected(); }, 3000));
+    EXPECT_FALSE(alice->manager.isConnected()); // not joined: the manager says so, and keeps the room
+    EXPECT_EQ(alice->manager.currentRoomCode(), QStringLiteral("BEAT"));
     backend.freeze(false);
-    ASSERT_TRUE(waitUntil([&] { return alice->client.isConnected(); }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return alice->manager.isConnected(); }, 5000));
     EXPECT_TRUE(bothSeeEachOther());
     EXPECT_GT(backend.output().count("connected (vsn 1.0.0)"), 2); // Alice's first and second connection, and Bob's
     bob->manager.broadcastEvent(WumpetsEvent::tapLeft);

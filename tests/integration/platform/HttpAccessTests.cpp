@@ -4,9 +4,12 @@
 #include "ScriptedServer.h"
 #include "TaskRunner.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <functional>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 TEST(HttpAccess, ASlowReplyEndsAtTheTimeoutAndHttpErrorsAreAnswers)
 {
@@ -55,4 +58,36 @@ TEST(AppConfig, FileValuesOverrideTheDefaultsAndBadFilesChangeNothing)
     testing::internal::CaptureStdout();
     EXPECT_EQ(AppConfig::load(path).backendURL, defaults.backendURL);
     EXPECT_NE(testing::internal::GetCapturedStdout().find("using the default configuration"), std::string::npos);
+}
+
+TEST(AppConfig, OnlyASmallRegularFileIsRead)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("config.json");
+    const QByteArray name = QFile::encodeName(path);
+    const struct {
+        const char* what;
+        std::function<void()> make;
+        const char* line;
+    } cases[] = {
+        {"a FIFO nobody writes to", [&] { ASSERT_EQ(::mkfifo(name.constData(), 0600), 0); }, "not a regular file"},
+        {"a link to an endless device", [&] { ASSERT_TRUE(QFile::link("/dev/zero", path)); }, "not a regular file"},
+        {"a folder", [&] { ASSERT_TRUE(QDir().mkdir(path)); }, "not a regular file"},
+        {"a huge file", [&] {
+             QFile file(path);
+             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+             file.write(QByteArray(100 * 1024, ' ') + "{}");
+         }, "larger than 64 KiB"},
+    };
+    for (const auto& testCase : cases) {
+        QFile::remove(path);
+        QDir().rmdir(path);
+        testCase.make();
+        testing::internal::CaptureStdout();
+        const AppConfig config = AppConfig::load(path);
+        const std::string output = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(config.backendURL, "http://127.0.0.1:54321") << testCase.what;
+        EXPECT_NE(output.find(testCase.line), std::string::npos) << testCase.what << ": " << output;
+        EXPECT_EQ(std::count(output.begin(), output.end(), '\n'), 1) << output;
+    }
 }

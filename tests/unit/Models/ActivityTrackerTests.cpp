@@ -2,6 +2,7 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <limits>
 
 namespace {
 
@@ -200,4 +201,25 @@ TEST_F(ActivityTrackerTest, CountersChangeIsSignalled)
     tracker->recordKeystroke();
     tracker->recordClick();
     EXPECT_EQ(changes, 2);
+}
+
+TEST_F(ActivityTrackerTest, CountersStopAtTheLargestValueInsteadOfWrapping)
+{
+    const qint64 max = std::numeric_limits<qint64>::max();
+    const QByteArray huge = QByteArray::number(max);
+    store.putJson(ActivityTracker::userDefaultsKey, QByteArray(R"({"totalKeystrokes":)" + huge + R"(,"totalClicks":)" + huge
+        + R"(,"totalCombos":0,"totalPawPoints":)" + huge + R"(,"currentStreak":1,"lastActivityDate":"2026-12-13","dailyStats":[{"date":"2026-12-13","keystrokes":)"
+        + huge + R"(,"clicks":0,"combos":0,"pointsEarned":)" + huge + "}]}").constData());
+    rewards->addPoints(max);
+    launch();
+    tracker->recordKeystroke();
+    tracker->recordClick();
+    rewards->addPoints(5);
+    EXPECT_EQ(tracker->totalKeystrokes(), max);
+    EXPECT_EQ(tracker->totalClicks(), max);
+    EXPECT_EQ(tracker->getTodayStats().keystrokes, max);
+    EXPECT_EQ(tracker->getTodayStats().pointsEarned, max);
+    EXPECT_EQ(rewards->playerState().pawPoints, max);
+    EXPECT_EQ(rewards->playerState().lifetimePawPoints, max);
+    EXPECT_EQ(storedObject(ActivityTracker::userDefaultsKey).value("totalKeystrokes").toInteger(), max);
 }

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -170,4 +171,30 @@ TEST(Preferences, AFolderThatCannotBeCreatedIsAClearErrorAtOpen)
     } catch (const Error& error) {
         EXPECT_TRUE(error.description().contains(dir.filePath("blocker/Wumpets"))) << error.what();
     }
+}
+
+TEST(Preferences, TheFolderAndTheFilesAreTheUsersAlone)
+{
+    QTemporaryDir dir;
+    const QString folder = dir.filePath("Wumpets");
+    const QString path = folder + "/preferences.sqlite3";
+    const auto mode = [](const QString& file) {
+        struct stat info {};
+        ::stat(QFile::encodeName(file).constData(), &info);
+        return info.st_mode & 0777;
+    };
+    {
+        Preferences fresh(path);
+        ASSERT_TRUE(fresh.setBool("written", true));
+        EXPECT_EQ(mode(folder), 0700u);
+        for (const QString& file : {path, path + "-wal", path + "-shm"})
+            EXPECT_EQ(mode(file), 0600u) << file.toStdString();
+    }
+    // A store made by an older version with open modes is narrowed at the next start.
+    ::chmod(QFile::encodeName(folder).constData(), 0755);
+    ::chmod(QFile::encodeName(path).constData(), 0644);
+    Preferences reopened(path);
+    EXPECT_EQ(mode(folder), 0700u);
+    EXPECT_EQ(mode(path), 0600u);
+    EXPECT_EQ(reopened.boolean("written"), true);
 }

@@ -121,13 +121,21 @@ TEST_F(RewardManagerTest, OwnedSkinsHaveNoDuplicatesAndTheFreeBoxFlagPersists)
     EXPECT_TRUE(rewards->playerState().hasClaimedFreeLootBox);
 }
 
-class UnreadableRecordTest : public GameFixture, public testing::WithParamInterface<const char*> {};
+struct UnreadableCase {
+    const char* key;
+    bool storedAsText; // the right bytes under the wrong kind
+};
+
+class UnreadableRecordTest : public GameFixture, public testing::WithParamInterface<UnreadableCase> {};
 
 TEST_P(UnreadableRecordTest, IsKeptAsideWithOneLineBeforeAFreshValueReplacesIt)
 {
-    const QString key = QString::fromUtf8(GetParam());
-    const QByteArray damaged("{\"pawPoints\": 12, \"truncated");
-    store.preferences().setData(key, damaged);
+    const QString key = QString::fromUtf8(GetParam().key);
+    const QByteArray damaged = GetParam().storedAsText ? QByteArray(R"({"pawPoints": 60})") : QByteArray("{\"pawPoints\": 12, \"truncated");
+    if (GetParam().storedAsText)
+        store.preferences().setString(key, QString::fromUtf8(damaged));
+    else
+        store.preferences().setData(key, damaged);
 
     testing::internal::CaptureStdout();
     launch();
@@ -137,14 +145,33 @@ TEST_P(UnreadableRecordTest, IsKeptAsideWithOneLineBeforeAFreshValueReplacesIt)
     rewards->addOwnedSkin("s2"); // unlocks an achievement, so the achievement list is written too
     const std::string output = testing::internal::GetCapturedStdout();
 
-    EXPECT_EQ(store.preferences().data(key + ".unreadable"), damaged);
+    const QMap<QString, QByteArray> copies = store.valuesUnder(key + ".unreadable-");
+    ASSERT_EQ(copies.size(), 1);
+    EXPECT_EQ(copies.first(), damaged);
     EXPECT_NE(store.preferences().data(key), damaged);
-    EXPECT_NE(output.find("\"" + key.toStdString() + ".unreadable\""), std::string::npos) << output;
+    EXPECT_NE(output.find("\"" + copies.firstKey().toStdString() + "\""), std::string::npos) << output;
     EXPECT_EQ(std::count(output.begin(), output.end(), '\n'), 1) << output;
+    EXPECT_EQ(rewards->playerStateKeptAside(), key == RewardManager::playerStateKey ? std::optional(copies.firstKey()) : std::nullopt);
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, UnreadableRecordTest,
-    testing::Values("playerStateV2", "activityTrackerData", "achievementsV1", "dailyChallengesV1", "playerWalletV1"));
+    testing::Values(UnreadableCase{"playerStateV2", false}, UnreadableCase{"playerStateV2", true},
+        UnreadableCase{"activityTrackerData", false}, UnreadableCase{"achievementsV1", false},
+        UnreadableCase{"dailyChallengesV1", true}, UnreadableCase{"playerWalletV1", false}),
+    [](const testing::TestParamInfo<UnreadableCase>& info) {
+        return std::string(info.param.key) + (info.param.storedAsText ? "_asText" : "_damaged");
+    });
+
+TEST_F(RewardManagerTest, EveryUnreadableCopyIsKept)
+{
+    for (const char* damaged : {"{\"first", "{\"second"}) {
+        store.putJson(RewardManager::playerStateKey, damaged);
+        testing::internal::CaptureStdout();
+        launch();
+        testing::internal::GetCapturedStdout();
+    }
+    EXPECT_EQ(store.valuesUnder(RewardManager::playerStateKey + ".unreadable-").values(), (QList<QByteArray>{"{\"first", "{\"second"}));
+}
 
 TEST_F(RewardManagerTest, UnreadableStateFallsBackToTheMigratedState)
 {
@@ -154,5 +181,5 @@ TEST_F(RewardManagerTest, UnreadableStateFallsBackToTheMigratedState)
     launch();
     testing::internal::GetCapturedStdout();
     EXPECT_EQ(rewards->playerState().pawPoints, 120);
-    EXPECT_EQ(store.preferences().data(RewardManager::playerStateKey + ".unreadable"), QByteArray(R"({"pawPoints":40})"));
+    EXPECT_EQ(store.valuesUnder(RewardManager::playerStateKey + ".unreadable-").values(), QList<QByteArray>{R"({"pawPoints":40})"});
 }

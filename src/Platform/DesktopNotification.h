@@ -1,0 +1,9 @@
+#pragma once
+
+#include <QString>
+
+// A notification on the desktop (org.freedesktop.Notifications), sent without waiting for an
+// answer; without a notification service it is silently not shown.
+namespace DesktopNotification {
+void show(const QString& summary, const QString& body);
+}
