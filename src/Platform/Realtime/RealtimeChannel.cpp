@@ -80,7 +80,8 @@ QCoro::Task<void> RealtimeChannel::subscribe()
     QStringList reasons;
     for (const QJsonValue& value : response)
         reasons.append(value.isString() ? value.toString() : QString());
-    throw Error(reply->isEmpty() ? QStringLiteral("The connection closed while joining %1").arg(m_topic) : reasons.join(QStringLiteral(", ")));
+    throw Error(reply->isEmpty() ? QStringLiteral("The connection closed while joining %1: %2").arg(m_topic, m_client.m_lastError)
+                                 : reasons.join(QStringLiteral(", ")));
 }
 
 void RealtimeChannel::sendJoin()

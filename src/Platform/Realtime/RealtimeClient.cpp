@@ -34,18 +34,28 @@ RealtimeClient::RealtimeClient(const QString& backendURL, const QString& anonKey
     connect(&m_heartbeat, &QTimer::timeout, this, &RealtimeClient::heartbeat);
     m_reconnect.setSingleShot(true);
     connect(&m_reconnect, &QTimer::timeout, this, &RealtimeClient::connectSocket);
-    connect(&m_socket, &QWebSocket::textMessageReceived, this, &RealtimeClient::onText);
-    connect(&m_socket, &QWebSocket::disconnected, this, &RealtimeClient::onDisconnected);
-    connect(&m_socket, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), this, [this](QAbstractSocket::SocketError) {
-        m_lastError = m_socket.errorString();
+}
+
+QWebSocket& RealtimeClient::socket()
+{
+    // Made at the first connection: a player who never joins a room pays nothing for it (the TLS
+    // backend among others).
+    if (m_socket)
+        return *m_socket;
+    m_socket = std::make_unique<QWebSocket>();
+    QWebSocket* socket = m_socket.get();
+    connect(socket, &QWebSocket::textMessageReceived, this, &RealtimeClient::onText);
+    connect(socket, &QWebSocket::disconnected, this, &RealtimeClient::onDisconnected);
+    connect(socket, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), this, [this, socket](QAbstractSocket::SocketError) {
+        m_lastError = socket->errorString();
         // A refused handshake (401 and the like) leaves the socket "connecting" for good.
         if (m_connecting) {
-            m_socket.abort();
+            socket->abort();
             if (m_connecting)
                 onDisconnected();
         }
     });
-    connect(&m_socket, &QWebSocket::connected, this, [this] {
+    connect(socket, &QWebSocket::connected, this, [this] {
         m_connecting = false;
         m_reconnectAttempt = 0;
         m_pendingHeartbeat.reset();
@@ -54,12 +64,20 @@ RealtimeClient::RealtimeClient(const QString& backendURL, const QString& anonKey
         for (RealtimeChannel* channel : std::as_const(m_channels))
             channel->connectionRestored();
     });
+    return *socket;
 }
 
 RealtimeClient::~RealtimeClient()
 {
-    m_socket.disconnect(this);
-    m_socket.abort();
+    if (m_socket) {
+        m_socket->disconnect(this);
+        m_socket->abort();
+    }
+}
+
+bool RealtimeClient::isConnected() const
+{
+    return m_socket && m_socket->state() == QAbstractSocket::ConnectedState;
 }
 
 RealtimeClient& RealtimeClient::shared()
@@ -96,7 +114,7 @@ QString RealtimeClient::push(const QString& topic, const QString& event, const Q
     const QJsonValue join = isJoin ? QJsonValue(ref) : joinRef.isEmpty() ? QJsonValue() : QJsonValue(joinRef);
     const QJsonObject message{{QStringLiteral("topic"), topic}, {QStringLiteral("event"), event}, {QStringLiteral("payload"), payload},
         {QStringLiteral("ref"), ref}, {QStringLiteral("join_ref"), join}};
-    m_socket.sendTextMessage(QString::fromUtf8(QJsonDocument(message).toJson(QJsonDocument::Compact)));
+    socket().sendTextMessage(QString::fromUtf8(QJsonDocument(message).toJson(QJsonDocument::Compact)));
     return ref;
 }
 
@@ -120,7 +138,7 @@ void RealtimeClient::connectSocket()
     m_connecting = true;
     m_connectionAttempt = std::make_shared<AsyncValue<QString>>();
     m_lastError.clear();
-    m_socket.open(m_url);
+    socket().open(m_url);
 }
 
 void RealtimeClient::onText(const QString& text)
@@ -143,9 +161,16 @@ void RealtimeClient::onDisconnected()
 {
     m_heartbeat.stop();
     m_pendingHeartbeat.reset();
+    // The socket may say disconnected before it reports its error: ask it for the reason.
+    if (m_lastError.isEmpty() && socket().error() != QAbstractSocket::UnknownSocketError)
+        m_lastError = socket().errorString();
+    if (m_lastError.isEmpty() && !socket().closeReason().isEmpty())
+        m_lastError = socket().closeReason();
+    if (m_lastError.isEmpty())
+        m_lastError = QStringLiteral("the connection was closed");
     if (m_connecting) {
         m_connecting = false;
-        m_connectionAttempt->set(m_lastError.isEmpty() ? QStringLiteral("the connection was closed") : m_lastError);
+        m_connectionAttempt->set(m_lastError);
     }
     bool wanted = false;
     for (RealtimeChannel* channel : std::as_const(m_channels)) {
@@ -160,7 +185,7 @@ void RealtimeClient::heartbeat()
 {
     if (m_pendingHeartbeat) {
         // No answer within a whole interval: the connection is dead even if the socket says otherwise.
-        m_socket.abort();
+        socket().abort();
         return;
     }
     m_pendingHeartbeat = push(QStringLiteral("phoenix"), QStringLiteral("heartbeat"), {}, {});

@@ -9,6 +9,7 @@
 #include <QWebSocket>
 #include <QCoroTask>
 #include <functional>
+#include <memory>
 
 // The realtime service client: one WebSocket (vsn 1.0.0) per backend, opened when a channel first
 // subscribes. It sends a heartbeat every 25 s; a heartbeat left unanswered until the next one, or a
@@ -26,7 +27,7 @@ public:
 
     // A channel for "realtime:<name>", owned by the client.
     RealtimeChannel* channel(const QString& name, const RealtimeChannel::Options& options);
-    bool isConnected() const { return m_socket.state() == QAbstractSocket::ConnectedState; }
+    bool isConnected() const;
     // For tests: heartbeat and reconnect delays in milliseconds.
     void setTimings(int heartbeatMs, QList<int> reconnectDelaysMs);
 
@@ -36,6 +37,7 @@ private:
     QString push(const QString& topic, const QString& event, const QJsonObject& payload, const QString& joinRef, bool isJoin = false);
     // Opens the socket if needed; fails with a readable reason.
     QCoro::Task<void> ensureConnected();
+    QWebSocket& socket();
     void connectSocket();
     void onText(const QString& text);
     void onDisconnected();
@@ -45,7 +47,7 @@ private:
 
     QUrl m_url;
     QString m_anonKey;
-    QWebSocket m_socket;
+    std::unique_ptr<QWebSocket> m_socket; // made when first needed
     QTimer m_heartbeat;
     QTimer m_reconnect;
     QList<int> m_reconnectDelaysMs{1000, 2000, 5000, 10000};

@@ -2,12 +2,14 @@
 #include "EventWait.h"
 #include "PhoenixTestClient.h"
 #include "RoomMember.h"
+#include "ScriptedServer.h"
 #include "TaskRunner.h"
 
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QProcess>
+#include <QTcpServer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -120,6 +122,23 @@ TEST_F(RoomTest, ARefusedJoinReportsTheError)
     EXPECT_TRUE(outcome.error.contains("401")) << outcome.error.toStdString();
     EXPECT_FALSE(intruder.manager.isConnected());
     EXPECT_TRUE(intruder.manager.players().isEmpty());
+}
+
+TEST(RoomJoinFailure, KeepsTheTransportOrServerReason)
+{
+    ScriptedServer unavailable;
+    unavailable.on("/realtime/v1/websocket", {503, "busy", "text/plain"});
+    QTcpServer closed;
+    closed.listen(QHostAddress::LocalHost, 0);
+    const QString nobody = QStringLiteral("http://127.0.0.1:%1").arg(closed.serverPort());
+    closed.close(); // nothing listens there any more
+    const std::pair<QString, const char*> cases[] = {{unavailable.url(), "503"}, {nobody, "Connection refused"}};
+    for (const auto& [url, reason] : cases) {
+        RoomMember member(url, "key", "Alice");
+        const auto outcome = run(member.manager.joinRoom("AB12"));
+        EXPECT_FALSE(outcome.ok());
+        EXPECT_TRUE(outcome.error.contains(QLatin1String(reason))) << outcome.error.toStdString();
+    }
 }
 
 TEST_F(RoomTest, TheRoomIsWholeAgainAfterTheBackendRestarts)
