@@ -1,6 +1,7 @@
 #include "Character/CloudSkinService.h"
 
 #include "Character/CloudSkinError.h"
+#include "Character/SkinFrameFile.h"
 #include "Platform/AppConfig.h"
 #include "Platform/Clock.h"
 #include "Platform/JsonReader.h"
@@ -84,11 +85,7 @@ QCoro::Task<void> CloudSkinService::downloadAndCacheSkin(CloudSkin row)
         if (!url.isValid() || url.isRelative())
             throw CloudSkinError::invalidURL();
         const HttpAccess::Response response = co_await m_http.get(url);
-        if (!response.isSuccess())
-            throw CloudSkinError::downloadFailed(rawValue(frame));
-        QFile out(file);
-        if (!out.open(QIODevice::WriteOnly) || out.write(response.body) != response.body.size())
-            throw Error(QStringLiteral("Could not write %1: %2").arg(file, out.errorString()));
+        SkinFrameFile::save(response, file, frame);
     }
 }
 

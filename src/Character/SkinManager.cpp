@@ -2,6 +2,7 @@
 
 #include "Character/CloudSkinError.h"
 #include "Character/CloudSkinService.h"
+#include "Character/SkinFrameFile.h"
 #include "Platform/HttpAccess.h"
 #include "Platform/Log.h"
 #include "Platform/NotificationCenter.h"
@@ -209,12 +210,7 @@ QCoro::Task<void> SkinManager::registerRemoteSkin(QString name, SkinRemoteURLs r
         if (!url.isValid() || url.isRelative())
             continue; // an address that does not parse is skipped
         const HttpAccess::Response response = co_await m_http.get(url, {}, 60'000);
-        // An error page is not a frame: storing it would mark the skin complete for good.
-        if (!response.isSuccess())
-            throw CloudSkinError::downloadFailed(rawValue(frame));
-        QFile file(directory + QLatin1Char('/') + frameFileName(frame));
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(response.body) != response.body.size())
-            throw Error(QStringLiteral("Could not write %1: %2").arg(file.fileName(), file.errorString()));
+        SkinFrameFile::save(response, directory + QLatin1Char('/') + frameFileName(frame), frame);
     }
     registerCustomSkin(name, directory, remoteURLs);
 }

@@ -4,6 +4,7 @@
 
 #include <QCoroNetworkReply>
 #include <QNetworkReply>
+#include <QTimer>
 #include <memory>
 
 namespace {
@@ -45,7 +46,6 @@ QCoro::Task<HttpAccess::Response> HttpAccess::send(QUrl url, QByteArray verb, QB
     QNetworkRequest request(url);
     for (const auto& [name, value] : headers)
         request.setRawHeader(name, value);
-    request.setTransferTimeout(timeoutMs);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
 
     QNetworkReply* reply = verb == "GET" ? m_network.get(request) : m_network.post(request, body);
@@ -66,13 +66,34 @@ QCoro::Task<HttpAccess::Response> HttpAccess::send(QUrl url, QByteArray verb, QB
         }
     });
 
+    // One deadline for the whole exchange: Qt's transfer timeout only notices silence.
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    QObject::connect(&deadline, &QTimer::timeout, reply, [reply, refusal] {
+        *refusal = timeoutDescription;
+        reply->abort();
+    });
+    deadline.start(timeoutMs);
+
     co_await reply;
 
     if (!refusal->isEmpty())
         throw Error(*refusal);
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    // An HTTP error status is an answer, not a transport failure: the caller judges it.
-    if (reply->error() != QNetworkReply::NoError && !status.isValid())
+    // Qt answers a redirect to a scheme it will not follow with the redirect itself.
+    const int code = status.isValid() ? status.toInt() : 0;
+    const QByteArray location = reply->rawHeader("Location");
+    if (code >= 300 && code <= 399 && !location.isEmpty()) {
+        const QUrl target = reply->url().resolved(QUrl::fromEncoded(location));
+        if (!isHttpUrl(target))
+            throw Error(QStringLiteral("Refused a redirect to %1: only http and https are followed").arg(target.toDisplayString()));
+    }
+    // An HTTP error status is an answer, not a transport failure: the caller judges it. A failure
+    // of the connection or the proxy (codes below 200) is one even after the status line came.
+    const QNetworkReply::NetworkError error = reply->error();
+    if (error != QNetworkReply::NoError && (!status.isValid() || error < QNetworkReply::ContentAccessDenied))
         throw Error(reply->errorString());
-    co_return Response{status.isValid() ? status.toInt() : 0, reply->readAll()};
+    const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+    co_return Response{code, reply->readAll(),
+        length.isValid() ? std::optional<qint64>(length.toLongLong()) : std::nullopt};
 }

@@ -6,6 +6,7 @@
 #include <QPair>
 #include <QUrl>
 #include <QCoroTask>
+#include <optional>
 
 // HTTP on the main loop through one long-lived QNetworkAccessManager. Only http and https are
 // followed (redirects included), and a body larger than the cap ends the transfer with an error,
@@ -15,6 +16,7 @@ public:
     struct Response {
         int status = 0; // 0: not an HTTP reply
         QByteArray body;
+        std::optional<qint64> declaredLength; // the Content-Length header, when sent
         bool isSuccess() const { return status >= 200 && status <= 299; }
     };
     using Headers = QList<QPair<QByteArray, QByteArray>>;
@@ -23,11 +25,14 @@ public:
 
     static HttpAccess& shared();
 
-    // Throw Error with the transport's own description when the transfer fails.
+    // Throw Error with the transport's own description when the transfer fails, also after the
+    // status line arrived (a body cut short is no answer). timeoutMs bounds the whole exchange,
+    // so a server that drips its answer ends too, with "The server did not answer in time".
     QCoro::Task<Response> get(QUrl url, Headers headers = {}, int timeoutMs = 60'000, qint64 maxBytes = defaultMaxBytes);
     QCoro::Task<Response> post(QUrl url, QByteArray body, Headers headers = {}, int timeoutMs = 60'000, qint64 maxBytes = defaultMaxBytes);
 
     static bool isHttpUrl(const QUrl& url);
+    static inline const QString timeoutDescription = QStringLiteral("The server did not answer in time");
 
 private:
     QCoro::Task<Response> send(QUrl url, QByteArray verb, QByteArray body, Headers headers, int timeoutMs, qint64 maxBytes);

@@ -1,6 +1,7 @@
 #include "Platform/AppConfig.h"
 #include "Platform/HttpAccess.h"
 #include "QtPrinters.h"
+#include "RawHttpServer.h"
 #include "ScriptedServer.h"
 #include "TaskRunner.h"
 
@@ -18,8 +19,7 @@ TEST(HttpAccess, ASlowReplyEndsAtTheTimeoutAndHttpErrorsAreAnswers)
     server.on("/gone", {410, "gone", "text/plain"});
     HttpAccess http;
     const auto slow = run(http.get(QUrl(server.url() + "/slow"), {}, 200));
-    EXPECT_FALSE(slow.ok());
-    EXPECT_FALSE(slow.error.isEmpty());
+    EXPECT_EQ(slow.error, "The server did not answer in time");
 
     const auto gone = run(http.get(QUrl(server.url() + "/gone")));
     ASSERT_TRUE(gone.ok()) << gone.error.toStdString();
@@ -29,6 +29,24 @@ TEST(HttpAccess, ASlowReplyEndsAtTheTimeoutAndHttpErrorsAreAnswers)
 
     for (const char* url : {"file:///etc/hostname", "ftp://127.0.0.1/x", "data:text/plain,hi", "http:///nohost"})
         EXPECT_TRUE(run(http.get(QUrl(QString::fromUtf8(url)))).error.contains("http and https")) << url;
+}
+
+TEST(HttpAccess, ABodyCutShortOrDrippedOrRedirectedAwayIsAFailure)
+{
+    const QByteArray head = "HTTP/1.1 200 OK\r\nContent-Type: image/png\r\nContent-Length: 1000\r\n\r\n";
+    RawHttpServer cut(head + QByteArray(10, 'x'), RawHttpServer::Then::close);
+    RawHttpServer drip(head, RawHttpServer::Then::drip);
+    ScriptedServer away;
+    away.on("/moved", {302, "", "text/plain", 0, "ftp://127.0.0.1/frame.png"});
+    HttpAccess http;
+
+    const auto cutShort = run(http.get(QUrl(cut.url() + "/frame.png")));
+    EXPECT_FALSE(cutShort.ok());
+    EXPECT_FALSE(cutShort.error.isEmpty());
+    const auto dripped = run(http.get(QUrl(drip.url() + "/frame.png"), {}, 400));
+    EXPECT_EQ(dripped.error, "The server did not answer in time");
+    const auto moved = run(http.get(QUrl(away.url() + "/moved")));
+    EXPECT_EQ(moved.error, "Refused a redirect to ftp://127.0.0.1/frame.png: only http and https are followed");
 }
 
 TEST(AppConfig, FileValuesOverrideTheDefaultsAndBadFilesChangeNothing)

@@ -1,5 +1,6 @@
 #include "BackendProcess.h"
 #include "Character/CloudSkinError.h"
+#include "RawHttpServer.h"
 #include "ScriptedServer.h"
 #include "SkinWorld.h"
 #include "TaskRunner.h"
@@ -28,6 +29,25 @@ protected:
 QStringList filesIn(const QString& folder)
 {
     return QDir(folder).entryList(QDir::Files, QDir::Name);
+}
+
+QByteArray pngOf(QSize size)
+{
+    QImage image(size, QImage::Format_ARGB32);
+    image.fill(Qt::green);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+CloudSkin rowWith(const QString& id, const QString& url)
+{
+    CloudSkin row;
+    row.id = id;
+    row.idleURL = row.tapLeftURL = row.tapRightURL = row.tapBothURL = url;
+    return row;
 }
 
 }
@@ -125,15 +145,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, CatalogueFailure,
 TEST(CloudSkinServiceScripted, AFrameThatFailsMidwayKeepsTheEarlierOnesAndIsRetriedAlone)
 {
     ScriptedServer server;
-    const QByteArray png = [] {
-        QImage image(4, 4, QImage::Format_ARGB32);
-        image.fill(Qt::green);
-        QByteArray bytes;
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
-        image.save(&buffer, "PNG");
-        return bytes;
-    }();
+    const QByteArray png = pngOf(QSize(4, 4));
     for (const char* file : {"idle.png", "tap_left.png", "tap_both.png"})
         server.on(QStringLiteral("/f/s1/") + file, {200, png, "image/png"});
     server.on("/f/s1/tap_right.png", {404, "missing", "text/plain"});
@@ -160,19 +172,14 @@ TEST(CloudSkinServiceScripted, FramesFromUnsafePlacesAreRefused)
     server.on("/big.png", {200, QByteArray(9 * 1024 * 1024, 'x'), "image/png"});
     server.on("/moved.png", {302, "", "text/plain", 0, "file:///etc/passwd"});
     server.on("/hop.png", {302, "", "text/plain", 0, (server.url() + "/frame.png").toUtf8()});
-    server.on("/frame.png", {200, "frame", "image/png"});
+    server.on("/frame.png", {200, pngOf(QSize(4, 4)), "image/png"});
     SkinWorld world(server.url(), "key");
-    const auto rowWith = [&](const QString& id, const QString& url) {
-        CloudSkin row;
-        row.id = id;
-        row.idleURL = row.tapLeftURL = row.tapRightURL = row.tapBothURL = url;
-        return row;
-    };
 
     EXPECT_TRUE(run(world.cloud->downloadAndCacheSkin(rowWith("local", "file:///etc/passwd"))).error.contains("http and https"));
     EXPECT_TRUE(run(world.cloud->downloadAndCacheSkin(rowWith("big", server.url() + "/big.png"))).error.contains("larger than 8 MiB"));
-    // A redirect to a local file is not followed: the answer stays a failed download.
-    EXPECT_EQ(run(world.cloud->downloadAndCacheSkin(rowWith("moved", server.url() + "/moved.png"))).error, "Failed to download skin frame: idle");
+    // A redirect to a local file is not followed, and the refusal is what the player sees.
+    EXPECT_EQ(run(world.cloud->downloadAndCacheSkin(rowWith("moved", server.url() + "/moved.png"))).error,
+        "Refused a redirect to file:///etc/passwd: only http and https are followed");
     EXPECT_EQ(run(world.cloud->downloadAndCacheSkin(rowWith("x", "not a url at all ::"))).error, "Invalid URL for cloud skin service");
     for (const char* id : {"local", "big", "moved"})
         EXPECT_TRUE(filesIn(world.cloud->cacheDirectory(id)).isEmpty()) << id;
@@ -189,6 +196,29 @@ TEST(CloudSkinServiceScripted, FramesFromUnsafePlacesAreRefused)
     }
     EXPECT_EQ(QDir(world.cacheRoot.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);
     EXPECT_EQ(server.hits("/big.png"), 1);
+}
+
+TEST(CloudSkinServiceScripted, OnlyWholePngFramesOfSaneSizeAreCached)
+{
+    ScriptedServer server;
+    server.on("/page.png", {200, "<html><body>Sign in to continue</body></html>", "image/png"});
+    server.on("/bomb.png", {200, pngOf(QSize(8000, 8000)), "image/png"}); // a few KB that would inflate to 256 MB
+    server.on("/good.png", {200, pngOf(QSize(32, 32)), "image/png"});
+    RawHttpServer cut("HTTP/1.1 200 OK\r\nContent-Type: image/png\r\nContent-Length: 5000\r\n\r\n" + pngOf(QSize(32, 32)).left(40),
+        RawHttpServer::Then::close);
+    SkinWorld world(server.url(), "key");
+    const std::pair<const char*, QString> refused[] = {
+        {"page", server.url() + "/page.png"}, {"bomb", server.url() + "/bomb.png"}, {"cut", cut.url() + "/idle.png"}};
+    for (const auto& [id, url] : refused) {
+        testing::internal::CaptureStdout();
+        const auto outcome = run(world.cloud->downloadAndCacheSkin(rowWith(id, url)));
+        testing::internal::GetCapturedStdout();
+        EXPECT_FALSE(outcome.ok()) << id;
+        EXPECT_TRUE(filesIn(world.cloud->cacheDirectory(id)).isEmpty()) << id; // not even a temporary file
+        EXPECT_FALSE(world.cloud->isSkinCached(id)) << id;
+    }
+    EXPECT_TRUE(run(world.cloud->downloadAndCacheSkin(rowWith("good", server.url() + "/good.png"))).ok());
+    EXPECT_TRUE(world.cloud->isSkinCached("good"));
 }
 
 TEST(CloudSkinServiceScripted, ABackendAddressThatIsNotAUrlIsAnInvalidUrl)

@@ -145,7 +145,9 @@ TEST_F(SkinManagerTest, AFrameAnsweredWithAnErrorPageIsNotStoredAsAFrame)
     SkinManager& skins = world.launchSkinManager();
     SkinRemoteURLs urls = framesOf("Bonk_tier_1");
     urls.tapRight = backend->url() + "/storage/v1/object/public/skins/Bonk_tier_1/missing.png";
+    testing::internal::CaptureStdout();
     EXPECT_EQ(run(skins.registerRemoteSkin("partly", urls)).error, "Failed to download skin frame: tapRight");
+    EXPECT_NE(testing::internal::GetCapturedStdout().find("tap_right.png: HTTP status 404"), std::string::npos);
     EXPECT_FALSE(skins.getSkin("partly"));
     EXPECT_FALSE(QFileInfo::exists(world.cacheRoot.filePath("CustomSkins/partly/tap_right.png")));
 }

@@ -1,0 +1,26 @@
+#include "RawHttpServer.h"
+
+#include <QTcpSocket>
+
+RawHttpServer::RawHttpServer(QByteArray bytes, Then then)
+    : m_bytes(std::move(bytes))
+    , m_then(then)
+{
+    listen(QHostAddress::LocalHost, 0);
+    connect(this, &QTcpServer::newConnection, this, [this] {
+        while (QTcpSocket* socket = nextPendingConnection())
+            connect(socket, &QTcpSocket::readyRead, socket, [this, socket] { answer(socket); }, Qt::SingleShotConnection);
+    });
+}
+
+void RawHttpServer::answer(QTcpSocket* socket)
+{
+    socket->write(m_bytes);
+    if (m_then == Then::close) {
+        socket->disconnectFromHost();
+        return;
+    }
+    auto* drip = new QTimer(socket);
+    connect(drip, &QTimer::timeout, socket, [socket] { socket->write("x"); });
+    drip->start(50);
+}

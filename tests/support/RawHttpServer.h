@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QByteArray>
+#include <QTcpServer>
+#include <QTimer>
+
+// Answers every connection on loopback with fixed bytes, for what a real HTTP server will not
+// do on demand: a body cut short (the connection closes after the bytes) or an answer dripped
+// one byte at a time, never finishing.
+class RawHttpServer : public QTcpServer {
+public:
+    enum class Then { close, drip };
+
+    RawHttpServer(QByteArray bytes, Then then);
+    QString url() const { return QStringLiteral("http://127.0.0.1:%1").arg(serverPort()); }
+
+private:
+    void answer(QTcpSocket* socket);
+
+    QByteArray m_bytes;
+    Then m_then;
+};
