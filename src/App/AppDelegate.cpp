@@ -205,18 +205,19 @@ void AppDelegate::updateClickableRegion()
     // go through to the windows below.
     const QSizeF size = m_characterWindow->size();
     const double scale = m_characterScene->characterSprite()->baseScale();
-    const double box = CharacterSprite::nodeSize * scale;
     const QPointF centre(m_characterScene->spritePosition().x(), size.height() - m_characterScene->spritePosition().y());
-    const QRectF character(centre.x() - box / 2, centre.y() - box / 2, box, box);
     QRegion region;
     const QString framePath = m_characterScene->characterSprite()->frameSource().toLocalFile();
     const QImage frame = framePath.isEmpty() ? QImage() : QImage(framePath);
     if (!frame.isNull()) {
-        const QImage scaled = frame.scaled(character.size().toSize(), Qt::KeepAspectRatio, Qt::FastTransformation);
-        const QPoint offset = (character.center() - QPointF(scaled.width() / 2.0, scaled.height() / 2.0)).toPoint();
+        // The art's opaque pixels at the size the view draws them.
+        const double side = CharacterSprite::pixelArtSide(frame.width(), m_characterWindow->devicePixelRatio()) * scale;
+        const QImage scaled = frame.scaled(QSizeF(side, side * frame.height() / frame.width()).toSize(), Qt::IgnoreAspectRatio, Qt::FastTransformation);
+        const QPoint offset = (centre - QPointF(scaled.width() / 2.0, scaled.height() / 2.0)).toPoint();
         region += QRegion(QBitmap::fromImage(scaled.createAlphaMask())).translated(offset);
     } else {
-        region += character.toRect();
+        const double box = CharacterSprite::nodeSize * scale;
+        region += QRectF(centre.x() - box / 2, centre.y() - box / 2, box, box).toRect();
     }
     const double pillScale = m_characterScene->pillScale();
     const QPointF pill(m_characterScene->pillPosition().x(), size.height() - m_characterScene->pillPosition().y());

@@ -23,6 +23,7 @@ FloatingWindow::FloatingWindow(const QRectF& frame)
     setColor(Qt::transparent);
     setResizeMode(QQuickView::SizeRootObjectToView);
     setFrame(frame);
+    m_announcedOrigin = frame.topLeft(); // where it starts is nothing new
 }
 
 QRectF FloatingWindow::frame() const
@@ -49,7 +50,22 @@ void FloatingWindow::showEvent(QShowEvent* event)
 void FloatingWindow::moveEvent(QMoveEvent* event)
 {
     QQuickView::moveEvent(event);
-    Q_EMIT moved(frame());
+    announceOriginChange();
+}
+
+void FloatingWindow::resizeEvent(QResizeEvent* event)
+{
+    QQuickView::resizeEvent(event);
+    announceOriginChange();
+}
+
+void FloatingWindow::announceOriginChange()
+{
+    const QRectF current = frame();
+    if (current.topLeft() == m_announcedOrigin)
+        return;
+    m_announcedOrigin = current.topLeft();
+    Q_EMIT moved(current);
 }
 
 void FloatingWindow::joinAllDesktops()

@@ -15,12 +15,18 @@ public:
     void setClickableRegion(const QRegion& region);
 
 Q_SIGNALS:
+    // The frame's origin (its bottom-left corner) changed: a move, or a resize, which keeps the
+    // top edge and so moves the bottom one.
     void moved(const QRectF& frame);
 
 protected:
     void showEvent(QShowEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void joinAllDesktops();
+    void announceOriginChange();
+
+    QPointF m_announcedOrigin;
 };

@@ -14,6 +14,10 @@ CharacterScene::CharacterScene(QSizeF size, RewardManager& rewards, SkinManager&
     , m_pillPosition(size.width() * 0.5, 20)
 {
     m_sprite->playIdle();
+    // A window that starts at a stored size other than the base one is laid out for that size
+    // at once, not only at its first resize.
+    if (size.width() != baseSize)
+        updateScale(size);
     // Points arrive from the main queue after the reward manager's change.
     connect(&rewards, &RewardManager::playerStateChanged, this, &CharacterScene::refreshPoints, Qt::QueuedConnection);
     refreshPoints();

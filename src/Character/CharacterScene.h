@@ -25,6 +25,7 @@ public:
     static constexpr double baseSize = 200;
     static constexpr double pillPressRadius = 50;
 
+    // Laid out for size: at the base size with the set-up positions, at any other as by updateScale.
     CharacterScene(QSizeF size, RewardManager& rewards, SkinManager& skins, Preferences& preferences, QString resourceDir,
         QObject* parent = nullptr);
 

@@ -1,5 +1,8 @@
 #include "Character/CharacterSprite.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "Character/SkinManager.h"
 #include "Platform/Error.h"
 #include "Platform/Log.h"
@@ -182,6 +185,14 @@ QCoro::Task<void> ensureCached(QPointer<CharacterSprite> sprite, SkinManager* sk
         sprite->loadSkin(name);
 }
 
+}
+
+double CharacterSprite::pixelArtSide(double artSide, double devicePixelRatio)
+{
+    if (artSide <= 0 || devicePixelRatio <= 0)
+        return 0;
+    const double factor = std::max(1.0, std::floor(nodeSize * devicePixelRatio / artSide));
+    return artSide * factor / devicePixelRatio;
 }
 
 void CharacterSprite::playIdle()

@@ -43,6 +43,10 @@ public:
     CharacterSprite(SkinManager& skins, Preferences& preferences, QString resourceDir, QObject* parent = nullptr);
 
     void loadSkin(const QString& name);
+    // The side, in points of the 180-point node, at which art artSide pixels wide is drawn: the
+    // largest whole multiple of its pixels that fits, so pixel art stays crisp. The view draws
+    // frames this size and the window's click mask follows it.
+    Q_INVOKABLE static double pixelArtSide(double artSide, double devicePixelRatio);
     Q_INVOKABLE void playIdle();
     Q_INVOKABLE void playTapLeft();
     Q_INVOKABLE void playTapRight();

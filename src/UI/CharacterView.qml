@@ -55,10 +55,9 @@ Item {
             smooth: false
             mipmap: false
             cache: true
-            readonly property real ratio: Screen.devicePixelRatio
-            readonly property int factor: Math.max(1, Math.floor(180 * ratio / Math.max(1, implicitWidth)))
-            width: implicitWidth * factor / ratio
-            height: implicitHeight * factor / ratio
+            readonly property real side: root.sprite.pixelArtSide(implicitWidth, Screen.devicePixelRatio)
+            width: side
+            height: implicitWidth > 0 ? side * implicitHeight / implicitWidth : 0
             anchors.centerIn: parent
         }
 
@@ -153,27 +152,51 @@ Item {
         }
     }
 
-    // The points pill: a menu mark and the player's points.
+    // The points pill: a menu mark and the player's points. The capsule and the mark are one
+    // drawing made at the pill's real size: a scaled rounded rectangle is drawn in pieces that
+    // leave seams between them at most scales.
     Item {
         id: pill
+        readonly property real s: root.scene.pillScale
         x: root.scene.pillPosition.x
         y: root.flipY(root.scene.pillPosition.y)
-        scale: root.scene.pillScale
-        Rectangle {
-            x: -45; y: -12
-            width: 90; height: 24
-            radius: 12
-            color: Qt.rgba(1.0, 0.95, 0.9, 0.95)
-            border.color: Qt.rgba(1.0, 0.8, 0.6, 0.8)
-            border.width: 1.5
-        }
-        Repeater {
-            model: [-4, 0, 4]
-            Rectangle { x: -28 - 7; y: modelData - 1; width: 14; height: 2; radius: 1; color: Qt.rgba(1.0, 0.6, 0.4, 1.0) }
+        Canvas {
+            // On whole pixels of the window, so the drawing is never resampled.
+            x: Math.floor(pill.x - 45 * pill.s) - 1 - pill.x
+            y: Math.floor(pill.y - 12 * pill.s) - 1 - pill.y
+            width: Math.ceil(90 * pill.s) + 3
+            height: Math.ceil(24 * pill.s) + 3
+            onXChanged: requestPaint()
+            onYChanged: requestPaint()
+            onWidthChanged: requestPaint()
+            onPaint: {
+                const ctx = getContext("2d")
+                ctx.reset()
+                // The pill's own coordinates: its centre at the origin, scale 1.
+                ctx.translate(-x, -y)
+                ctx.scale(pill.s, pill.s)
+                // The outline lies inside the 90 x 24 capsule, as a bordered rectangle's would.
+                const inset = 0.75
+                ctx.beginPath()
+                ctx.roundedRect(-45 + inset, -12 + inset, 90 - 2 * inset, 24 - 2 * inset, 12 - inset, 12 - inset)
+                ctx.fillStyle = Qt.rgba(1.0, 0.95, 0.9, 0.95)
+                ctx.fill()
+                ctx.lineWidth = 1.5
+                ctx.strokeStyle = Qt.rgba(1.0, 0.8, 0.6, 0.8)
+                ctx.stroke()
+                ctx.fillStyle = Qt.rgba(1.0, 0.6, 0.4, 1.0)
+                for (const y of [-4, 0, 4]) {
+                    ctx.beginPath()
+                    ctx.roundedRect(-28 - 7, y - 1, 14, 2, 1, 1)
+                    ctx.fill()
+                }
+            }
         }
         Text {
-            x: -8
-            y: -height / 2
+            x: -8 * pill.s
+            y: -height * pill.s / 2
+            scale: pill.s
+            transformOrigin: Item.TopLeft
             text: root.scene.pointsText
             font.family: "Helvetica"
             font.bold: true

@@ -13,6 +13,7 @@
 #include "SkinWorld.h"
 
 #include <QGuiApplication>
+#include <QQuickItem>
 #include <QImage>
 #include <QWindow>
 #include <gtest/gtest.h>
@@ -139,6 +140,62 @@ TEST_F(DelegateTest, TheWindowRemembersItsPlaceAndSizeAndRescalesTheScene)
     EXPECT_EQ(window->frame().width(), 240.0);
     EXPECT_EQ(world.store.preferences().number("windowSize"), 240.0);
     EXPECT_EQ(delegate->characterScene()->characterSprite()->baseScale(), 1.2);
+    // The grip keeps the top edge, so the origin (the bottom-left corner) moved: it is saved too,
+    // or the next launch would put the window 40 points off.
+    EXPECT_EQ(window->frame().y(), 194.0);
+    ASSERT_TRUE(waitUntil([&] { return world.store.preferences().number("windowPositionY") == 194.0; }));
+    EXPECT_EQ(world.store.preferences().number("windowPositionX"), 123.0);
+}
+
+TEST_F(DelegateTest, TheClickMaskFollowsTheDrawnArt)
+{
+    // A fully opaque 32-pixel frame is drawn five times its size, 160 points, in the 180-point box.
+    QTemporaryDir folder;
+    for (const char* file : {"idle.png", "tap_left.png", "tap_right.png", "tap_both.png"}) {
+        QImage image(32, 32, QImage::Format_ARGB32);
+        image.fill(Qt::blue);
+        image.save(folder.filePath(file), "PNG");
+    }
+    world.skins->registerCustomSkin("block_1", folder.path(), std::nullopt);
+    delegate->applicationDidFinishLaunching();
+    world.notifications.post("SkinDidChange", {{"skin", "block_1"}});
+    const QRegion mask = delegate->characterWindow()->mask();
+    const QPointF sprite = delegate->characterScene()->spritePosition();
+    const QPoint centre(int(sprite.x()), int(200 - sprite.y()));
+    for (const int inside : {0, 75, 79})
+        EXPECT_TRUE(mask.contains(centre + QPoint(inside, 0))) << inside;
+    for (const int outside : {81, 84, 88})
+        EXPECT_FALSE(mask.contains(centre + QPoint(outside, 0))) << outside;
+}
+
+TEST_F(DelegateTest, ThePillIsOneUnbrokenShapeAtAnyScale)
+{
+    FloatingWindow* window = delegate->characterWindow();
+    CharacterScene* scene = delegate->characterScene();
+    for (const double side : {150.0, 200.0, 260.0, 333.0}) {
+        window->setFrame(QRectF(window->frame().topLeft(), QSizeF(side, side)));
+        world.notifications.post("CharacterWindowDidResize", {{"size", side}});
+        ASSERT_TRUE(waitUntil([&] { return window->rootObject()->height() == side; }));
+        const QImage shot = window->grabWindow();
+        const double s = scene->pillScale();
+        const double ratio = shot.width() / double(window->width());
+        // A row through the capsule above the menu mark and the text, from one rounded end to the
+        // other, is the pill's fill throughout; a row through the middle bar of the menu mark is
+        // the bar's colour from end to end. Pieces drawn apart would show as seams in both.
+        const double centreX = scene->pillPosition().x();
+        const double centreY = side - scene->pillPosition().y();
+        const auto expectRow = [&](double y, double from, double to, QColor expected) {
+            for (double x = from; x <= to; x += 0.5) {
+                const QColor pixel = shot.pixelColor(int(x * ratio), int(y * ratio));
+                ASSERT_NEAR(pixel.red(), expected.red(), 16) << "side " << side << " x " << x;
+                ASSERT_NEAR(pixel.green(), expected.green(), 16) << "side " << side << " x " << x;
+                ASSERT_NEAR(pixel.blue(), expected.blue(), 16) << "side " << side << " x " << x;
+            }
+        };
+        expectRow(centreY - 7 * s, centreX - 38 * s, centreX + 38 * s, QColor(255, 242, 230));
+        // The bar spans -35 to -21; a pixel and a half in from each end leaves its soft edges out.
+        expectRow(centreY, centreX - 35 * s + 1.5, centreX - 21 * s - 1.5, QColor(255, 153, 102));
+    }
 }
 
 TEST_F(DelegateTest, AChosenSkinIsShownAtOnce)

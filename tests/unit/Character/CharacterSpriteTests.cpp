@@ -142,14 +142,18 @@ TEST(CharacterSceneFormat, PointsUseKAndMAtTheirThresholds)
         EXPECT_EQ(CharacterScene::formatPoints(points), QString::fromUtf8(text)) << points;
 }
 
-TEST_F(SpriteTest, TheSceneRescalesOnlyWhenResizedAndOpensThePillNearby)
+TEST_F(SpriteTest, TheSceneIsLaidOutForItsSizeAndOpensThePillNearby)
 {
     RewardManager rewards(world.store.preferences(), world.clock, SecureRandom::shared(), world.http, QString());
+    CharacterScene base(QSizeF(200, 200), rewards, world.launchSkinManager(), world.store.preferences(), resources.path());
+    EXPECT_EQ(base.characterSprite()->baseScale(), 1.0);
+    EXPECT_EQ(base.spritePosition(), QPointF(100, 115));
+    EXPECT_EQ(base.pillPosition(), QPointF(100, 20));
+    // A stored size other than the base one is laid out at creation, not drawn at scale 1.
+    CharacterScene small(QSizeF(100, 100), rewards, world.launchSkinManager(), world.store.preferences(), resources.path());
+    EXPECT_EQ(small.characterSprite()->baseScale(), 0.5);
+    EXPECT_EQ(small.pillScale(), 0.5);
     CharacterScene scene(QSizeF(300, 300), rewards, world.launchSkinManager(), world.store.preferences(), resources.path());
-    EXPECT_EQ(scene.characterSprite()->baseScale(), 1.0);
-    EXPECT_EQ(scene.spritePosition(), QPointF(150, 165));
-    EXPECT_EQ(scene.pillPosition(), QPointF(150, 20));
-    scene.updateScale(QSizeF(300, 300));
     EXPECT_EQ(scene.characterSprite()->baseScale(), 1.5);
     EXPECT_EQ(scene.spritePosition(), QPointF(150, 172.5));
     EXPECT_EQ(scene.pillPosition(), QPointF(150, 37.5));
