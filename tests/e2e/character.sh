@@ -52,6 +52,21 @@ today=$(date +%F)
 [ "$(query "json_extract(value, '\$[0].currentProgress')" dailyChallengesV1)" = 20 ] || fail "typing challenge"
 [ "$(query "json_extract(value, '\$[1].currentProgress')" dailyChallengesV1)" = 5 ] || fail "click challenge"
 
+# A held key counts every repeat the server makes of it, as a window with focus sees them (the
+# repeat settings changed while the application runs, to follow them too).
+xset r rate 250 40
+xev -geometry 200x200+0+0 > "$work/xev.log" 2>&1 &
+xev_pid=$!
+pids+=($xev_pid)
+sleep 0.5
+xdotool mousemove 100 100 keydown a sleep 1.2 keyup a
+sleep 0.5
+kill "$xev_pid"
+held=$(( $(query "json_extract(value, '$.totalKeystrokes')" activityTrackerData) - 20 ))
+delivered=$(grep -c '^KeyPress' "$work/xev.log")
+[ "$delivered" -gt 20 ] || fail "the server did not repeat the held key ($delivered presses)"
+[ $(( held - delivered )) -le 2 ] && [ $(( delivered - held )) -le 2 ] || fail "a held key counted $held times; the server delivered $delivered"
+
 # The character at rest and mid-tap look different where it stands (bottom right, 50 in).
 region=200x200+1030+550
 import -window root -crop "$region" "$work/idle.png"
