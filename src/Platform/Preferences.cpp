@@ -127,6 +127,9 @@ Preferences::OpenResult Preferences::open(QString* problem)
 
     const char* setup =
         "PRAGMA journal_mode=WAL;"
+        // Durable against the process dying at any moment; a power cut may lose the commits since
+        // the last checkpoint but never damages the file. FULL waits for the disk at each press
+        // (0.5 ms, against 0.04).
         "PRAGMA synchronous=NORMAL;"
         "CREATE TABLE IF NOT EXISTS preferences (key TEXT PRIMARY KEY NOT NULL, kind TEXT NOT NULL, value);";
     code = sqlite3_exec(m_db, setup, nullptr, nullptr, nullptr);
