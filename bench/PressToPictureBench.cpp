@@ -1,6 +1,9 @@
-// From a press reaching the application to the tap frame being drawn: the delegate's per-event
-// rule, the sprite, the view's bindings and one render of the character window.
+// From a real key press on the X display to the tap frame being drawn: the press is made with
+// XTest, reaches the application through its XInput2 connection, then takes the delegate's
+// per-event rule, the sprite, the view's bindings and one render of the character window.
+// Runs on an X display (scripts/bench gives it one under Xvfb).
 #include "App/AppDelegate.h"
+#include "App/ApplicationEnvironment.h"
 #include "BenchSupport.h"
 #include "App/FloatingWindow.h"
 #include "Character/CloudSkinService.h"
@@ -21,6 +24,9 @@
 #include <QQuickWindow>
 #include <QTemporaryDir>
 #include <QtQml/QQmlExtensionPlugin>
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 
 Q_IMPORT_QML_PLUGIN(WumpetsPlugin)
 
@@ -43,8 +49,14 @@ void BM_PressToPicture(benchmark::State& state)
     RealtimeManager realtime(client, preferences, skins, names, SecureRandom::shared());
     AppDelegate delegate({tracker, rewards, skins, realtime, preferences, notifications,
         QCoreApplication::applicationDirPath() + QStringLiteral("/../share/wumpets")});
-    delegate.setupCharacterWindow();
+    delegate.applicationDidFinishLaunching(); // the window and the desktop-wide input monitor
     FloatingWindow* window = delegate.characterWindow();
+    Display* display = XOpenDisplay(nullptr);
+    if (!display) {
+        state.SkipWithError("no X display");
+        return;
+    }
+    const KeyCode key = XKeysymToKeycode(display, XK_x);
     int frames = 0;
     QObject::connect(window, &QQuickWindow::frameSwapped, [&] { ++frames; });
     waitUntil([&] { return frames > 0; }, 5000);
@@ -58,10 +70,13 @@ void BM_PressToPicture(benchmark::State& state)
         waitUntil([] { return false; }, 20);
         const int before = frames;
         const qint64 start = clock.nsecsElapsed();
-        delegate.handleGlobalEvent({InputEvent::Kind::keyDown, std::nullopt});
+        XTestFakeKeyEvent(display, key, True, CurrentTime);
+        XTestFakeKeyEvent(display, key, False, CurrentTime);
+        XFlush(display);
         waitUntil([&] { return frames > before; }, 1000);
         latenciesUs.push_back(double(clock.nsecsElapsed() - start) / 1000.0);
     }
+    XCloseDisplay(display);
     reportPercentiles(state, latenciesUs);
 }
 BENCHMARK(BM_PressToPicture)->Iterations(300)->Unit(benchmark::kMicrosecond);
@@ -70,9 +85,7 @@ BENCHMARK(BM_PressToPicture)->Iterations(300)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    ApplicationEnvironment::prepare();
     QApplication app(argc, argv);
     return runBenchmarks(argc, argv);
 }

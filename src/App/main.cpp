@@ -1,5 +1,6 @@
 // Flumbo Zomps: the desktop companion.
 #include "App/AppDelegate.h"
+#include "App/ApplicationEnvironment.h"
 #include "App/SingleInstance.h"
 #include "Character/SkinManager.h"
 #include "Models/ActivityTracker.h"
@@ -11,7 +12,6 @@
 #include "Rewards/RewardManager.h"
 
 #include <QApplication>
-#include <QQuickWindow>
 #include <QtQml/QQmlExtensionPlugin>
 #include <cstdio>
 
@@ -19,12 +19,7 @@ Q_IMPORT_QML_PLUGIN(WumpetsPlugin)
 
 int main(int argc, char** argv)
 {
-    // On Wayland the character window must float and be placed, which only X11 windows may do.
-    if (qEnvironmentVariable("XDG_SESSION_TYPE") == QLatin1String("wayland") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "xcb");
-    // A few small pictures: the software renderer draws them for a fraction of the memory and CPU of
-    // a GL context, and repaints only what changed.
-    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    ApplicationEnvironment::prepare();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Wumpets"));
     QApplication::setApplicationDisplayName(QStringLiteral("Flumbo Zomps"));
