@@ -1,8 +1,5 @@
 #include "Character/CharacterSprite.h"
 
-#include <algorithm>
-#include <cmath>
-
 #include "Character/SkinManager.h"
 #include "Platform/Error.h"
 #include "Platform/Log.h"
@@ -11,6 +8,8 @@
 #include <QCoroTask>
 #include <QFileInfo>
 #include <QImage>
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
