@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# Progress stored in a form the application cannot read: it starts afresh, keeps the old bytes
+# and says where in a desktop notification. Usage: unreadable-progress.sh WUMPETS
+set -euo pipefail
+app=$1
+# A display and a session bus of our own; dbus-monitor stands in for the notification service.
+if [ "${WUMPETS_OWN_DISPLAY:-}" != 1 ]; then
+  exec env WUMPETS_OWN_DISPLAY=1 "$(dirname "$0")/../../scripts/with-xvfb" dbus-run-session -- bash "$0" "$@"
+fi
+work=$(mktemp -d)
+pids=()
+cleanup() {
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  wait 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() { echo "FAIL: $*"; echo "--- application output"; cat "$work/app.log" || true; exit 1; }
+
+export XDG_DATA_HOME=$work/data XDG_CONFIG_HOME=$work/config XDG_CACHE_HOME=$work/cache XDG_RUNTIME_DIR=$work/run
+mkdir -p "$XDG_DATA_HOME/Wumpets" "$XDG_CONFIG_HOME/Wumpets"
+mkdir -m 700 -p "$XDG_RUNTIME_DIR"
+echo '{"backendURL":"http://127.0.0.1:9"}' > "$XDG_CONFIG_HOME/Wumpets/config.json"
+store=$XDG_DATA_HOME/Wumpets/preferences.sqlite3
+# The right JSON under the wrong kind of value, as a script might write it.
+sqlite3 "$store" "CREATE TABLE preferences (key TEXT PRIMARY KEY NOT NULL, kind TEXT NOT NULL, value);
+  INSERT INTO preferences VALUES ('playerStateV2', 'text', '{\"pawPoints\":60}');"
+
+dbus-monitor --session "interface='org.freedesktop.Notifications',member='Notify'" > "$work/bus.log" 2>/dev/null &
+pids+=($!)
+sleep 0.5
+"$app" > "$work/app.log" 2>&1 &
+pids+=($!)
+for _ in $(seq 100); do grep -q 'Your progress could not be read' "$work/bus.log" && break; sleep 0.1; done
+
+grep -q 'Your progress could not be read' "$work/bus.log" || fail "no desktop notification"
+aside=$(sqlite3 "$store" "SELECT key FROM preferences WHERE key LIKE 'playerStateV2.unreadable-%'")
+[ -n "$aside" ] || fail "the unreadable record was not kept"
+[ "$(sqlite3 "$store" "SELECT value FROM preferences WHERE key = '$aside'")" = '{"pawPoints":60}' ] || fail "the kept copy differs"
+grep -q "under the key \"$aside\"" "$work/bus.log" || fail "the notification does not say where the copy is: $(cat "$work/bus.log")"
+grep -q "$store" "$work/bus.log" || fail "the notification does not name the store"
+echo "1 passed, 0 failed"
