@@ -1,19 +1,31 @@
 #include "BackendDatabase.h"
 
 #include <QDateTime>
+#include <QFile>
 #include <QJsonObject>
+#include <fcntl.h>
 #include <sqlite3.h>
 #include <stdexcept>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
+
+[[noreturn]] void throwFor(sqlite3* db, int code)
+{
+    const int primary = code & 0xff;
+    if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED)
+        throw DatabaseBusy(sqlite3_errmsg(db));
+    throw std::runtime_error(sqlite3_errmsg(db));
+}
 
 class Statement {
 public:
     Statement(sqlite3* db, const QString& sql)
         : m_db(db)
     {
-        if (sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &m_statement, nullptr) != SQLITE_OK)
-            throw std::runtime_error(sqlite3_errmsg(db));
+        if (const int code = sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &m_statement, nullptr); code != SQLITE_OK)
+            throwFor(db, code);
     }
     ~Statement() { sqlite3_finalize(m_statement); }
 
@@ -31,7 +43,7 @@ public:
         if (code == SQLITE_ROW)
             return true;
         if (code != SQLITE_DONE)
-            throw std::runtime_error(sqlite3_errmsg(m_db));
+            throwFor(m_db, code);
         return false;
     }
 
@@ -71,14 +83,23 @@ const QList<BackendDatabase::Column>& BackendDatabase::skinColumns()
     return columns;
 }
 
-BackendDatabase::BackendDatabase(const QString& path)
+BackendDatabase::BackendDatabase(const QString& path, int busyTimeoutMs)
 {
+    // The file holds the unredeemed bonk codes: the user's alone, and so are its journal files,
+    // which SQLite creates with the file's mode.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+        ::fchmod(fd, 0600);
+        ::close(fd);
+    }
+    for (const char* journal : {"-wal", "-shm"})
+        ::chmod(QFile::encodeName(path + QLatin1String(journal)).constData(), 0600);
     if (sqlite3_open_v2(path.toUtf8().constData(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
         const std::string reason = m_db ? sqlite3_errmsg(m_db) : "out of memory";
         sqlite3_close(m_db);
         throw std::runtime_error("cannot open " + path.toStdString() + ": " + reason);
     }
-    sqlite3_busy_timeout(m_db, 5000);
+    sqlite3_busy_timeout(m_db, busyTimeoutMs);
     exec("PRAGMA journal_mode=WAL;"
          "CREATE TABLE IF NOT EXISTS skins ("
          " id TEXT PRIMARY KEY NOT NULL, name TEXT NOT NULL, display_name TEXT NOT NULL, rarity TEXT NOT NULL,"

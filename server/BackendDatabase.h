@@ -5,8 +5,15 @@
 #include <QPair>
 #include <QString>
 #include <optional>
+#include <stdexcept>
 
 struct sqlite3;
+
+// Another process (an admin command) holds the database longer than the busy timeout.
+class DatabaseBusy : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
 
 // The backend's own SQLite file: the table `skins` and the bonk codes.
 class BackendDatabase {
@@ -35,8 +42,10 @@ public:
 
     enum class Redemption { redeemed, notFound, alreadyRedeemed };
 
-    // Opens or creates the file; throws std::runtime_error with the reason when it cannot.
-    explicit BackendDatabase(const QString& path);
+    // Opens or creates the file (0600); throws std::runtime_error with the reason when it cannot.
+    // A statement that waits longer than busyTimeoutMs for a lock throws DatabaseBusy: the server
+    // waits briefly and answers 503 rather than stall every client.
+    explicit BackendDatabase(const QString& path, int busyTimeoutMs = 5000);
     ~BackendDatabase();
     BackendDatabase(const BackendDatabase&) = delete;
     BackendDatabase& operator=(const BackendDatabase&) = delete;

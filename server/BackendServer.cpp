@@ -1,6 +1,8 @@
 #include "BackendServer.h"
 
 #include "Jwt.h"
+#include "RealtimeConnection.h"
+#include "WebSocketConnection.h"
 #include "Platform/Log.h"
 
 #include <QDateTime>
@@ -9,7 +11,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QUrlQuery>
-#include <QWebSocket>
+#include <QTcpSocket>
 
 namespace {
 
@@ -36,6 +38,26 @@ std::optional<PhoenixMessage::Version> protocolVersion(const QUrlQuery& query)
     return std::nullopt;
 }
 
+// Runs a route handler so that nothing it throws can leave the event loop (which would end the
+// process): a database another process holds is 503, anything else 500, in PostgREST's shape.
+template <typename Handler>
+QHttpServerResponse guarded(const QHttpServerRequest& request, Handler handler)
+{
+    try {
+        return handler();
+    } catch (const DatabaseBusy& error) {
+        Log::line(QStringLiteral("busy: %1 %2: %3").arg(methodName(request.method()), request.url().path(), QString::fromUtf8(error.what())));
+        QHttpServerResponse response = RestApi::error(Status::ServiceUnavailable, QStringLiteral("PGRST000"),
+            QStringLiteral("The database is busy"), QString::fromUtf8(error.what()), QStringLiteral("Try again in a moment."));
+        response.setHeader(QByteArrayLiteral("Retry-After"), QByteArrayLiteral("1"));
+        return response;
+    } catch (const std::exception& error) {
+        Log::line(QStringLiteral("error: %1 %2: %3").arg(methodName(request.method()), request.url().path(), QString::fromUtf8(error.what())));
+        return RestApi::error(Status::InternalServerError, QStringLiteral("XX000"), QStringLiteral("Internal server error"),
+            QString::fromUtf8(error.what()));
+    }
+}
+
 void refuseUpgrade(QHttpServerResponder& responder, QHttpServerResponder::StatusCode status, const QString& error)
 {
     responder.write(QJsonDocument(QJsonObject{{QStringLiteral("error"), error}}), status);
@@ -50,17 +72,22 @@ BackendServer::BackendServer(DataDirectory& data, BackendDatabase& database, Opt
     , m_options(std::move(options))
     , m_redeem(database, m_options.redeemFailureLimit, m_options.redeemWindowMs)
     , m_frames(data.storageFolder())
-    , m_realtime(data.secret(), m_options.realtimeIdleTimeoutMs)
+    , m_realtime(data.secret(), m_options.realtimeIdleTimeoutMs, m_options.realtimeJoinsPerSecond)
 {
     addRoutes();
-    connect(&m_http, &QHttpServer::newWebSocketConnection, this, &BackendServer::acceptWebSocket);
 }
 
 quint16 BackendServer::listen()
 {
-    const quint16 port = m_http.listen(m_options.address, m_options.port);
-    if (port == 0)
+    auto* gate = new TcpGate(m_options.limits, [this](QTcpSocket* socket, const HttpHead& head, qsizetype headBytes) {
+        upgrade(socket, head, headBytes);
+    });
+    if (!gate->listen(m_options.address, m_options.port)) {
+        delete gate;
         return 0;
+    }
+    const quint16 port = gate->serverPort();
+    m_http.bind(gate);
     m_publicUrl = m_options.publicUrl;
     if (m_publicUrl.isEmpty()) {
         const QString host = m_options.address.protocol() == QAbstractSocket::IPv6Protocol
@@ -100,35 +127,28 @@ void BackendServer::addRoutes()
 {
     using Method = QHttpServerRequest::Method;
     m_http.route("/rest/v1/<arg>", Method::Get, [this](const QString& table, const QHttpServerRequest& request) {
-        if (auto refusal = refuseUnauthorised(request))
-            return std::move(*refusal);
-        return m_rest->get(table, request);
+        return guarded(request, [&] {
+            if (auto refusal = refuseUnauthorised(request))
+                return std::move(*refusal);
+            return m_rest->get(table, request);
+        });
     });
     m_http.route("/functions/v1/<arg>", Method::Post, [this](const QString& name, const QHttpServerRequest& request) {
-        if (name != QLatin1String("redeem-bonk-code"))
-            return QHttpServerResponse(QJsonObject{{QStringLiteral("error"), QStringLiteral("Function not found")}}, Status::NotFound);
-        return m_redeem.post(request);
+        return guarded(request, [&] {
+            if (name != QLatin1String("redeem-bonk-code"))
+                return QHttpServerResponse(QJsonObject{{QStringLiteral("error"), QStringLiteral("Function not found")}}, Status::NotFound);
+            return m_redeem.post(request);
+        });
     });
     m_http.route("/storage/v1/object/public/<arg>/<arg>/<arg>", Method::Get,
         [this](const QString& bucket, const QString& id, const QString& file) { return m_frames.get(bucket, id, file); });
 
-    // A WebSocket is handed over only when this handler writes nothing.
-    const auto upgrade = [this](const QHttpServerRequest& request, QHttpServerResponder&& responder) {
-        const QUrlQuery query(request.url());
-        if (request.value(QByteArrayLiteral("upgrade")).compare("websocket", Qt::CaseInsensitive) != 0)
-            return refuseUpgrade(responder, QHttpServerResponder::StatusCode::UpgradeRequired, QStringLiteral("WebSocket upgrade required"));
-        QByteArray key = request.value(QByteArrayLiteral("x-api-key"));
-        if (key.isEmpty())
-            key = query.queryItemValue(QStringLiteral("apikey"), QUrl::FullyDecoded).toUtf8();
-        if (key.isEmpty() || !isValidKey(key)) {
-            Log::line(QStringLiteral("realtime: refused %1: invalid or missing API key").arg(request.remoteAddress().toString()));
-            return refuseUpgrade(responder, QHttpServerResponder::StatusCode::Unauthorized, QStringLiteral("Invalid or missing API key"));
-        }
-        if (!protocolVersion(query))
-            return refuseUpgrade(responder, QHttpServerResponder::StatusCode::BadRequest, QStringLiteral("Unsupported protocol version"));
+    // WebSockets are taken at the gate; a plain request for the socket's address is told so.
+    const auto notUpgraded = [](const QHttpServerRequest&, QHttpServerResponder&& responder) {
+        refuseUpgrade(responder, QHttpServerResponder::StatusCode::UpgradeRequired, QStringLiteral("WebSocket upgrade required"));
     };
-    m_http.route("/realtime/v1/websocket", upgrade);
-    m_http.route("/socket/websocket", upgrade);
+    m_http.route("/realtime/v1/websocket", notUpgraded);
+    m_http.route("/socket/websocket", notUpgraded);
 
     m_http.afterRequest([](QHttpServerResponse&& response, const QHttpServerRequest& request) {
         Log::line(QStringLiteral("%1 %2 %3").arg(methodName(request.method()), request.url().path()).arg(int(response.statusCode())));
@@ -136,11 +156,35 @@ void BackendServer::addRoutes()
     });
 }
 
-void BackendServer::acceptWebSocket()
+void BackendServer::upgrade(QTcpSocket* socket, const HttpHead& head, qsizetype headBytes)
 {
-    while (m_http.hasPendingWebSocketConnections()) {
-        std::unique_ptr<QWebSocket> socket = m_http.nextPendingWebSocketConnection();
-        const std::optional<PhoenixMessage::Version> version = protocolVersion(QUrlQuery(socket->requestUrl()));
-        m_realtime.accept(std::move(socket), version.value_or(PhoenixMessage::Version::v1));
+    const QUrl url = QUrl::fromEncoded(head.target);
+    const QUrlQuery query(url);
+    const auto refuse = [&](int status, const QByteArray& reason, const QString& error) {
+        const QByteArray body = QJsonDocument(QJsonObject{{QStringLiteral("error"), error}}).toJson(QJsonDocument::Compact);
+        socket->write("HTTP/1.1 " + QByteArray::number(status) + ' ' + reason + "\r\nContent-Type: application/json\r\nContent-Length: "
+            + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
+        socket->disconnectFromHost();
+        Log::line(QStringLiteral("GET %1 %2").arg(url.path()).arg(status));
+    };
+    if (url.path() != QLatin1String("/realtime/v1/websocket") && url.path() != QLatin1String("/socket/websocket"))
+        return refuse(404, "Not Found", QStringLiteral("Not found"));
+    QByteArray key = head.field("x-api-key").value_or(QByteArray());
+    if (key.isEmpty())
+        key = query.queryItemValue(QStringLiteral("apikey"), QUrl::FullyDecoded).toUtf8();
+    if (key.isEmpty() || !isValidKey(key)) {
+        Log::line(QStringLiteral("realtime: refused %1: invalid or missing API key").arg(socket->peerAddress().toString()));
+        return refuse(401, "Unauthorized", QStringLiteral("Invalid or missing API key"));
     }
+    const std::optional<PhoenixMessage::Version> version = protocolVersion(query);
+    if (!version)
+        return refuse(400, "Bad Request", QStringLiteral("Unsupported protocol version"));
+    const QByteArray clientKey = head.field("sec-websocket-key").value_or(QByteArray());
+    if (head.method != "GET" || clientKey.isEmpty() || head.field("sec-websocket-version") != QByteArray("13"))
+        return refuse(400, "Bad Request", QStringLiteral("Not a WebSocket handshake (RFC 6455, version 13)"));
+    socket->read(headBytes);
+    socket->write("HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\nConnection: Upgrade\r\nSec-WebSocket-Accept: "
+        + WebSocketConnection::acceptKey(clientKey) + "\r\n\r\n");
+    Log::line(QStringLiteral("GET %1 101").arg(url.path()));
+    m_realtime.accept(new WebSocketConnection(socket, RealtimeConnection::maxMessageBytes), *version);
 }

@@ -6,6 +6,7 @@
 #include "RealtimeHub.h"
 #include "RedeemFunction.h"
 #include "RestApi.h"
+#include "TcpGate.h"
 
 #include <QHostAddress>
 #include <QHttpServer>
@@ -23,6 +24,8 @@ public:
         int redeemFailureLimit = 10;
         qint64 redeemWindowMs = 10 * 60 * 1000;
         int realtimeIdleTimeoutMs = 60'000;
+        int realtimeJoinsPerSecond = 20; // per client address
+        TcpGate::Limits limits;
     };
 
     BackendServer(DataDirectory& data, BackendDatabase& database, Options options, QObject* parent = nullptr);
@@ -36,7 +39,9 @@ private:
     // Null when the request carries an acceptable API key (and bearer token, if any).
     std::optional<QHttpServerResponse> refuseUnauthorised(const QHttpServerRequest& request) const;
     bool isValidKey(const QByteArray& token) const;
-    void acceptWebSocket();
+    // A connection's first request asked for a WebSocket: answer 101 and hand it to the rooms,
+    // or refuse it.
+    void upgrade(QTcpSocket* socket, const HttpHead& head, qsizetype headBytes);
 
     DataDirectory& m_data;
     BackendDatabase& m_database;

@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QJsonObject>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <stdexcept>
 #include <unistd.h>
 
@@ -18,6 +19,22 @@ QByteArray readFile(const QString& path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll().trimmed() : QByteArray();
+}
+
+// A key file left readable by others (by an older version, or by hand) is narrowed to its owner;
+// one that belongs to someone else is not ours to use.
+void makePrivate(const QString& path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    struct stat info {};
+    if (::lstat(name.constData(), &info) != 0)
+        return;
+    if (!S_ISREG(info.st_mode))
+        throw std::runtime_error(path.toStdString() + " is not a regular file");
+    if (info.st_uid != ::getuid())
+        throw std::runtime_error(path.toStdString() + " belongs to another user");
+    if ((info.st_mode & 077) != 0 && ::chmod(name.constData(), 0600) != 0)
+        throw std::runtime_error("cannot make " + path.toStdString() + " private");
 }
 
 // Written through open(2) so the file never exists with wider permissions, not even briefly.
@@ -39,6 +56,9 @@ DataDirectory::DataDirectory(const QString& path)
 {
     if (!QDir().mkpath(m_path))
         throw std::runtime_error("cannot create the data folder " + m_path.toStdString());
+    ::chmod(QFile::encodeName(m_path).constData(), 0700);
+    for (const char* file : {"/jwt-secret", "/anon-key"})
+        makePrivate(m_path + QLatin1String(file));
     m_secret = loadOrCreateSecret();
     m_anonKey = loadOrCreateAnonKey();
 }
@@ -57,6 +77,8 @@ QByteArray DataDirectory::loadOrCreateSecret()
     QByteArray secret = readFile(file);
     if (!secret.isEmpty())
         return secret;
+    if (QFileInfo::exists(file))
+        throw std::runtime_error(file.toStdString() + " is empty; remove it to make a new secret (the keys signed with the old one stop working)");
     QByteArray bytes;
     for (int i = 0; i < 4; ++i) {
         const quint64 bits = SecureRandom::shared().next64();
@@ -80,7 +102,7 @@ QByteArray DataDirectory::loadOrCreateAnonKey()
                         {QStringLiteral("role"), QStringLiteral("anon")},
                         {QStringLiteral("exp"), now + tenYears}},
         m_secret);
-    // The anonymous key is public by design: clients embed it.
-    writePrivateFile(file, key + '\n', 0644);
+    // Public by design (clients embed it), but whoever runs the server hands it out, not the disk.
+    writePrivateFile(file, key + '\n', 0600);
     return key;
 }

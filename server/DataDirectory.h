@@ -3,11 +3,12 @@
 #include <QByteArray>
 #include <QString>
 
-// The backend's folder: the database, the signing secret (mode 0600), the anonymous key and the
-// frame storage. Keys are made on first use and kept.
+// The backend's folder (0700): the database, the signing secret, the anonymous key (each 0600)
+// and the frame storage. Keys are made on first use and kept.
 class DataDirectory {
 public:
-    // Creates the folder if needed; throws std::runtime_error when it cannot be used.
+    // Creates the folder if needed and narrows it and its key files to the user; throws
+    // std::runtime_error when it cannot be used, or when the secret is empty or another user's.
     explicit DataDirectory(const QString& path);
 
     static QString defaultPath(); // $XDG_DATA_HOME/wumpets-backend

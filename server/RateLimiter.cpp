@@ -25,3 +25,11 @@ void RateLimiter::forgetOld(std::deque<qint64>& failures, qint64 nowMs) const
     while (!failures.empty() && nowMs - failures.front() >= m_windowMs)
         failures.pop_front();
 }
+
+bool RateLimiter::allow(const QString& client, qint64 nowMs)
+{
+    if (isBlocked(client, nowMs))
+        return false;
+    recordFailure(client, nowMs);
+    return true;
+}

@@ -4,8 +4,8 @@
 #include <QString>
 #include <deque>
 
-// Counts failures per client within a sliding window; a client at the limit is refused until
-// its oldest failure leaves the window.
+// Counts events (failures, joins, messages) per client within a sliding window; a client at the
+// limit is refused until its oldest event leaves the window. Memory per client is the limit.
 class RateLimiter {
 public:
     RateLimiter(int limit, qint64 windowMs)
@@ -16,6 +16,8 @@ public:
 
     bool isBlocked(const QString& client, qint64 nowMs);
     void recordFailure(const QString& client, qint64 nowMs);
+    // Records one event unless the client is at the limit: true when it may go ahead.
+    bool allow(const QString& client, qint64 nowMs);
 
 private:
     void forgetOld(std::deque<qint64>& failures, qint64 nowMs) const;

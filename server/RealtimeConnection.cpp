@@ -4,8 +4,11 @@
 #include "Platform/SecureRandom.h"
 #include "RealtimeHub.h"
 
+#include "WebSocketConnection.h"
+
+#include <QDateTime>
 #include <QJsonArray>
-#include <QWebSocket>
+#include <QJsonDocument>
 
 namespace {
 
@@ -19,9 +22,18 @@ bool flag(const QJsonValue& value)
 
 const QString realtimePrefix = QStringLiteral("realtime:");
 
+qint64 jsonSize(const QJsonValue& value)
+{
+    if (value.isObject())
+        return QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact).size();
+    if (value.isArray())
+        return QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact).size();
+    return value.toString().toUtf8().size();
 }
 
-RealtimeConnection::RealtimeConnection(RealtimeHub& hub, QWebSocket* socket, PhoenixMessage::Version version, int idleTimeoutMs, QObject* parent)
+}
+
+RealtimeConnection::RealtimeConnection(RealtimeHub& hub, WebSocketConnection* socket, PhoenixMessage::Version version, int idleTimeoutMs, QObject* parent)
     : QObject(parent)
     , m_hub(hub)
     , m_socket(socket)
@@ -29,14 +41,12 @@ RealtimeConnection::RealtimeConnection(RealtimeHub& hub, QWebSocket* socket, Pho
     , m_peer(socket->peerAddress().toString() + QLatin1Char(':') + QString::number(socket->peerPort()))
 {
     m_socket->setParent(this);
-    m_socket->setMaxAllowedIncomingMessageSize(maxMessageBytes);
-    m_socket->setMaxAllowedIncomingFrameSize(maxMessageBytes);
-    connect(m_socket, &QWebSocket::textMessageReceived, this, &RealtimeConnection::onText);
-    connect(m_socket, &QWebSocket::binaryMessageReceived, this, &RealtimeConnection::onBinary);
-    connect(m_socket, &QWebSocket::disconnected, this, &RealtimeConnection::onClosed);
+    connect(m_socket, &WebSocketConnection::textMessageReceived, this, &RealtimeConnection::onText);
+    connect(m_socket, &WebSocketConnection::binaryMessageReceived, this, &RealtimeConnection::onBinary);
+    connect(m_socket, &WebSocketConnection::disconnected, this, &RealtimeConnection::onClosed);
     m_idle.setSingleShot(true);
     m_idle.setInterval(idleTimeoutMs);
-    connect(&m_idle, &QTimer::timeout, this, [this] { m_socket->close(QWebSocketProtocol::CloseCodeNormal, QStringLiteral("idle")); });
+    connect(&m_idle, &QTimer::timeout, this, [this] { m_socket->close(1000, QStringLiteral("idle")); });
     m_idle.start();
     Log::line(QStringLiteral("realtime: %1 connected (vsn %2)").arg(m_peer, version == PhoenixMessage::Version::v1 ? "1.0.0" : "2.0.0"));
 }
@@ -49,17 +59,31 @@ RealtimeConnection::~RealtimeConnection()
 
 void RealtimeConnection::sendText(const QString& text)
 {
-    m_socket->sendTextMessage(text);
+    m_socket->sendText(text.toUtf8());
 }
 
-void RealtimeConnection::sendBinary(const QByteArray& frame)
+void RealtimeConnection::sendFrame(const QByteArray& frame)
 {
-    m_socket->sendBinaryMessage(frame);
+    m_socket->sendFrame(frame);
+}
+
+bool RealtimeConnection::withinRate()
+{
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    if (m_rate.allow(QString(), now))
+        return true;
+    if (now - m_lastRateLogMs >= 1000) {
+        m_lastRateLogMs = now;
+        Log::line(QStringLiteral("realtime: %1 sends more than %2 messages a second; the rest are dropped").arg(m_peer).arg(maxMessagesPerSecond));
+    }
+    return false;
 }
 
 void RealtimeConnection::onText(const QString& text)
 {
     m_idle.start();
+    if (!withinRate())
+        return;
     if (const std::optional<PhoenixMessage> message = PhoenixMessage::fromText(text, m_version))
         handle(*message);
 }
@@ -68,7 +92,7 @@ void RealtimeConnection::onBinary(const QByteArray& frame)
 {
     m_idle.start();
     // vsn 1.0.0 has no binary frames; only kind-3 broadcasts are understood in 2.0.0.
-    if (m_version == PhoenixMessage::Version::v1)
+    if (m_version == PhoenixMessage::Version::v1 || !withinRate())
         return;
     if (const std::optional<PhoenixMessage> message = PhoenixMessage::fromBinary(frame))
         handle(*message);
@@ -119,7 +143,16 @@ void RealtimeConnection::handleJoin(const PhoenixMessage& message)
         return;
     }
     // Joining a topic again replaces the earlier membership.
-    if (m_channels.contains(message.topic))
+    const bool rejoin = m_channels.contains(message.topic);
+    if (!rejoin && m_channels.size() >= maxChannels) {
+        reply(message, false, {{QStringLiteral("reason"), QStringLiteral("Too many channels on one connection (at most %1)").arg(maxChannels)}});
+        return;
+    }
+    if (!m_hub.mayJoin(m_socket->peerAddress().toString())) {
+        reply(message, false, {{QStringLiteral("reason"), QStringLiteral("Too many joins from this address; try again in a moment")}});
+        return;
+    }
+    if (rejoin)
         closeChannel(message.topic);
 
     const QJsonObject config = message.payload.value(QStringLiteral("config")).toObject();
@@ -172,6 +205,11 @@ void RealtimeConnection::handlePresence(const PhoenixMessage& message, ChannelMe
             reply(message, false, {{QStringLiteral("reason"), QStringLiteral("Presence track payload must be a map")}});
             return;
         }
+        // Every member of the room receives it and the room keeps it: a name and a skin, not a file.
+        if (jsonSize(state) > maxPresenceBytes) {
+            reply(message, false, {{QStringLiteral("reason"), QStringLiteral("Presence payload too large (at most %1 bytes)").arg(maxPresenceBytes)}});
+            return;
+        }
         reply(message, true, {});
         m_hub.track(member, state.toObject());
     } else if (event == QLatin1String("untrack")) {
@@ -186,6 +224,11 @@ void RealtimeConnection::handleBroadcast(const PhoenixMessage& message, ChannelM
 {
     if (!message.payload.value(QStringLiteral("event")).isString()) {
         reply(message, false, {{QStringLiteral("reason"), QStringLiteral("a broadcast needs an event name")}});
+        return;
+    }
+    const qint64 size = message.binaryBody ? message.binaryBody->size() : jsonSize(message.payload.value(QStringLiteral("payload")));
+    if (size > maxBroadcastBytes) {
+        reply(message, false, {{QStringLiteral("reason"), QStringLiteral("Broadcast payload too large (at most %1 bytes)").arg(maxBroadcastBytes)}});
         return;
     }
     m_hub.broadcast(member, message);

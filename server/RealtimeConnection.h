@@ -2,33 +2,43 @@
 
 #include "ChannelMember.h"
 #include "PhoenixMessage.h"
+#include "RateLimiter.h"
 
 #include <QHash>
 #include <QObject>
 #include <QTimer>
 #include <memory>
 
-class QWebSocket;
 class RealtimeHub;
+class WebSocketConnection;
 
 // One client's WebSocket: decodes its frames, answers heartbeats, and joins, leaves, tracks and
 // broadcasts on its channels through the hub. Bad frames are dropped; they never end the socket.
+// What one client may ask is bounded: messages per second, channels, and the size of a presence
+// and of a broadcast (the hub bounds joins per address, the socket the bytes waiting for it).
 class RealtimeConnection : public QObject {
     Q_OBJECT
 public:
     static constexpr qint64 maxMessageBytes = 256 * 1024;
+    static constexpr qint64 maxPresenceBytes = 8 * 1024;
+    static constexpr qint64 maxBroadcastBytes = 64 * 1024;
+    static constexpr int maxChannels = 100;
+    static constexpr int maxMessagesPerSecond = 100;
 
     // The socket is closed after idleTimeoutMs without a frame from the client.
-    RealtimeConnection(RealtimeHub& hub, QWebSocket* socket, PhoenixMessage::Version version, int idleTimeoutMs, QObject* parent);
+    RealtimeConnection(RealtimeHub& hub, WebSocketConnection* socket, PhoenixMessage::Version version, int idleTimeoutMs, QObject* parent);
     ~RealtimeConnection() override;
 
     PhoenixMessage::Version version() const { return m_version; }
     void sendText(const QString& text);
-    void sendBinary(const QByteArray& frame);
+    // A frame made once for every member of a room.
+    void sendFrame(const QByteArray& frame);
 
 private:
     void onText(const QString& text);
     void onBinary(const QByteArray& frame);
+    // Counts one message against the rate; false when it is to be dropped.
+    bool withinRate();
     void onClosed();
     void handle(const PhoenixMessage& message);
     void handleJoin(const PhoenixMessage& message);
@@ -40,9 +50,11 @@ private:
     void closeChannel(const QString& topic);
 
     RealtimeHub& m_hub;
-    QWebSocket* m_socket;
+    WebSocketConnection* m_socket;
     PhoenixMessage::Version m_version;
     QString m_peer;
     QHash<QString, std::shared_ptr<ChannelMember>> m_channels;
     QTimer m_idle;
+    RateLimiter m_rate{maxMessagesPerSecond, 1000};
+    qint64 m_lastRateLogMs = 0;
 };

@@ -7,7 +7,7 @@
 #include <QDateTime>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QWebSocket>
+#include "WebSocketConnection.h"
 
 namespace {
 
@@ -28,11 +28,17 @@ QJsonObject entry(const QString& key, const QJsonObject& meta)
 
 }
 
-RealtimeHub::RealtimeHub(QByteArray secret, int idleTimeoutMs, QObject* parent)
+RealtimeHub::RealtimeHub(QByteArray secret, int idleTimeoutMs, int joinsPerSecondPerAddress, QObject* parent)
     : QObject(parent)
     , m_secret(std::move(secret))
     , m_idleTimeoutMs(idleTimeoutMs)
+    , m_joins(joinsPerSecondPerAddress, 1000)
 {
+}
+
+bool RealtimeHub::mayJoin(const QString& address)
+{
+    return m_joins.allow(address, QDateTime::currentMSecsSinceEpoch());
 }
 
 RealtimeHub::~RealtimeHub()
@@ -41,9 +47,9 @@ RealtimeHub::~RealtimeHub()
     qDeleteAll(findChildren<RealtimeConnection*>(QString(), Qt::FindDirectChildrenOnly));
 }
 
-void RealtimeHub::accept(std::unique_ptr<QWebSocket> socket, PhoenixMessage::Version version)
+void RealtimeHub::accept(WebSocketConnection* socket, PhoenixMessage::Version version)
 {
-    new RealtimeConnection(*this, socket.release(), version, m_idleTimeoutMs, this);
+    new RealtimeConnection(*this, socket, version, m_idleTimeoutMs, this);
 }
 
 bool RealtimeHub::isValidToken(const QString& token) const
@@ -116,9 +122,10 @@ void RealtimeHub::sendDiff(const QString& topic, const QJsonObject& joins, const
     diff.topic = topic;
     diff.event = QStringLiteral("presence_diff");
     diff.payload = {{QStringLiteral("joins"), joins}, {QStringLiteral("leaves"), leaves}};
-    const QString texts[] = {diff.toText(PhoenixMessage::Version::v1), diff.toText(PhoenixMessage::Version::v2)};
+    const QByteArray frames[] = {WebSocketConnection::frame(WebSocketConnection::Opcode::text, diff.toText(PhoenixMessage::Version::v1).toUtf8()),
+        WebSocketConnection::frame(WebSocketConnection::Opcode::text, diff.toText(PhoenixMessage::Version::v2).toUtf8())};
     for (const ChannelMember* member : m_topics.value(topic))
-        member->connection->sendText(texts[int(member->connection->version())]);
+        member->connection->sendFrame(frames[int(member->connection->version())]);
 }
 
 void RealtimeHub::broadcast(const ChannelMember* sender, const PhoenixMessage& message)
@@ -128,8 +135,8 @@ void RealtimeHub::broadcast(const ChannelMember* sender, const PhoenixMessage& m
     delivery.event = QStringLiteral("broadcast");
     delivery.payload = message.payload;
     // Each form is made once, however many members receive it.
-    std::optional<QString> v1Text, v2Text;
-    std::optional<QByteArray> v2Frame;
+    using Opcode = WebSocketConnection::Opcode;
+    std::optional<QByteArray> v1Text, v2Text, v2Frame;
     const QList<ChannelMember*> members = m_topics.value(message.topic);
     for (const ChannelMember* member : members) {
         if (member == sender && !sender->broadcastSelf)
@@ -141,18 +148,18 @@ void RealtimeHub::broadcast(const ChannelMember* sender, const PhoenixMessage& m
                 const QByteArray bytes = message.binaryBody ? *message.binaryBody
                     : body.isArray() ? QJsonDocument(body.toArray()).toJson(QJsonDocument::Compact)
                                      : QJsonDocument(body.toObject()).toJson(QJsonDocument::Compact);
-                v2Frame = PhoenixMessage::userBroadcastFrame(message.topic, message.payload.value(QStringLiteral("event")).toString(),
-                    bytes, !message.binaryBody);
+                v2Frame = WebSocketConnection::frame(Opcode::binary, PhoenixMessage::userBroadcastFrame(message.topic,
+                    message.payload.value(QStringLiteral("event")).toString(), bytes, !message.binaryBody));
             }
-            connection->sendBinary(*v2Frame);
+            connection->sendFrame(*v2Frame);
         } else if (connection->version() == PhoenixMessage::Version::v2) {
             if (!v2Text)
-                v2Text = delivery.toText(PhoenixMessage::Version::v2);
-            connection->sendText(*v2Text);
+                v2Text = WebSocketConnection::frame(Opcode::text, delivery.toText(PhoenixMessage::Version::v2).toUtf8());
+            connection->sendFrame(*v2Text);
         } else if (!message.binaryBody) {
             if (!v1Text)
-                v1Text = delivery.toText(PhoenixMessage::Version::v1);
-            connection->sendText(*v1Text);
+                v1Text = WebSocketConnection::frame(Opcode::text, delivery.toText(PhoenixMessage::Version::v1).toUtf8());
+            connection->sendFrame(*v1Text);
         }
     }
 }

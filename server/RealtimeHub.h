@@ -2,6 +2,7 @@
 
 #include "ChannelMember.h"
 #include "PhoenixMessage.h"
+#include "RateLimiter.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -9,19 +10,21 @@
 #include <QObject>
 #include <memory>
 
-class QWebSocket;
+class WebSocketConnection;
 
 // The rooms: which connection is in which channel topic, the presence state of each topic, and
 // the fan-out of broadcasts and presence changes to every member.
 class RealtimeHub : public QObject {
     Q_OBJECT
 public:
-    RealtimeHub(QByteArray secret, int idleTimeoutMs, QObject* parent = nullptr);
+    RealtimeHub(QByteArray secret, int idleTimeoutMs, int joinsPerSecondPerAddress, QObject* parent = nullptr);
     ~RealtimeHub() override;
 
     // Takes over an upgraded socket that asked for the given protocol version.
-    void accept(std::unique_ptr<QWebSocket> socket, PhoenixMessage::Version version);
+    void accept(WebSocketConnection* socket, PhoenixMessage::Version version);
     bool isValidToken(const QString& token) const;
+    // Joins are counted per client address, so that no one can walk through every room code.
+    bool mayJoin(const QString& address);
 
     void join(ChannelMember* member);
     // Removes the member; a tracked presence leaves with it.
@@ -36,5 +39,6 @@ private:
 
     QByteArray m_secret;
     int m_idleTimeoutMs;
+    RateLimiter m_joins;
     QHash<QString, QList<ChannelMember*>> m_topics;
 };

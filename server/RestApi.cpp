@@ -68,6 +68,10 @@ QHttpServerResponse RestApi::get(const QString& table, const QHttpServerRequest&
         if (column->type == BackendDatabase::Column::Type::boolean && operand != QLatin1String("true") && operand != QLatin1String("false"))
             return error(Status::BadRequest, QStringLiteral("22P02"), QStringLiteral("invalid input syntax for type boolean: \"%1\"").arg(operand));
         equalities.append({name, operand});
+        // Each filter is one more term for SQLite to plan; a table of eleven columns needs few.
+        if (equalities.size() > maxFilters)
+            return error(Status::BadRequest, QStringLiteral("PGRST100"), QStringLiteral("Too many filters in one query"),
+                QStringLiteral("The query has more than %1 filters.").arg(maxFilters), QStringLiteral("Combine the filters into fewer."));
     }
 
     QJsonArray rows = m_database.selectSkins(equalities, m_publicBase);

@@ -9,6 +9,8 @@ class QHttpServerRequest;
 // <column>=eq.<value> filters, combined with AND.
 class RestApi {
 public:
+    static constexpr int maxFilters = 32;
+
     RestApi(BackendDatabase& database, QString publicBase)
         : m_database(database)
         , m_publicBase(std::move(publicBase))

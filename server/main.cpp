@@ -11,6 +11,7 @@
 #include <QCoreApplication>
 #include <QSocketNotifier>
 #include <csignal>
+#include <sys/resource.h>
 #include <cstdio>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -96,6 +97,24 @@ int listSkins(const BackendDatabase& database)
     return 0;
 }
 
+constexpr int serverBusyTimeoutMs = 200;
+
+// Raises the open-file limit as far as the system allows, and leaves room under it for the
+// database, the frames being read and the listening socket: past that many connections, new
+// ones are refused instead of failing accept() over and over.
+int connectionCapacity()
+{
+    rlimit files{};
+    if (::getrlimit(RLIMIT_NOFILE, &files) != 0)
+        return 960;
+    if (files.rlim_cur < files.rlim_max) {
+        files.rlim_cur = files.rlim_max;
+        ::setrlimit(RLIMIT_NOFILE, &files);
+        ::getrlimit(RLIMIT_NOFILE, &files);
+    }
+    return int(qBound<rlim_t>(16, files.rlim_cur - 64, 4096));
+}
+
 int serve(DataDirectory& data, BackendDatabase& database, const QCommandLineParser& parser)
 {
     BackendServer::Options options;
@@ -111,6 +130,13 @@ int serve(DataDirectory& data, BackendDatabase& database, const QCommandLinePars
         options.realtimeIdleTimeoutMs = qMax(1, parser.value(QStringLiteral("realtime-idle-timeout")).toInt()) * 1000;
     if (parser.isSet(QStringLiteral("redeem-failure-limit")))
         options.redeemFailureLimit = parser.value(QStringLiteral("redeem-failure-limit")).toInt();
+    if (parser.isSet(QStringLiteral("max-connections-per-address")))
+        options.limits.maxConnectionsPerAddress = qMax(1, parser.value(QStringLiteral("max-connections-per-address")).toInt());
+    if (parser.isSet(QStringLiteral("realtime-join-rate")))
+        options.realtimeJoinsPerSecond = qMax(1, parser.value(QStringLiteral("realtime-join-rate")).toInt());
+    if (parser.isSet(QStringLiteral("http-idle-timeout")))
+        options.limits.idleTimeoutMs = options.limits.requestTimeoutMs = qMax(1, parser.value(QStringLiteral("http-idle-timeout")).toInt()) * 1000;
+    options.limits.maxConnections = connectionCapacity();
 
     BackendServer server(data, database, options);
     const quint16 port = server.listen();
@@ -136,6 +162,9 @@ int main(int argc, char** argv)
         {QStringLiteral("public-url"), QStringLiteral("Base URL clients reach this server at (default from the listen address)."), QStringLiteral("URL")},
         {QStringLiteral("redeem-failure-limit"), QStringLiteral("Failed redemptions allowed per client in 10 minutes (default 10)."), QStringLiteral("N")},
         {QStringLiteral("realtime-idle-timeout"), QStringLiteral("Seconds without data before a realtime socket is closed (default 60)."), QStringLiteral("S")},
+        {QStringLiteral("realtime-join-rate"), QStringLiteral("Channel joins allowed per client address per second (default 20)."), QStringLiteral("N")},
+        {QStringLiteral("max-connections-per-address"), QStringLiteral("Open connections allowed per client address (default 64)."), QStringLiteral("N")},
+        {QStringLiteral("http-idle-timeout"), QStringLiteral("Seconds an idle HTTP connection stays open, and a request may take (default 30 and 15)."), QStringLiteral("S")},
         {QStringLiteral("tier"), QStringLiteral("codes add: the tier the codes unlock."), QStringLiteral("N")},
         {QStringLiteral("count"), QStringLiteral("codes add: how many codes (default 1)."), QStringLiteral("K"), QStringLiteral("1")},
     });
@@ -144,10 +173,12 @@ int main(int argc, char** argv)
 
     try {
         DataDirectory data(parser.isSet(QStringLiteral("data-dir")) ? parser.value(QStringLiteral("data-dir")) : DataDirectory::defaultPath());
-        BackendDatabase database(data.databaseFile());
+        const QStringList command = parser.positionalArguments();
+        // Serving waits only briefly for a lock an admin command holds (and answers 503); the
+        // admin commands may wait longer for the server.
+        BackendDatabase database(data.databaseFile(), command.isEmpty() ? serverBusyTimeoutMs : 5000);
         seedIfNew(database, data);
 
-        const QStringList command = parser.positionalArguments();
         if (command.isEmpty()) {
             quitOnSignals(app);
             return serve(data, database, parser);

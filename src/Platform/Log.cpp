@@ -4,9 +4,25 @@
 
 namespace Log {
 
+QString escaped(const QString& text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        // C0 and C1 controls and DEL, and the Unicode line and paragraph separators.
+        if (u < 0x20 || (u >= 0x7f && u <= 0x9f) || u == 0x2028 || u == 0x2029)
+            out += u == '\n' ? QStringLiteral("\\n") : u == '\r' ? QStringLiteral("\\r") : u == '\t' ? QStringLiteral("\\t")
+                : QStringLiteral("\\u%1").arg(int(u), 4, 16, QLatin1Char('0'));
+        else
+            out += c;
+    }
+    return out;
+}
+
 void line(const QString& text)
 {
-    const QByteArray bytes = text.toUtf8();
+    const QByteArray bytes = escaped(text).toUtf8();
     std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
     std::fputc('\n', stdout);
     std::fflush(stdout);

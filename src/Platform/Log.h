@@ -3,7 +3,10 @@
 #include <QString>
 
 // The program's diagnostic lines: plain text on standard output, flushed at once so that
-// a line is never lost when the process ends abruptly.
+// a line is never lost when the process ends abruptly. Control characters are written as escapes
+// (\n, \u001b ...), so text from outside (a URL, a peer's name) can never start a line of its own
+// or drive the terminal.
 namespace Log {
 void line(const QString& text);
+QString escaped(const QString& text);
 }

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "HttpHead.h"
+
+#include <QHash>
+#include <QHostAddress>
+#include <QTcpServer>
+#include <functional>
+
+// The listening socket and the door policy in front of the HTTP server: how many connections
+// (in all and per client address), the size and time bounds of every request (see RequestGuard),
+// no Nagle delay on any socket, and WebSocket upgrades handed to their own handler instead of the
+// HTTP server. A connection past a limit is refused at once, never left to pile up.
+class TcpGate : public QTcpServer {
+    Q_OBJECT
+public:
+    struct Limits {
+        int maxConnections = 1024;
+        int maxConnectionsPerAddress = 64;
+        qint64 maxHeadBytes = 16 * 1024;
+        qint64 maxTargetBytes = 8 * 1024;
+        qint64 maxBodyBytes = 64 * 1024;
+        int requestTimeoutMs = 15'000; // from a request's first byte to its last
+        int idleTimeoutMs = 30'000;    // a kept-alive connection without a request
+    };
+    // Gets a connection whose first request asks for a WebSocket, with the head's bytes still
+    // unread in the socket; it answers and takes the socket over, or refuses and closes it.
+    using UpgradeHandler = std::function<void(QTcpSocket* socket, const HttpHead& head, qsizetype headBytes)>;
+
+    TcpGate(Limits limits, UpgradeHandler onUpgrade, QObject* parent = nullptr);
+    ~TcpGate() override;
+
+    const Limits& limits() const { return m_limits; }
+    int openConnections() const { return m_open; }
+
+    // For RequestGuard: a plain HTTP connection goes to the HTTP server bound to this gate.
+    void admit(QTcpSocket* socket);
+    void upgrade(QTcpSocket* socket, const HttpHead& head, qsizetype headBytes);
+
+protected:
+    void incomingConnection(qintptr descriptor) override;
+
+private:
+    Limits m_limits;
+    UpgradeHandler m_onUpgrade;
+    int m_open = 0;
+    QHash<QHostAddress, int> m_perAddress;
+    qint64 m_lastRefusalLogMs = 0;
+};

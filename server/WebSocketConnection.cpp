@@ -1,0 +1,191 @@
+#include "WebSocketConnection.h"
+
+#include "Platform/Log.h"
+
+#include <QCryptographicHash>
+#include <QStringDecoder>
+#include <QTcpSocket>
+#include <QtEndian>
+
+namespace {
+
+constexpr quint16 protocolError = 1002;
+constexpr quint16 invalidPayload = 1007;
+constexpr quint16 policyViolation = 1008;
+constexpr quint16 messageTooBig = 1009;
+
+bool isControl(quint8 opcode)
+{
+    return opcode >= 8;
+}
+
+}
+
+WebSocketConnection::WebSocketConnection(QTcpSocket* socket, qint64 maxMessageBytes, QObject* parent)
+    : QObject(parent)
+    , m_socket(socket)
+    , m_maxMessageBytes(maxMessageBytes)
+    , m_peerAddress(socket->peerAddress())
+    , m_peerPort(socket->peerPort())
+{
+    m_socket->setParent(this);
+    connect(m_socket, &QTcpSocket::readyRead, this, &WebSocketConnection::readFrames);
+    connect(m_socket, &QTcpSocket::disconnected, this, &WebSocketConnection::disconnected);
+    // A peer that never answers a close (or never reads it) is cut off.
+    m_closeDeadline.setSingleShot(true);
+    m_closeDeadline.setInterval(5000);
+    connect(&m_closeDeadline, &QTimer::timeout, m_socket, &QTcpSocket::abort);
+    if (m_socket->bytesAvailable() > 0)
+        QMetaObject::invokeMethod(this, &WebSocketConnection::readFrames, Qt::QueuedConnection);
+}
+
+QByteArray WebSocketConnection::acceptKey(const QByteArray& clientKey)
+{
+    return QCryptographicHash::hash(clientKey.trimmed() + "258EAFA5-E914-47DA-95CA-C5AB0DC85B11", QCryptographicHash::Sha1).toBase64();
+}
+
+QByteArray WebSocketConnection::frame(Opcode opcode, const QByteArray& payload)
+{
+    QByteArray bytes;
+    bytes.reserve(payload.size() + 10);
+    bytes.append(char(0x80 | quint8(opcode)));
+    const quint64 size = quint64(payload.size());
+    if (size < 126) {
+        bytes.append(char(size));
+    } else if (size <= 0xffff) {
+        bytes.append(char(126));
+        char length[2];
+        qToBigEndian(quint16(size), length);
+        bytes.append(length, 2);
+    } else {
+        bytes.append(char(127));
+        char length[8];
+        qToBigEndian(size, length);
+        bytes.append(length, 8);
+    }
+    bytes.append(payload);
+    return bytes;
+}
+
+void WebSocketConnection::sendFrame(const QByteArray& frame)
+{
+    if (m_closing || m_socket->state() != QAbstractSocket::ConnectedState)
+        return;
+    if (m_socket->bytesToWrite() + frame.size() > maxQueuedBytes) {
+        Log::line(QStringLiteral("realtime: %1:%2 closed: it does not read what it is sent").arg(m_peerAddress.toString()).arg(m_peerPort));
+        close(policyViolation, QStringLiteral("too slow: more than 1 MiB waits for this client"));
+        return;
+    }
+    m_socket->write(frame);
+}
+
+void WebSocketConnection::close(quint16 code, const QString& reason)
+{
+    if (m_closing)
+        return;
+    m_closing = true;
+    char codeBytes[2];
+    qToBigEndian(code, codeBytes);
+    m_socket->write(frame(Opcode::close, QByteArray(codeBytes, 2) + reason.toUtf8().left(123)));
+    m_socket->disconnectFromHost();
+    m_closeDeadline.start();
+}
+
+void WebSocketConnection::readFrames()
+{
+    m_buffer += m_socket->readAll();
+    while (!m_closing && takeFrame()) {
+    }
+    if (m_closing)
+        m_buffer.clear();
+}
+
+bool WebSocketConnection::takeFrame()
+{
+    if (m_buffer.size() < 2)
+        return false;
+    const auto* data = reinterpret_cast<const quint8*>(m_buffer.constData());
+    const bool final = data[0] & 0x80;
+    const quint8 opcode = data[0] & 0x0f;
+    if ((data[0] & 0x70) != 0) {
+        close(protocolError, QStringLiteral("reserved bits set"));
+        return false;
+    }
+    if (!(data[1] & 0x80)) {
+        close(protocolError, QStringLiteral("frames from a client must be masked"));
+        return false;
+    }
+    quint64 length = data[1] & 0x7f;
+    qsizetype header = 2;
+    if (length == 126) {
+        if (m_buffer.size() < 4)
+            return false;
+        length = qFromBigEndian<quint16>(data + 2);
+        header = 4;
+    } else if (length == 127) {
+        if (m_buffer.size() < 10)
+            return false;
+        length = qFromBigEndian<quint64>(data + 2);
+        header = 10;
+    }
+    if (isControl(opcode) && (length > 125 || !final)) {
+        close(protocolError, QStringLiteral("a control frame must be whole and short"));
+        return false;
+    }
+    // Refused as soon as the header says so: the body is never waited for, let alone kept.
+    if (length > quint64(m_maxMessageBytes) || quint64(m_message.size()) + length > quint64(m_maxMessageBytes)) {
+        close(messageTooBig, QStringLiteral("message too big"));
+        return false;
+    }
+    if (quint64(m_buffer.size()) < quint64(header) + 4 + length)
+        return false;
+    const quint8* mask = data + header;
+    QByteArray payload = m_buffer.mid(header + 4, qsizetype(length));
+    for (qsizetype i = 0; i < payload.size(); ++i)
+        payload[i] = char(quint8(payload[i]) ^ mask[i % 4]);
+    m_buffer.remove(0, header + 4 + qsizetype(length));
+    handleFrame(Opcode(opcode), final, std::move(payload));
+    return true;
+}
+
+void WebSocketConnection::handleFrame(Opcode opcode, bool final, QByteArray payload)
+{
+    switch (opcode) {
+    case Opcode::ping:
+        m_socket->write(frame(Opcode::pong, payload));
+        return;
+    case Opcode::pong:
+        return;
+    case Opcode::close:
+        close(payload.size() >= 2 ? qFromBigEndian<quint16>(payload.constData()) : quint16(1000), QString());
+        return;
+    case Opcode::continuation:
+        if (!m_messageOpcode)
+            return close(protocolError, QStringLiteral("a continuation without a message"));
+        m_message += payload;
+        break;
+    case Opcode::text:
+    case Opcode::binary:
+        if (m_messageOpcode)
+            return close(protocolError, QStringLiteral("a new message inside a fragmented one"));
+        m_messageOpcode = opcode;
+        m_message = std::move(payload);
+        break;
+    default:
+        return close(protocolError, QStringLiteral("unknown opcode"));
+    }
+    if (!final)
+        return;
+    const Opcode kind = *m_messageOpcode;
+    const QByteArray message = std::exchange(m_message, {});
+    m_messageOpcode.reset();
+    if (kind == Opcode::binary) {
+        Q_EMIT binaryMessageReceived(message);
+        return;
+    }
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = utf8(message);
+    if (utf8.hasError())
+        return close(invalidPayload, QStringLiteral("text is not UTF-8"));
+    Q_EMIT textMessageReceived(text);
+}

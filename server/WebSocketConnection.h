@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHostAddress>
+#include <QObject>
+#include <QTimer>
+#include <optional>
+
+class QTcpSocket;
+
+// The server's side of one WebSocket (RFC 6455) on a socket whose upgrade was answered. It owns
+// its limits: frames from the client must be masked (else close 1002), a message may not pass
+// maxMessageBytes (1009), text must be UTF-8 (1007), and a client that does not read what it is
+// sent is closed once more than maxQueuedBytes wait for it (1008), so no peer can make the server
+// hold memory without bound.
+class WebSocketConnection : public QObject {
+    Q_OBJECT
+public:
+    enum class Opcode : quint8 { continuation = 0, text = 1, binary = 2, close = 8, ping = 9, pong = 10 };
+    static constexpr qint64 maxQueuedBytes = 1024 * 1024;
+
+    // Takes the socket over; bytes already in its buffer after the handshake are read as frames.
+    WebSocketConnection(QTcpSocket* socket, qint64 maxMessageBytes, QObject* parent = nullptr);
+
+    // The Sec-WebSocket-Accept value for a client's Sec-WebSocket-Key.
+    static QByteArray acceptKey(const QByteArray& clientKey);
+    // One unmasked frame as the server sends it; made once when many receive the same message.
+    static QByteArray frame(Opcode opcode, const QByteArray& payload);
+
+    QHostAddress peerAddress() const { return m_peerAddress; }
+    quint16 peerPort() const { return m_peerPort; }
+    void sendText(const QByteArray& utf8) { sendFrame(frame(Opcode::text, utf8)); }
+    void sendBinary(const QByteArray& bytes) { sendFrame(frame(Opcode::binary, bytes)); }
+    // Queues a frame made by frame(); a client too far behind is closed instead.
+    void sendFrame(const QByteArray& frame);
+    // Sends a close frame and ends the connection once it is written.
+    void close(quint16 code, const QString& reason);
+
+Q_SIGNALS:
+    void textMessageReceived(const QString& text);
+    void binaryMessageReceived(const QByteArray& bytes);
+    void disconnected();
+
+private:
+    void readFrames();
+    // One whole frame at the front of the buffer: true when one was taken.
+    bool takeFrame();
+    void handleFrame(Opcode opcode, bool final, QByteArray payload);
+
+    QTcpSocket* m_socket;
+    qint64 m_maxMessageBytes;
+    QHostAddress m_peerAddress;
+    quint16 m_peerPort = 0;
+    QByteArray m_buffer;
+    QByteArray m_message;
+    std::optional<Opcode> m_messageOpcode;
+    bool m_closing = false;
+    QTimer m_closeDeadline;
+};
