@@ -2,6 +2,7 @@
 
 #include "EventWait.h"
 
+#include <QFile>
 #include <QRegularExpression>
 #include <csignal>
 
@@ -67,4 +68,16 @@ bool BackendProcess::restart(int downtimeMs)
 void BackendProcess::freeze(bool frozen)
 {
     ::kill(pid_t(m_process.processId()), frozen ? SIGSTOP : SIGCONT);
+}
+
+qint64 BackendProcess::residentKiB() const
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(m_process.processId()));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toLongLong();
+    }
+    return 0;
 }

@@ -20,6 +20,8 @@ public:
     // Stops the server with SIGTERM and starts it again on the same port and data after downtimeMs
     // (the event loop runs meanwhile).
     bool restart(int downtimeMs = 0);
+    // The server's resident memory in KiB, from /proc.
+    qint64 residentKiB() const;
     // Freezes and thaws the server process (SIGSTOP, SIGCONT): sockets stay open but nothing answers.
     void freeze(bool frozen);
 
