@@ -9,10 +9,10 @@
 // A wumpets-backend on an ephemeral loopback port with a fresh data folder, for the benchmarks.
 class BackendLauncher {
 public:
-    BackendLauncher()
+    explicit BackendLauncher(const QStringList& extraArguments = {})
     {
         m_process.setProcessChannelMode(QProcess::MergedChannels);
-        m_process.start(QStringLiteral(WUMPETS_BACKEND_PATH), {"--data-dir", m_dir.path(), "--port", "0"});
+        m_process.start(QStringLiteral(WUMPETS_BACKEND_PATH), QStringList{"--data-dir", m_dir.path(), "--port", "0"} + extraArguments);
         QByteArray output;
         const QRegularExpression listening(QStringLiteral("listening on (http://127\\.0\\.0\\.1:\\d+)"));
         waitUntil([&] {

@@ -1,81 +1,153 @@
-// A room of 50 WebSocket members on a real wumpets-backend over loopback: how many deliveries
-// per second it sustains, the delivery latency at 1,000 deliveries per second, and a join's latency.
+// Rooms of 5, 50 and 200 WebSocket members over loopback, each member tapping at random
+// (Poisson) moments, with one load client against two servers: wumpets-backend, and as the peer
+// a minimal Node `ws` relay (bench/peer). Reported per server and room size: the delivery latency
+// at typing load (p50, p99, p99.9) and the relay rate with a few broadcasts in flight; at the end,
+// our/peer ratios. Our server runs with its per-client rate limits lifted: this measures relaying.
 #include "BackendLauncher.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QElapsedTimer>
-#include <QEventLoop>
-#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
-#include <QRegularExpression>
-#include <QTemporaryDir>
+#include <QMap>
 #include <QUrlQuery>
 #include <QWebSocket>
 #include <algorithm>
 #include <benchmark/benchmark.h>
+#include <cstdio>
 #include <memory>
+#include <random>
 #include <vector>
 
 namespace {
 
-constexpr int members = 50;
 const QString room = QStringLiteral("realtime:room:BENCH");
 
-qint64 nowUs(const QElapsedTimer& clock)
-{
-    return clock.nsecsElapsed() / 1000;
-}
+// The Node relay, started from bench/peer (its modules installed with npm ci).
+class PeerLauncher {
+public:
+    PeerLauncher()
+    {
+        m_process.setProcessChannelMode(QProcess::MergedChannels);
+        m_process.start(QStringLiteral(NODE_EXECUTABLE), {QStringLiteral(PEER_DIR "/broadcast-server.mjs")});
+        QByteArray output;
+        waitUntil([&] {
+            output += m_process.readAll();
+            const qsizetype at = output.indexOf("listening on ");
+            if (at >= 0 && output.indexOf('\n', at) > at)
+                port = output.mid(at + 13, output.indexOf('\n', at) - at - 13).trimmed().toInt();
+            return port != 0 || m_process.state() == QProcess::NotRunning;
+        }, 20000);
+    }
+    ~PeerLauncher()
+    {
+        m_process.terminate();
+        m_process.waitForFinished(5000);
+    }
+    int port = 0;
+
+private:
+    QProcess m_process;
+};
 
 struct Member {
     std::unique_ptr<QWebSocket> socket = std::make_unique<QWebSocket>();
     int ref = 0;
     bool joined = false;
+    qint64 nextSendUs = 0;
 };
 
 class Room {
 public:
-    explicit Room(const BackendLauncher& backend)
+    Room(const QUrl& url, int size)
+        : m_members(size)
     {
-        QUrl url(backend.url);
-        url.setScheme("ws");
-        url.setPath("/realtime/v1/websocket");
-        url.setQuery(QUrlQuery{{"apikey", QString::fromUtf8(backend.key)}, {"vsn", "1.0.0"}});
-        m_members.resize(members);
-        for (int i = 0; i < members; ++i) {
-            Member& member = m_members[i];
-            QObject::connect(member.socket.get(), &QWebSocket::textMessageReceived, [this, i](const QString& text) { onMessage(i, text); });
-            member.socket->open(url);
+        for (int i = 0; i < size; ++i) {
+            QObject::connect(m_members[i].socket.get(), &QWebSocket::textMessageReceived, [this, i](const QString& text) { onMessage(i, text); });
+            m_members[i].socket->open(url);
         }
-        waitUntil([&] { return std::all_of(m_members.begin(), m_members.end(), [](const Member& m) { return m.socket->state() == QAbstractSocket::ConnectedState; }); }, 20000);
+        waitUntil([&] { return std::all_of(m_members.begin(), m_members.end(), [](const Member& m) { return m.socket->state() == QAbstractSocket::ConnectedState; }); }, 30000);
+        for (Member& member : m_members) {
+            send(member, "phx_join", QJsonObject{{"config", QJsonObject{{"broadcast", QJsonObject{{"self", false}, {"ack", false}}}, {"presence", QJsonObject{{"key", ""}, {"enabled", false}}}}}});
+            waitUntil([&] { return member.joined; }, 10000);
+        }
+        m_clock.start();
     }
 
-    // Joins every member; returns each join's latency in microseconds.
-    std::vector<double> joinAll()
+    int size() const { return int(m_members.size()); }
+
+    // Every member taps at random moments, tapsPerSecond in all, for the given time; the
+    // latency of each delivery is kept.
+    std::vector<double> latencyAtLoad(double tapsPerSecond, int milliseconds)
     {
-        std::vector<double> latencies;
-        for (Member& member : m_members) {
-            const qint64 start = nowUs(m_clock);
-            send(member, "phx_join", QJsonObject{{"config", QJsonObject{{"broadcast", QJsonObject{{"self", false}, {"ack", false}}}, {"presence", QJsonObject{{"key", ""}, {"enabled", true}}}}}});
-            waitUntil([&] { return member.joined; }, 10000);
-            latencies.push_back(double(nowUs(m_clock) - start));
-        }
-        return latencies;
+        std::exponential_distribution<double> gap(tapsPerSecond / size() / 1e6);
+        const qint64 end = nowUs() + qint64(milliseconds) * 1000;
+        for (Member& member : m_members)
+            member.nextSendUs = nowUs() + qint64(gap(m_random));
+        m_latenciesUs.clear();
+        m_recordLatency = true;
+        qint64 sent = 0;
+        QTimer timer;
+        timer.setSingleShot(true);
+        timer.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&timer, &QTimer::timeout, [&] {
+            const qint64 now = nowUs();
+            qint64 earliest = end;
+            for (int i = 0; i < size(); ++i) {
+                Member& member = m_members[i];
+                while (member.nextSendUs <= now && member.nextSendUs < end) {
+                    tap(i);
+                    ++sent;
+                    member.nextSendUs += qint64(gap(m_random));
+                }
+                earliest = std::min(earliest, member.nextSendUs);
+            }
+            if (now < end)
+                timer.start(int(std::max<qint64>(0, (earliest - nowUs()) / 1000)));
+        });
+        timer.start(0);
+        waitUntil([&] { return nowUs() >= end; }, milliseconds + 1000);
+        waitUntil([&] { return qint64(m_latenciesUs.size()) >= sent * (size() - 1); }, 5000);
+        m_recordLatency = false;
+        return m_latenciesUs;
     }
+
+    // Deliveries per second with at most `window` broadcasts in flight: a new tap, from a random
+    // member, as soon as one is delivered to the whole room.
+    double relayRate(int window, int milliseconds)
+    {
+        m_deliveries = 0;
+        m_sent = 0;
+        m_window = window;
+        QElapsedTimer elapsed;
+        elapsed.start();
+        topUp();
+        waitUntil([&] { return elapsed.elapsed() >= milliseconds; }, milliseconds + 1000);
+        m_window = 0;
+        const double seconds = double(elapsed.nsecsElapsed()) / 1e9;
+        const double rate = double(m_deliveries) / seconds;
+        waitUntil([&] { return m_deliveries >= m_sent * (size() - 1); }, 5000);
+        return rate;
+    }
+
+private:
+    qint64 nowUs() const { return m_clock.nsecsElapsed() / 1000; }
 
     void tap(int from)
     {
-        send(m_members[from], "broadcast", QJsonObject{{"type", "broadcast"}, {"event", "wumpets_event"}, {"payload", QJsonObject{{"sentUs", nowUs(m_clock)}, {"event", "tap_left"}}}});
+        send(m_members[from], "broadcast",
+            QJsonObject{{"type", "broadcast"}, {"event", "wumpets_event"}, {"payload", QJsonObject{{"sentUs", nowUs()}, {"event", "tap_left"}}}});
     }
 
-    qint64 deliveries = 0;
-    std::vector<double> latenciesUs;
-    bool recordLatency = false;
-    QElapsedTimer& clock() { return m_clock; }
+    void topUp()
+    {
+        std::uniform_int_distribution<int> anyone(0, size() - 1);
+        while (m_window > 0 && (m_sent * (size() - 1) - m_deliveries) < qint64(m_window) * (size() - 1)) {
+            tap(anyone(m_random));
+            ++m_sent;
+        }
+    }
 
-private:
     void send(Member& member, const char* event, const QJsonObject& payload)
     {
         const QString ref = QString::number(++member.ref);
@@ -86,64 +158,97 @@ private:
     {
         const QJsonObject message = QJsonDocument::fromJson(text.toUtf8()).object();
         const QString event = message.value("event").toString();
-        if (event == QLatin1String("phx_reply") && message.value("ref").toString() == QLatin1String("1"))
+        if (event == QLatin1String("phx_reply") && message.value("ref").toString() == QLatin1String("1")) {
             m_members[index].joined = true;
-        else if (event == QLatin1String("broadcast")) {
-            ++deliveries;
-            if (recordLatency)
-                latenciesUs.push_back(double(nowUs(m_clock) - message.value("payload").toObject().value("payload").toObject().value("sentUs").toInteger()));
+        } else if (event == QLatin1String("broadcast")) {
+            ++m_deliveries;
+            if (m_recordLatency)
+                m_latenciesUs.push_back(double(nowUs() - message.value("payload").toObject().value("payload").toObject().value("sentUs").toInteger()));
+            topUp();
         }
     }
 
     std::vector<Member> m_members;
-    QElapsedTimer m_clock{[] { QElapsedTimer t; t.start(); return t; }()};
+    QElapsedTimer m_clock;
+    std::mt19937_64 m_random{20261213};
+    std::vector<double> m_latenciesUs;
+    bool m_recordLatency = false;
+    qint64 m_deliveries = 0;
+    qint64 m_sent = 0;
+    int m_window = 0;
 };
 
-void BM_RoomOf50(benchmark::State& state)
+QUrl backendSocket(const BackendLauncher& backend)
 {
-    BackendLauncher backend;
-    Room roomOf50(backend);
-    const std::vector<double> joins = roomOf50.joinAll();
-
-    for (auto _ : state) {
-        // Sustained: every member taps in turn as fast as the server relays.
-        constexpr int bursts = 40;
-        const qint64 expected = qint64(bursts) * members * (members - 1);
-        roomOf50.deliveries = 0;
-        QElapsedTimer elapsed;
-        elapsed.start();
-        for (int burst = 0; burst < bursts; ++burst) {
-            for (int i = 0; i < members; ++i)
-                roomOf50.tap(i);
-            // Keep at most a few bursts in flight, as real typing would.
-            waitUntil([&] { return roomOf50.deliveries >= qint64(burst - 2) * members * (members - 1); }, 10000);
-        }
-        waitUntil([&] { return roomOf50.deliveries >= expected; }, 30000);
-        const double seconds = double(elapsed.nsecsElapsed()) / 1e9;
-        state.SetIterationTime(seconds);
-        state.counters["deliveries_per_s"] = double(roomOf50.deliveries) / seconds;
-
-        // Latency at 1,000 deliveries per second: one tap (49 deliveries) every 49 ms, for 4 s.
-        roomOf50.latenciesUs.clear();
-        roomOf50.recordLatency = true;
-        QElapsedTimer paced;
-        paced.start();
-        for (int tap = 0; tap < 80; ++tap) {
-            roomOf50.tap(tap % members);
-            waitUntil([&] { return paced.elapsed() >= (tap + 1) * 49; }, 1000);
-        }
-        waitUntil([&] { return roomOf50.latenciesUs.size() >= size_t(80 * (members - 1)); }, 5000);
-        roomOf50.recordLatency = false;
-        reportPercentiles(state, roomOf50.latenciesUs, "latency_");
-    }
-    reportPercentiles(state, joins, "join_");
+    QUrl url(backend.url);
+    url.setScheme("ws");
+    url.setPath("/realtime/v1/websocket");
+    url.setQuery(QUrlQuery{{"apikey", QString::fromUtf8(backend.key)}, {"vsn", "1.0.0"}});
+    return url;
 }
-BENCHMARK(BM_RoomOf50)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// Typing load per room size: 8 taps a second each in a room of 5, 250 in all in a room of 50,
+// one a second each in a room of 200.
+double tapsPerSecond(int size)
+{
+    return size == 5 ? 40 : size == 50 ? 250 : 200;
+}
+
+struct Figures {
+    double p99 = 0;
+    double deliveriesPerSecond = 0;
+};
+QMap<QString, Figures> results; // "ours/50", "peer/50"
+
+void measure(benchmark::State& state, const QUrl& url, const QString& server)
+{
+    const int size = int(state.range(0));
+    Room fanout(url, size);
+    for (auto _ : state) {
+        const std::vector<double> latencies = fanout.latencyAtLoad(tapsPerSecond(size), 4000);
+        const double rate = fanout.relayRate(4, 3000);
+        state.SetIterationTime(7.0);
+        reportPercentiles(state, latencies);
+        state.counters["p999_us"] = percentile(latencies, 0.999);
+        state.counters["deliveries_per_s"] = rate;
+        results[server + QLatin1Char('/') + QString::number(size)] = {percentile(latencies, 0.99), rate};
+    }
+}
+
+void BM_FanOutOurs(benchmark::State& state)
+{
+    BackendLauncher backend({"--realtime-message-rate", "1000000", "--realtime-join-rate", "1000000", "--max-connections-per-address", "1000"});
+    measure(state, backendSocket(backend), QStringLiteral("ours"));
+}
+
+void BM_FanOutPeer(benchmark::State& state)
+{
+    PeerLauncher peer;
+    if (peer.port == 0) {
+        state.SkipWithError("the Node peer did not start (npm ci in bench/peer)");
+        return;
+    }
+    measure(state, QUrl(QStringLiteral("ws://127.0.0.1:%1/").arg(peer.port)), QStringLiteral("peer"));
+}
+
+BENCHMARK(BM_FanOutOurs)->Arg(5)->Arg(50)->Arg(200)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_FanOutPeer)->Arg(5)->Arg(50)->Arg(200)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
 
 }
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    return runBenchmarks(argc, argv);
+    const int status = runBenchmarks(argc, argv);
+    for (const int size : {5, 50, 200}) {
+        const QString key = QString::number(size);
+        if (!results.contains("ours/" + key) || !results.contains("peer/" + key))
+            continue;
+        const Figures ours = results["ours/" + key];
+        const Figures peer = results["peer/" + key];
+        std::printf("room of %d: p99 ours/peer %.2f (%.0f / %.0f us), deliveries per second ours/peer %.2f (%.0f / %.0f)\n", size,
+            ours.p99 / peer.p99, ours.p99, peer.p99, ours.deliveriesPerSecond / peer.deliveriesPerSecond, ours.deliveriesPerSecond,
+            peer.deliveriesPerSecond);
+    }
+    return status;
 }

@@ -39,6 +39,7 @@ RealtimeConnection::RealtimeConnection(RealtimeHub& hub, WebSocketConnection* so
     , m_socket(socket)
     , m_version(version)
     , m_peer(socket->peerAddress().toString() + QLatin1Char(':') + QString::number(socket->peerPort()))
+    , m_rate(hub.messagesPerSecond(), 1000)
 {
     m_socket->setParent(this);
     connect(m_socket, &WebSocketConnection::textMessageReceived, this, &RealtimeConnection::onText);
@@ -74,7 +75,7 @@ bool RealtimeConnection::withinRate()
         return true;
     if (now - m_lastRateLogMs >= 1000) {
         m_lastRateLogMs = now;
-        Log::line(QStringLiteral("realtime: %1 sends more than %2 messages a second; the rest are dropped").arg(m_peer).arg(maxMessagesPerSecond));
+        Log::line(QStringLiteral("realtime: %1 sends more than %2 messages a second; the rest are dropped").arg(m_peer).arg(m_hub.messagesPerSecond()));
     }
     return false;
 }

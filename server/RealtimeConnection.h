@@ -23,7 +23,6 @@ public:
     static constexpr qint64 maxPresenceBytes = 8 * 1024;
     static constexpr qint64 maxBroadcastBytes = 64 * 1024;
     static constexpr int maxChannels = 100;
-    static constexpr int maxMessagesPerSecond = 100;
 
     // The socket is closed after idleTimeoutMs without a frame from the client.
     RealtimeConnection(RealtimeHub& hub, WebSocketConnection* socket, PhoenixMessage::Version version, int idleTimeoutMs, QObject* parent);
@@ -55,6 +54,6 @@ private:
     QString m_peer;
     QHash<QString, std::shared_ptr<ChannelMember>> m_channels;
     QTimer m_idle;
-    RateLimiter m_rate{maxMessagesPerSecond, 1000};
+    RateLimiter m_rate;
     qint64 m_lastRateLogMs = 0;
 };

@@ -28,11 +28,12 @@ QJsonObject entry(const QString& key, const QJsonObject& meta)
 
 }
 
-RealtimeHub::RealtimeHub(QByteArray secret, int idleTimeoutMs, int joinsPerSecondPerAddress, QObject* parent)
+RealtimeHub::RealtimeHub(QByteArray secret, int idleTimeoutMs, int joinsPerSecondPerAddress, int messagesPerSecond, QObject* parent)
     : QObject(parent)
     , m_secret(std::move(secret))
     , m_idleTimeoutMs(idleTimeoutMs)
     , m_joins(joinsPerSecondPerAddress, 1000)
+    , m_messagesPerSecond(messagesPerSecond)
 {
 }
 

@@ -17,7 +17,7 @@ class WebSocketConnection;
 class RealtimeHub : public QObject {
     Q_OBJECT
 public:
-    RealtimeHub(QByteArray secret, int idleTimeoutMs, int joinsPerSecondPerAddress, QObject* parent = nullptr);
+    RealtimeHub(QByteArray secret, int idleTimeoutMs, int joinsPerSecondPerAddress, int messagesPerSecond, QObject* parent = nullptr);
     ~RealtimeHub() override;
 
     // Takes over an upgraded socket that asked for the given protocol version.
@@ -25,6 +25,8 @@ public:
     bool isValidToken(const QString& token) const;
     // Joins are counted per client address, so that no one can walk through every room code.
     bool mayJoin(const QString& address);
+    // What one socket may send in a second; the rest is dropped.
+    int messagesPerSecond() const { return m_messagesPerSecond; }
 
     void join(ChannelMember* member);
     // Removes the member; a tracked presence leaves with it.
@@ -40,5 +42,6 @@ private:
     QByteArray m_secret;
     int m_idleTimeoutMs;
     RateLimiter m_joins;
+    int m_messagesPerSecond;
     QHash<QString, QList<ChannelMember*>> m_topics;
 };

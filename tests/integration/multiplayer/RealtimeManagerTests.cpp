@@ -149,7 +149,8 @@ TEST_F(RoomTest, TheRoomIsWholeAgainAfterTheBackendRestarts)
     join(*bob, "BACK");
     ASSERT_TRUE(bothSeeEachOther());
     ASSERT_TRUE(backend.restart());
-    ASSERT_TRUE(waitUntil([&] { return alice->client.isConnected() && bob->client.isConnected(); }, 15000));
+    // Connected again is not enough: taps flow once the room is joined again.
+    ASSERT_TRUE(waitUntil([&] { return alice->manager.isConnected() && bob->manager.isConnected(); }, 15000));
     EXPECT_TRUE(bothSeeEachOther());
     // Taps flow again over the new connection.
     bob->manager.broadcastEvent(WumpetsEvent::tapRight);
