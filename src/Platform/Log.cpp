@@ -1,17 +1,29 @@
 #include "Platform/Log.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace Log {
 
+namespace {
+
+bool needsEscape(char16_t u)
+{
+    // C0 and C1 controls and DEL, and the Unicode line and paragraph separators.
+    return u < 0x20 || (u >= 0x7f && u <= 0x9f) || u == 0x2028 || u == 0x2029;
+}
+
+}
+
 QString escaped(const QString& text)
 {
+    if (std::none_of(text.cbegin(), text.cend(), [](QChar c) { return needsEscape(c.unicode()); }))
+        return text;
     QString out;
     out.reserve(text.size());
     for (const QChar c : text) {
         const char16_t u = c.unicode();
-        // C0 and C1 controls and DEL, and the Unicode line and paragraph separators.
-        if (u < 0x20 || (u >= 0x7f && u <= 0x9f) || u == 0x2028 || u == 0x2029)
+        if (needsEscape(u))
             out += u == '\n' ? QStringLiteral("\\n") : u == '\r' ? QStringLiteral("\\r") : u == '\t' ? QStringLiteral("\\t")
                 : QStringLiteral("\\u%1").arg(int(u), 4, 16, QLatin1Char('0'));
         else
