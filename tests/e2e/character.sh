@@ -8,20 +8,9 @@ backend=$2
 if [ "${WUMPETS_OWN_DISPLAY:-}" != 1 ]; then
   exec env WUMPETS_OWN_DISPLAY=1 "$(dirname "$0")/../../scripts/with-xvfb" bash "$0" "$@"
 fi
-work=$(mktemp -d)
-pids=()
-cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-fail() { echo "FAIL: $*"; echo "--- application output"; cat "$work/app.log" || true; exit 1; }
+source "$(dirname "$0")/profile.sh"
 
-# A fresh profile and a backend of its own.
-export XDG_DATA_HOME=$work/data XDG_CONFIG_HOME=$work/config XDG_CACHE_HOME=$work/cache XDG_RUNTIME_DIR=$work/run
-mkdir -p "$XDG_CONFIG_HOME/Wumpets"
-mkdir -m 700 -p "$XDG_RUNTIME_DIR"
+# A backend of its own.
 "$backend" --data-dir "$work/backend" --port 0 > "$work/backend.log" 2>&1 &
 pids+=($!)
 for _ in $(seq 100); do grep -q 'listening on' "$work/backend.log" && break; sleep 0.1; done

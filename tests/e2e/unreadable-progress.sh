@@ -7,19 +7,7 @@ app=$1
 if [ "${WUMPETS_OWN_DISPLAY:-}" != 1 ]; then
   exec env WUMPETS_OWN_DISPLAY=1 "$(dirname "$0")/../../scripts/with-xvfb" dbus-run-session -- bash "$0" "$@"
 fi
-work=$(mktemp -d)
-pids=()
-cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-fail() { echo "FAIL: $*"; echo "--- application output"; cat "$work/app.log" || true; exit 1; }
-
-export XDG_DATA_HOME=$work/data XDG_CONFIG_HOME=$work/config XDG_CACHE_HOME=$work/cache XDG_RUNTIME_DIR=$work/run
-mkdir -p "$XDG_DATA_HOME/Wumpets" "$XDG_CONFIG_HOME/Wumpets"
-mkdir -m 700 -p "$XDG_RUNTIME_DIR"
+source "$(dirname "$0")/profile.sh"
 echo '{"backendURL":"http://127.0.0.1:9"}' > "$XDG_CONFIG_HOME/Wumpets/config.json"
 store=$XDG_DATA_HOME/Wumpets/preferences.sqlite3
 # The right JSON under the wrong kind of value, as a script might write it.

@@ -59,9 +59,22 @@ protected:
         delegate->handleGlobalEvent({kind, where});
     }
     CharacterSprite::AnimationState state() const { return delegate->characterScene()->characterSprite()->currentState(); }
+    // A skin of four opaque frames of side x side pixels, chosen after launch as a player would.
+    void chooseSolidSkin(const QString& name, int side)
+    {
+        for (const char* file : {"idle.png", "tap_left.png", "tap_right.png", "tap_both.png"}) {
+            QImage image(side, side, QImage::Format_ARGB32);
+            image.fill(Qt::blue);
+            image.save(skinFolder.filePath(file), "PNG");
+        }
+        world.skins->registerCustomSkin(name, skinFolder.path(), std::nullopt);
+        delegate->applicationDidFinishLaunching(); // also follows "SkinDidChange"
+        world.notifications.post("SkinDidChange", {{"skin", name}});
+    }
 
     SkinWorld world{"http://127.0.0.1:9", "key"};
     QTemporaryDir resources;
+    QTemporaryDir skinFolder;
     RewardManager rewards{world.store.preferences(), world.clock, SecureRandom::shared(), world.http, QString()};
     ActivityTracker tracker{world.store.preferences(), world.clock, rewards};
     RealtimeClient client{"http://127.0.0.1:9", "key"};
@@ -150,15 +163,7 @@ TEST_F(DelegateTest, TheWindowRemembersItsPlaceAndSizeAndRescalesTheScene)
 TEST_F(DelegateTest, TheClickMaskFollowsTheDrawnArt)
 {
     // A fully opaque 32-pixel frame is drawn five times its size, 160 points, in the 180-point box.
-    QTemporaryDir folder;
-    for (const char* file : {"idle.png", "tap_left.png", "tap_right.png", "tap_both.png"}) {
-        QImage image(32, 32, QImage::Format_ARGB32);
-        image.fill(Qt::blue);
-        image.save(folder.filePath(file), "PNG");
-    }
-    world.skins->registerCustomSkin("block_1", folder.path(), std::nullopt);
-    delegate->applicationDidFinishLaunching();
-    world.notifications.post("SkinDidChange", {{"skin", "block_1"}});
+    chooseSolidSkin("block_1", 32);
     const QRegion mask = delegate->characterWindow()->mask();
     const QPointF sprite = delegate->characterScene()->spritePosition();
     const QPoint centre(int(sprite.x()), int(200 - sprite.y()));
@@ -200,18 +205,10 @@ TEST_F(DelegateTest, ThePillIsOneUnbrokenShapeAtAnyScale)
 
 TEST_F(DelegateTest, AChosenSkinIsShownAtOnce)
 {
-    QTemporaryDir folder;
-    for (const char* file : {"idle.png", "tap_left.png", "tap_right.png", "tap_both.png"}) {
-        QImage image(8, 8, QImage::Format_ARGB32);
-        image.fill(Qt::blue);
-        image.save(folder.filePath(file), "PNG");
-    }
-    world.skins->registerCustomSkin("blue_one_1", folder.path(), std::nullopt);
-    delegate->applicationDidFinishLaunching(); // also follows "SkinDidChange"
-    world.notifications.post("SkinDidChange", {{"skin", "blue_one_1"}});
+    chooseSolidSkin("blue_one_1", 8);
     CharacterSprite* sprite = delegate->characterScene()->characterSprite();
     EXPECT_EQ(sprite->currentSkinName(), "blue_one_1");
-    EXPECT_EQ(sprite->frameSource(), QUrl::fromLocalFile(folder.filePath("idle.png")));
+    EXPECT_EQ(sprite->frameSource(), QUrl::fromLocalFile(skinFolder.filePath("idle.png")));
     world.notifications.post("SkinDidChange", {{"skin", 7}}); // not a name: ignored
     EXPECT_EQ(sprite->currentSkinName(), "blue_one_1");
 }
