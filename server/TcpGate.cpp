@@ -60,6 +60,9 @@ void TcpGate::incomingConnection(qintptr descriptor)
     connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
     // A tap is a few hundred bytes that must leave at once, not wait for the previous one's ACK.
     socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+    // What Qt takes from the kernel for this socket at a time: a whole head and body, no more, so a
+    // client that sends faster than it is read is held back by TCP instead of filling memory.
+    socket->setReadBufferSize(m_limits.maxHeadBytes + m_limits.maxBodyBytes);
     new RequestGuard(*this, socket);
 }
 
