@@ -1,9 +1,9 @@
 #include "BackendServer.h"
 
 #include "Jwt.h"
+#include "Platform/Log.h"
 #include "RealtimeConnection.h"
 #include "WebSocketConnection.h"
-#include "Platform/Log.h"
 
 #include <QDateTime>
 #include <QHttpServerRequest>
@@ -161,10 +161,7 @@ void BackendServer::upgrade(QTcpSocket* socket, const HttpHead& head, qsizetype 
     const QUrl url = QUrl::fromEncoded(head.target);
     const QUrlQuery query(url);
     const auto refuse = [&](int status, const QByteArray& reason, const QString& error) {
-        const QByteArray body = QJsonDocument(QJsonObject{{QStringLiteral("error"), error}}).toJson(QJsonDocument::Compact);
-        socket->write("HTTP/1.1 " + QByteArray::number(status) + ' ' + reason + "\r\nContent-Type: application/json\r\nContent-Length: "
-            + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
-        socket->disconnectFromHost();
+        TcpGate::answerAndClose(socket, status, reason, QJsonDocument(QJsonObject{{QStringLiteral("error"), error}}).toJson(QJsonDocument::Compact));
         Log::line(QStringLiteral("GET %1 %2").arg(url.path()).arg(status));
     };
     if (url.path() != QLatin1String("/realtime/v1/websocket") && url.path() != QLatin1String("/socket/websocket"))

@@ -145,10 +145,7 @@ void RequestGuard::refuse(int status, const QByteArray& reason)
     m_refused = true;
     m_timer.stop();
     m_socket->readAll();
-    const QByteArray body = "{\"error\":\"" + reason + "\"}";
-    m_socket->write("HTTP/1.1 " + QByteArray::number(status) + ' ' + reason + "\r\nContent-Type: application/json\r\nContent-Length: "
-        + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
-    m_socket->disconnectFromHost();
+    TcpGate::answerAndClose(m_socket, status, reason, "{\"error\":\"" + reason + "\"}");
     Log::line(QStringLiteral("refused a request from %1: %2 %3").arg(m_socket->peerAddress().toString()).arg(status).arg(QString::fromLatin1(reason)));
 }
 

@@ -66,6 +66,13 @@ void TcpGate::incomingConnection(qintptr descriptor)
     new RequestGuard(*this, socket);
 }
 
+void TcpGate::answerAndClose(QTcpSocket* socket, int status, const QByteArray& reason, const QByteArray& jsonBody)
+{
+    socket->write("HTTP/1.1 " + QByteArray::number(status) + ' ' + reason + "\r\nContent-Type: application/json\r\nContent-Length: "
+        + QByteArray::number(jsonBody.size()) + "\r\nConnection: close\r\n\r\n" + jsonBody);
+    socket->disconnectFromHost();
+}
+
 void TcpGate::admit(QTcpSocket* socket)
 {
     addPendingConnection(socket);

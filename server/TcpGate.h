@@ -33,6 +33,10 @@ public:
     const Limits& limits() const { return m_limits; }
     int openConnections() const { return m_open; }
 
+    // Writes a whole answer with a JSON body, outside the HTTP server, and closes the connection
+    // once it is sent.
+    static void answerAndClose(QTcpSocket* socket, int status, const QByteArray& reason, const QByteArray& jsonBody);
+
     // For RequestGuard: a plain HTTP connection goes to the HTTP server bound to this gate.
     void admit(QTcpSocket* socket);
     void upgrade(QTcpSocket* socket, const HttpHead& head, qsizetype headBytes);

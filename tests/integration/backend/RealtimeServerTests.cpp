@@ -17,7 +17,8 @@ const QString room = QStringLiteral("realtime:room:TEST");
 
 class RealtimeServerTest : public testing::TestWithParam<std::pair<const char*, const char*>> {
 protected:
-    static void SetUpTestSuite() { backend = new BackendProcess(); }
+    // One server for every test of the suite: joins from this one address add up.
+    static void SetUpTestSuite() { backend = new BackendProcess({"--realtime-join-rate", "1000"}); }
     static void TearDownTestSuite()
     {
         delete backend;
