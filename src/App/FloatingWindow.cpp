@@ -3,6 +3,7 @@
 #include "App/ScreenCoordinates.h"
 
 #include <QGuiApplication>
+#include <QQmlEngine>
 #include <xcb/xcb.h>
 
 namespace {
@@ -22,6 +23,8 @@ FloatingWindow::FloatingWindow(const QRectF& frame)
     setFlags(Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::Tool | Qt::WindowDoesNotAcceptFocus | Qt::NoDropShadowWindowHint);
     setColor(Qt::transparent);
     setResizeMode(QQuickView::SizeRootObjectToView);
+    // The Wumpets module's QML types are found through its qmldir in the resources.
+    engine()->addImportPath(QStringLiteral("qrc:/"));
     setFrame(frame);
     m_announcedOrigin = frame.topLeft(); // where it starts is nothing new
 }

@@ -1,0 +1,132 @@
+#include "EventWait.h"
+#include "UI/Theme.h"
+
+#include <QAccessible>
+#include <QFontInfo>
+#include <QGuiApplication>
+#include <QPalette>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickView>
+#include <gtest/gtest.h>
+
+namespace {
+
+// A gallery of the kit's pieces, the way a screen puts them together.
+const QByteArray gallery = R"qml(
+import QtQuick
+import Wumpets
+Rectangle {
+    width: 320; height: 230
+    color: Theme.windowBackground
+    property int equipped: 0
+    Column {
+        x: 12; y: 12; width: 296; spacing: 10
+        SectionLabel { width: parent.width; text: "Loot Box" }
+        StyledText { text: "Paw Points"; textStyle: "title2"; weight: Font.Bold }
+        Row {
+            spacing: 8
+            KitButton { objectName: "equip"; text: "Equip Now"; symbol: "checkmark.circle.fill"; look: "borderedProminent"; tint: Theme.purple; onClicked: equipped++ }
+            KitButton { objectName: "close"; text: "Close" }
+            KitButton { objectName: "refresh"; symbol: "arrow.clockwise"; tooltip: "Refresh cloud skins"; look: "borderless" }
+        }
+        Row {
+            spacing: 8
+            KitButton { text: "Plain"; look: "plain"; tint: Theme.orange }
+            KitButton { objectName: "disabled"; text: "Redeem"; look: "borderedProminent"; tint: Theme.green; enabled: false; onClicked: equipped += 100 }
+        }
+        KitButton { text: "Leave Room"; symbol: "rectangle.portrait.and.arrow.right"; fillWidth: true; width: parent.width }
+    }
+}
+)qml";
+
+class KitTest : public testing::Test {
+protected:
+    void show()
+    {
+        view.setColor(Qt::transparent);
+        // The module's QML types are found through its qmldir in the resources.
+        view.engine()->addImportPath(QStringLiteral("qrc:/"));
+        QQmlComponent component(view.engine());
+        component.setData(gallery, QUrl(QStringLiteral("qrc:/gallery.qml")));
+        root = qobject_cast<QQuickItem*>(component.create());
+        ASSERT_TRUE(root) << component.errorString().toStdString();
+        view.setContent(QUrl(), nullptr, root);
+        view.resize(320, 230);
+        view.show();
+        ASSERT_TRUE(waitUntil([&] { return view.isExposed(); }));
+    }
+    QQuickItem* child(const char* name) const { return root->findChild<QQuickItem*>(QString::fromUtf8(name)); }
+    void shoot(const QString& name)
+    {
+        if (!qEnvironmentVariableIsEmpty("WUMPETS_SHOTS"))
+            view.grabWindow().save(qEnvironmentVariable("WUMPETS_SHOTS") + "/" + name + ".png");
+    }
+
+    QQuickView view;
+    QQuickItem* root = nullptr;
+};
+
+}
+
+TEST_F(KitTest, ButtonsAreNamedAndAnswerTheKeyboardButNotWhenDisabled)
+{
+    show();
+    // What a screen reader (and the end-to-end tests) find each button by.
+    const auto accessible = [&](const char* name) { return QAccessible::queryAccessibleInterface(child(name)); };
+    ASSERT_TRUE(accessible("equip"));
+    EXPECT_EQ(accessible("equip")->text(QAccessible::Name), "Equip Now");
+    EXPECT_EQ(accessible("equip")->role(), QAccessible::Button);
+    EXPECT_EQ(accessible("refresh")->text(QAccessible::Name), "Refresh cloud skins"); // a symbol alone: its tooltip
+    QQuickItem* equip = child("equip");
+    equip->forceActiveFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(waitUntil([&] { return equip->hasActiveFocus(); }));
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QCoreApplication::sendEvent(&view, &press);
+    EXPECT_EQ(root->property("equipped").toInt(), 1);
+    QQuickItem* disabled = child("disabled");
+    disabled->forceActiveFocus(Qt::TabFocusReason);
+    QCoreApplication::sendEvent(&view, &press);
+    EXPECT_EQ(root->property("equipped").toInt(), 1);
+    shoot("kit-light");
+}
+
+TEST_F(KitTest, TheThemeFollowsTheDesktopPalette)
+{
+    const QPalette original = QGuiApplication::palette();
+    QPalette dark = original;
+    dark.setColor(QPalette::Window, QColor(0x1e, 0x1e, 0x1e));
+    dark.setColor(QPalette::WindowText, QColor(0xf0, 0xf0, 0xf0));
+    dark.setColor(QPalette::Button, QColor(0x3a, 0x3a, 0x3a));
+    int changes = 0;
+    QObject::connect(&Theme::shared(), &Theme::changed, [&] { ++changes; });
+    QGuiApplication::setPalette(dark);
+    EXPECT_GE(changes, 1);
+    EXPECT_TRUE(Theme::shared().isDark());
+    EXPECT_EQ(Theme::shared().purple(), QColor(0xBF5AF2));
+    EXPECT_EQ(Theme::shared().primary(), QColor(0xf0, 0xf0, 0xf0));
+    show();
+    shoot("kit-dark");
+    QGuiApplication::setPalette(original);
+    EXPECT_FALSE(Theme::shared().isDark());
+    EXPECT_EQ(Theme::shared().purple(), QColor(0xAF52DE));
+}
+
+TEST(Theme, TextStylesHaveTheirSizesAndWeights)
+{
+    const struct {
+        const char* style;
+        int size;
+        QFont::Weight weight;
+    } styles[] = {{"title", 22, QFont::Normal}, {"title2", 17, QFont::Normal}, {"title3", 15, QFont::Normal}, {"headline", 13, QFont::DemiBold},
+        {"subheadline", 11, QFont::Normal}, {"body", 13, QFont::Normal}, {"caption", 10, QFont::Normal}, {"caption2", 10, QFont::Light},
+        {"no such style", 13, QFont::Normal}};
+    for (const auto& style : styles) {
+        const QFont font = Theme::shared().font(QString::fromUtf8(style.style));
+        EXPECT_EQ(font.pixelSize(), style.size) << style.style;
+        EXPECT_EQ(font.weight(), style.weight) << style.style;
+    }
+    EXPECT_EQ(Theme::shared().font("body", "default", QFont::Bold).weight(), QFont::Bold);
+    EXPECT_TRUE(QFontInfo(Theme::shared().font("body", "monospaced")).fixedPitch());
+}
