@@ -1,0 +1,165 @@
+#include "BackendProcess.h"
+#include "EventWait.h"
+#include "Models/ActivityTracker.h"
+#include "Platform/ManualTimerSource.h"
+#include "Platform/SecureRandom.h"
+#include "Rewards/LootBoxResultHandler.h"
+#include "Rewards/LootBoxService.h"
+#include "Rewards/RewardManager.h"
+#include "SkinWorld.h"
+#include "TaskRunner.h"
+#include "UI/LootBoxOpening.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using Phase = LootBoxOpening::Phase;
+
+// The opening screen's logic on a real backend, with time moved by hand.
+class OpeningTest : public testing::Test {
+protected:
+    explicit OpeningTest(const QString& url = {})
+        : world(url.isEmpty() ? backend.url() : url, backend.anonKey())
+        , lootBoxes(*world.cloud, SecureRandom::shared(), world.clock)
+    {
+    }
+
+    std::unique_ptr<LootBoxOpening> open(QStringList owned = {})
+    {
+        return std::make_unique<LootBoxOpening>(
+            LootBoxOpening::Services{lootBoxes, *world.cloud, world.http, world.store.preferences(), world.notifications, timers}, owned,
+            [this](const LootBoxResult& result) { opened.append(result); });
+    }
+
+    BackendProcess backend;
+    SkinWorld world;
+    LootBoxService lootBoxes;
+    ManualTimerSource timers;
+    QList<LootBoxResult> opened;
+};
+
+class UnreachableOpeningTest : public OpeningTest {
+protected:
+    UnreachableOpeningTest()
+        : OpeningTest(QStringLiteral("http://127.0.0.1:9"))
+    {
+    }
+};
+
+}
+
+TEST_F(OpeningTest, ATapRunsTheTimelineOnceAndRevealsTheDraw)
+{
+    auto opening = open();
+    opening->tapBox();
+    opening->tapBox(); // a second tap starts nothing
+    EXPECT_EQ(opening->phase(), Phase::shaking);
+    QList<double> offsets;
+    for (int k = 0; k < 8; ++k) {
+        timers.advance(k == 0 ? 0 : 75); // t = 0.075 k s
+        offsets.append(opening->shakeOffset());
+        EXPECT_EQ(opening->showParticles(), 75 * k >= 300) << k; // the burst starts at 0.3 s
+    }
+    EXPECT_EQ(offsets, (QList<double>{12, -12, 12, -12, 12, -12, 12, -12}));
+    EXPECT_EQ(opening->phase(), Phase::shaking);
+    timers.advance(600 - timers.now());
+    EXPECT_EQ(opening->phase(), Phase::opening);
+    EXPECT_EQ(opening->shakeOffset(), 0);
+    EXPECT_EQ(opening->boxScale(), 1.5);
+    EXPECT_EQ(opening->boxOpacity(), 0);
+    EXPECT_TRUE(opened.isEmpty());
+    timers.advance(1100 - timers.now());
+    ASSERT_TRUE(waitUntil([&] { return opening->phase() == Phase::revealed; }, 10000));
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_EQ(opening->displayName(), opened.first().skin.displayName);
+    EXPECT_FALSE(opening->skinImage().isNull()); // the idle frame, fetched from the backend
+    EXPECT_FALSE(opening->showParticles());
+    EXPECT_EQ(opening->revealScale(), 1.0);
+    EXPECT_EQ(opening->revealOpacity(), 1.0);
+    EXPECT_TRUE(opening->isPresented());
+}
+
+TEST_F(OpeningTest, EquipStoresTheNameAnnouncesItAndCloses)
+{
+    auto opening = open();
+    QVariantMap announced;
+    world.notifications.observe("SkinDidChange", opening.get(), [&](const QVariantMap& info) { announced = info; });
+    opening->tapBox();
+    timers.advance(1100);
+    ASSERT_TRUE(waitUntil([&] { return opening->hasResult(); }, 10000));
+    opening->equip();
+    const QString name = opened.first().skin.name;
+    EXPECT_NE(name, opened.first().skin.id); // the name, which is what "selectedSkin" holds
+    EXPECT_EQ(world.store.preferences().string("selectedSkin"), name);
+    EXPECT_EQ(announced.value("skin").toString(), name);
+    EXPECT_FALSE(opening->isPresented());
+}
+
+TEST_F(OpeningTest, AnOwnedSkinIsADuplicateWithItsRefund)
+{
+    // Owning the whole catalogue makes every draw a duplicate.
+    QStringList everything;
+    for (const CloudSkin& skin : run(world.cloud->fetchSkinCatalog()).value.value_or(QList<CloudSkin>{}))
+        everything.append(skin.id);
+    ASSERT_FALSE(everything.isEmpty());
+    auto opening = open(everything);
+    opening->tapBox();
+    timers.advance(1100);
+    ASSERT_TRUE(waitUntil([&] { return opening->hasResult(); }, 10000));
+    EXPECT_TRUE(opening->isDuplicate());
+    EXPECT_EQ(opening->refundAmount(), LootBoxService::refundAmount(opened.first().skin.itemRarity()));
+    EXPECT_GT(opening->refundAmount(), 0);
+}
+
+TEST_F(UnreachableOpeningTest, NoDrawBringsTheBoxBackWithAMessage)
+{
+    auto opening = open();
+    opening->tapBox();
+    timers.advance(1100);
+    ASSERT_TRUE(waitUntil([&] { return opening->phase() == Phase::idle; }, 15000));
+    EXPECT_TRUE(opened.isEmpty()); // onOpen is never called without a result
+    EXPECT_TRUE(opening->isPresented());
+    EXPECT_FALSE(opening->errorMessage().isEmpty());
+    EXPECT_EQ(opening->boxOpacity(), 1.0);
+    opening->tapBox(); // and it can be tried again
+    EXPECT_EQ(opening->phase(), Phase::shaking);
+}
+
+TEST(LootBoxOpeningLook, EachRarityHasItsColourAndUnknownOnesLookCommon)
+{
+    const struct {
+        const char* rarity;
+        const char* colour;
+        const char* to;
+        const char* symbol;
+        const char* label;
+    } rows[] = {{"common", "gray", "gray", "circle.fill", "Common"}, {"uncommon", "green", "mint", "diamond.fill", "Uncommon"},
+        {"rare", "blue", "cyan", "star.fill", "Rare"}, {"legendary", "purple", "pink", "crown.fill", "Legendary"},
+        {"mythic", "yellow", "orange", "sparkles", "Mythic"}, {"shiny", "gray", "gray", "circle.fill", "Common"}};
+    for (const auto& row : rows) {
+        const LootBoxOpening::RarityStyle style = LootBoxOpening::rarityStyle(QString::fromUtf8(row.rarity));
+        EXPECT_EQ(style.colour, row.colour) << row.rarity;
+        EXPECT_EQ(style.gradientTo, row.to) << row.rarity;
+        EXPECT_EQ(style.symbol, row.symbol) << row.rarity;
+        EXPECT_EQ(style.label, row.label) << row.rarity;
+    }
+    EXPECT_EQ(LootBoxOpening::rarityStyle("common").gradientToOpacity, 0.7);
+}
+
+TEST_F(OpeningTest, TheHostCreditsARefundOrOwnsTheSkinAndFetchesItsFrames)
+{
+    RewardManager rewards(world.store.preferences(), world.clock, SecureRandom::shared(), world.http, QString());
+    const QList<CloudSkin> catalogue = run(world.cloud->fetchSkinCatalog()).value.value_or(QList<CloudSkin>{});
+    ASSERT_FALSE(catalogue.isEmpty());
+    const CloudSkin skin = catalogue.first();
+
+    LootBoxResultHandler::handle({skin, true, 900}, rewards, *world.cloud, world.notifications);
+    EXPECT_EQ(rewards.playerState().pawPoints, 900);
+    EXPECT_TRUE(rewards.playerState().ownedSkinIds.isEmpty());
+
+    LootBoxResultHandler::handle({skin, false, 0}, rewards, *world.cloud, world.notifications);
+    EXPECT_EQ(rewards.playerState().ownedSkinIds, QStringList{skin.id});
+    ASSERT_TRUE(waitUntil([&] { return world.skinsDidChangePosts == 1; }, 10000));
+    EXPECT_TRUE(world.cloud->isSkinCached(skin.id));
+}
