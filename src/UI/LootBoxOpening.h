@@ -42,6 +42,7 @@ class LootBoxOpening : public QObject {
     Q_PROPERTY(qint64 refundAmount READ refundAmount NOTIFY changed)
     Q_PROPERTY(QString rarity READ rarity NOTIFY changed)
     Q_PROPERTY(QImage skinImage READ skinImage NOTIFY changed)
+    Q_PROPERTY(bool hasSkinImage READ hasSkinImage NOTIFY changed)
 
 public:
     enum class Phase { idle, shaking, opening, revealed };
@@ -89,6 +90,7 @@ public:
     qint64 refundAmount() const { return m_result ? m_result->refundAmount : 0; }
     QString rarity() const { return m_result ? m_result->skin.rarity : QString(); }
     QImage skinImage() const { return m_skinImage; }
+    bool hasSkinImage() const { return !m_skinImage.isNull(); }
 
     // The box was tapped: starts the sequence, in phase idle only.
     Q_INVOKABLE void tapBox();

@@ -1,15 +1,21 @@
 #include "BackendProcess.h"
 #include "EventWait.h"
+#include "FixedRandom.h"
 #include "Models/ActivityTracker.h"
 #include "Platform/ManualTimerSource.h"
 #include "Platform/SecureRandom.h"
 #include "Rewards/LootBoxResultHandler.h"
 #include "Rewards/LootBoxService.h"
 #include "Rewards/RewardManager.h"
+#include "ScriptedServer.h"
 #include "SkinWorld.h"
 #include "TaskRunner.h"
 #include "UI/LootBoxOpening.h"
 
+#include <QBuffer>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickView>
 #include <gtest/gtest.h>
 
 namespace {
@@ -163,3 +169,91 @@ TEST_F(OpeningTest, TheHostCreditsARefundOrOwnsTheSkinAndFetchesItsFrames)
     ASSERT_TRUE(waitUntil([&] { return world.skinsDidChangePosts == 1; }, 10000));
     EXPECT_TRUE(world.cloud->isSkinCached(skin.id));
 }
+
+namespace {
+
+QByteArray pngOf(int side, QColor colour)
+{
+    QImage image(side, side, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    for (int y = side / 4; y < side - side / 8; ++y)
+        for (int x = side / 4; x < side - side / 4; ++x)
+            image.setPixelColor(x, y, colour);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+struct Reveal {
+    const char* rarity;
+    bool owned;
+    const char* badge;
+    const char* label;
+};
+
+class RevealTest : public testing::TestWithParam<Reveal> {};
+
+}
+
+TEST_P(RevealTest, TheScreenShowsTheCardOfTheDraw)
+{
+    // A catalogue of one skin of the rarity, so that the draw is known.
+    ScriptedServer server;
+    server.on("/rest/v1/skins", {200, catalogueJson({{"s1", QString::fromUtf8(GetParam().rarity), true}}, server.url() + "/f")});
+    server.on("/f/s1/idle.png", {200, pngOf(16, QColor(0x40, 0x90, 0xff)), "image/png"});
+    SkinWorld world(server.url(), "key");
+    // The top roll falls back to the one rarity in stock.
+    FixedRandom roll;
+    roll.doubles = {0.9999};
+    LootBoxService lootBoxes(*world.cloud, roll, world.clock);
+    ManualTimerSource timers;
+    LootBoxOpening opening({lootBoxes, *world.cloud, world.http, world.store.preferences(), world.notifications, timers},
+        GetParam().owned ? QStringList{"s1"} : QStringList{}, [](const LootBoxResult&) {});
+
+    QQuickView view;
+    view.engine()->addImportPath(QStringLiteral("qrc:/"));
+    view.setInitialProperties({{"opening", QVariant::fromValue(&opening)}});
+    view.setSource(QUrl(QStringLiteral("qrc:/Wumpets/UI/LootBoxOpeningView.qml")));
+    ASSERT_EQ(view.status(), QQuickView::Ready) << view.errors().value(0).toString().toStdString();
+    view.setResizeMode(QQuickView::SizeRootObjectToView);
+    view.resize(350, 500);
+    view.show();
+    ASSERT_TRUE(waitUntil([&] { return view.isExposed(); }));
+    const auto shot = [&](const QString& name) {
+        if (!qEnvironmentVariableIsEmpty("WUMPETS_SHOTS"))
+            view.grabWindow().save(qEnvironmentVariable("WUMPETS_SHOTS") + "/opening-" + name + ".png");
+    };
+    shot("idle");
+    // Return presses the main action: the box.
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QCoreApplication::sendEvent(&view, &enter);
+    EXPECT_EQ(opening.phase(), LootBoxOpening::Phase::shaking);
+    timers.advance(150);
+    shot("shaking");
+    timers.advance(950);
+    ASSERT_TRUE(waitUntil([&] { return opening.hasResult(); }, 10000));
+    waitUntil([] { return false; }, 700); // the spring settles
+    QQuickItem* root = view.rootObject();
+    const auto item = [&](const char* name) { return root->findChild<QQuickItem*>(QString::fromUtf8(name)); };
+    ASSERT_TRUE(item("badge"));
+    EXPECT_EQ(item("badge")->property("text").toString(), GetParam().badge);
+    EXPECT_EQ(item("rarity")->property("text").toString(), GetParam().label);
+    EXPECT_EQ(item("equip")->isVisible(), !GetParam().owned);
+    EXPECT_TRUE(item("close")->isVisible());
+    EXPECT_EQ(item("refund")->isVisible(), GetParam().owned);
+    if (GetParam().owned)
+        EXPECT_EQ(item("refund")->property("text").toString(),
+            QStringLiteral("+%1 points refunded").arg(LootBoxService::refundAmount(fromRawValue<ItemRarity>(GetParam().rarity).value_or(ItemRarity::common))));
+    shot(QString::fromUtf8(GetParam().rarity) + (GetParam().owned ? "-duplicate" : ""));
+    // Return again: equip a new skin, close a duplicate.
+    QCoreApplication::sendEvent(&view, &enter);
+    EXPECT_FALSE(opening.isPresented());
+    EXPECT_EQ(world.store.preferences().string("selectedSkin").has_value(), !GetParam().owned);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rarities, RevealTest,
+    testing::Values(Reveal{"common", false, "NEW!", "Common"}, Reveal{"uncommon", false, "NEW!", "Uncommon"}, Reveal{"rare", true, "DUPLICATE", "Rare"},
+        Reveal{"legendary", false, "NEW!", "Legendary"}, Reveal{"mythic", false, "NEW!", "Mythic"}, Reveal{"shiny", false, "NEW!", "Common"}),
+    [](const auto& info) { return std::string(info.param.rarity) + (info.param.owned ? "Duplicate" : ""); });
