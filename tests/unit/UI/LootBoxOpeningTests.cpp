@@ -11,6 +11,7 @@
 #include "SkinWorld.h"
 #include "TaskRunner.h"
 #include "UI/LootBoxOpening.h"
+#include "UI/SkinGridBackground.h"
 
 #include <QBuffer>
 #include <QQmlEngine>
@@ -257,3 +258,43 @@ INSTANTIATE_TEST_SUITE_P(Rarities, RevealTest,
     testing::Values(Reveal{"common", false, "NEW!", "Common"}, Reveal{"uncommon", false, "NEW!", "Uncommon"}, Reveal{"rare", true, "DUPLICATE", "Rare"},
         Reveal{"legendary", false, "NEW!", "Legendary"}, Reveal{"mythic", false, "NEW!", "Mythic"}, Reveal{"shiny", false, "NEW!", "Common"}),
     [](const auto& info) { return std::string(info.param.rarity) + (info.param.owned ? "Duplicate" : ""); });
+
+TEST(SkinGridBackground, CellsTakeTheImagesInTurn)
+{
+    // 24 images over 8 x 6 cells: 0 to 23 twice over.
+    EXPECT_EQ(SkinGridBackground::imageIndex(0, 0, 8, 24), 0);
+    EXPECT_EQ(SkinGridBackground::imageIndex(2, 7, 8, 24), 23);
+    EXPECT_EQ(SkinGridBackground::imageIndex(3, 0, 8, 24), 0);
+    EXPECT_EQ(SkinGridBackground::imageIndex(5, 7, 8, 24), 23);
+    // One image fills every cell; none leaves them all empty.
+    for (const auto& [row, column] : {std::pair{0, 0}, std::pair{4, 5}})
+        EXPECT_EQ(SkinGridBackground::imageIndex(row, column, 8, 1), 0);
+    EXPECT_FALSE(SkinGridBackground::imageIndex(1, 3, 8, 0));
+}
+
+TEST(SkinGridBackground, LoadsTheFirst24IdleFramesAndSkipsWhatCannotBeHad)
+{
+    ScriptedServer server;
+    QList<std::tuple<QString, QString, bool>> rows;
+    for (int i = 0; i < 30; ++i) {
+        const QString id = QStringLiteral("s%1").arg(i);
+        rows.append({id, "common", true});
+        // One frame is not a picture and one is missing: both are skipped.
+        if (i == 3)
+            server.on("/f/" + id + "/idle.png", {200, "not a picture", "image/png"});
+        else if (i != 5)
+            server.on("/f/" + id + "/idle.png", {200, pngOf(8, Qt::red), "image/png"});
+    }
+    server.on("/rest/v1/skins", {200, catalogueJson(rows, server.url() + "/f")});
+    SkinWorld world(server.url(), "key");
+    const auto images = run(SkinGridBackground::loadImages(*world.cloud, world.http));
+    ASSERT_TRUE(images.ok()) << images.error.toStdString();
+    EXPECT_EQ(images.value->size(), 22); // the first 24, less the two that fail
+    EXPECT_EQ(server.hits("/f/s24/idle.png"), 0);
+
+    SkinWorld nowhere("http://127.0.0.1:9", "key");
+    testing::internal::CaptureStdout();
+    const auto none = run(SkinGridBackground::loadImages(*nowhere.cloud, nowhere.http));
+    EXPECT_NE(testing::internal::GetCapturedStdout().find("Failed to load skin images: "), std::string::npos);
+    EXPECT_TRUE(none.value->isEmpty());
+}
