@@ -43,9 +43,11 @@ QVariantMap LootBoxOpening::rarityLook(const QString& rarity)
         {QStringLiteral("symbol"), style.symbol}, {QStringLiteral("label"), style.label}};
 }
 
-LootBoxOpening::LootBoxOpening(Services services, QStringList ownedSkinIds, std::function<void(const LootBoxResult&)> onOpen, QObject* parent)
+LootBoxOpening::LootBoxOpening(Services services, QStringList ownedSkinIds, std::function<void(const LootBoxResult&)> onOpen, QObject* parent,
+    double shakeAmplitude)
     : QObject(parent)
     , m_services(services)
+    , m_shakeAmplitude(shakeAmplitude)
     , m_ownedSkinIds(std::move(ownedSkinIds))
     , m_onOpen(std::move(onOpen))
 {
@@ -69,7 +71,7 @@ void LootBoxOpening::tapBox()
     m_boxOpacity = 1.0;
     Q_EMIT changed();
     for (int k = 0; k < shakes; ++k)
-        at(shakeStepMs * k, [this, k] { m_shakeOffset = k % 2 == 1 ? -12 : 12; });
+        at(shakeStepMs * k, [this, k] { m_shakeOffset = k % 2 == 1 ? -m_shakeAmplitude : m_shakeAmplitude; });
     at(burstMs, [this] { m_showParticles = true; });
     at(openingMs, [this] {
         m_phase = Phase::opening;

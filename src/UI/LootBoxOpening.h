@@ -72,7 +72,9 @@ public:
     };
 
     // ownedSkinIds: the player's skins when the screen is made; onOpen gets the drawn result once.
-    LootBoxOpening(Services services, QStringList ownedSkinIds, std::function<void(const LootBoxResult&)> onOpen, QObject* parent = nullptr);
+    // The box shakes shakeAmplitude points each way (the onboarding's box shakes harder).
+    LootBoxOpening(Services services, QStringList ownedSkinIds, std::function<void(const LootBoxResult&)> onOpen, QObject* parent = nullptr,
+        double shakeAmplitude = 12);
 
     Phase phase() const { return m_phase; }
     bool isPresented() const { return m_isPresented; }
@@ -110,6 +112,7 @@ private:
     void at(int ms, std::function<void()> step);
 
     Services m_services;
+    double m_shakeAmplitude;
     QStringList m_ownedSkinIds;
     std::function<void(const LootBoxResult&)> m_onOpen;
     Phase m_phase = Phase::idle;

@@ -1,0 +1,105 @@
+#include "BackendProcess.h"
+#include "EventWait.h"
+#include "Platform/ManualTimerSource.h"
+#include "Platform/SecureRandom.h"
+#include "Rewards/LootBoxService.h"
+#include "Rewards/RewardManager.h"
+#include "ScriptedServer.h"
+#include "SkinWorld.h"
+#include "UI/Onboarding.h"
+
+#include <QFile>
+#include <gtest/gtest.h>
+
+namespace {
+
+// The first-run flow on a real store and a backend: the welcome, the free box, and equipping.
+class OnboardingFlow {
+public:
+    explicit OnboardingFlow(const QString& url, const QByteArray& key = "key")
+        : world(url, key)
+        , lootBoxes(*world.cloud, SecureRandom::shared(), world.clock)
+        , rewards(world.store.preferences(), world.clock, SecureRandom::shared(), world.http, QString())
+        , onboarding({{lootBoxes, *world.cloud, world.http, world.store.preferences(), world.notifications, timers}, rewards,
+                         world.launchSkinManager(), logDir.filePath("onboarding.log")},
+              [this] { ++completed; })
+    {
+        world.notifications.observe("SkinDidChange", &onboarding, [this](const QVariantMap& info) { equipped = info.value("skin").toString(); });
+    }
+
+    // From the welcome to the revealed card.
+    bool openTheFreeBox()
+    {
+        onboarding.openGift();
+        onboarding.lootBox()->tapBox();
+        timers.advance(1100);
+        return waitUntil([&] { return onboarding.phase() == Onboarding::Phase::skinRevealed; }, 10000);
+    }
+    QString log() const
+    {
+        QFile file(logDir.filePath("onboarding.log"));
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    }
+
+    QTemporaryDir logDir;
+    SkinWorld world;
+    ManualTimerSource timers;
+    LootBoxService lootBoxes;
+    RewardManager rewards;
+    Onboarding onboarding;
+    int completed = 0;
+    QString equipped;
+};
+
+}
+
+TEST(Onboarding, TheFreeBoxIsWonEquippedAndClaimedOnlyAtTheEnd)
+{
+    BackendProcess backend;
+    OnboardingFlow flow(backend.url(), backend.anonKey());
+    EXPECT_EQ(flow.onboarding.phase(), Onboarding::Phase::welcome);
+    testing::internal::CaptureStdout();
+    ASSERT_TRUE(flow.openTheFreeBox());
+    EXPECT_FALSE(flow.onboarding.lootBox()->isDuplicate()); // nothing counts as owned
+    EXPECT_FALSE(flow.rewards.playerState().hasClaimedFreeLootBox); // not before "EQUIP & START"
+    const CloudSkin skin = flow.onboarding.lootBox()->result()->skin;
+
+    flow.onboarding.equipAndComplete();
+    flow.onboarding.equipAndComplete(); // a second press starts nothing
+    ASSERT_TRUE(waitUntil([&] { return flow.completed > 0; }, 15000));
+    const std::string output = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(flow.completed, 1);
+    EXPECT_TRUE(flow.rewards.playerState().hasClaimedFreeLootBox);
+    EXPECT_EQ(flow.rewards.playerState().ownedSkinIds, QStringList{skin.id});
+    EXPECT_EQ(flow.world.store.preferences().string("selectedSkin"), skin.name);
+    EXPECT_EQ(flow.equipped, skin.name);
+    EXPECT_TRUE(flow.world.cloud->isSkinCached(skin.id));
+    const QStringList lines = {QStringLiteral("[Onboarding] Equipping skin: %1 (id: %2)").arg(skin.name, skin.id),
+        "[Onboarding] Starting skin download task...", "[Onboarding] Downloading skin files...", "[Onboarding] Skin cached successfully",
+        "[Onboarding] Refreshing SkinManager...", "[Onboarding] SkinManager refreshed", "[Onboarding] Setting selectedSkin to: " + skin.name,
+        "[Onboarding] Posting SkinDidChange notification", "[Onboarding] Complete! Calling onComplete()"};
+    qsizetype at = 0;
+    for (const QString& line : lines) {
+        at = flow.log().indexOf(line, at);
+        EXPECT_GE(at, 0) << line.toStdString(); // in this order, in the log file
+        EXPECT_NE(output.find(line.toStdString()), std::string::npos) << line.toStdString();
+    }
+}
+
+TEST(Onboarding, AFailedDownloadStillCompletesWithTheSkinOwnedButNotEquipped)
+{
+    // A catalogue whose frames cannot be fetched.
+    ScriptedServer server;
+    server.on("/rest/v1/skins", {200, catalogueJson({{"s1", "rare", true}}, server.url() + "/missing")});
+    OnboardingFlow flow(server.url());
+    testing::internal::CaptureStdout();
+    ASSERT_TRUE(flow.openTheFreeBox());
+    flow.onboarding.equipAndComplete();
+    ASSERT_TRUE(waitUntil([&] { return flow.completed > 0; }, 15000));
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(flow.rewards.playerState().ownedSkinIds, QStringList{"s1"});
+    EXPECT_TRUE(flow.rewards.playerState().hasClaimedFreeLootBox);
+    EXPECT_FALSE(flow.world.store.preferences().string("selectedSkin"));
+    EXPECT_TRUE(flow.equipped.isEmpty());
+    EXPECT_TRUE(flow.log().contains("[Onboarding] ERROR: Failed to cache skin: "));
+}
