@@ -90,7 +90,8 @@ TEST(Onboarding, AFailedDownloadStillCompletesWithTheSkinOwnedButNotEquipped)
 {
     // A catalogue whose frames cannot be fetched.
     ScriptedServer server;
-    server.on("/rest/v1/skins", {200, catalogueJson({{"s1", "rare", true}}, server.url() + "/missing")});
+    // One common skin: whatever the roll, the draw falls back to it.
+    server.on("/rest/v1/skins", {200, catalogueJson({{"s1", "common", true}}, server.url() + "/missing")});
     OnboardingFlow flow(server.url());
     testing::internal::CaptureStdout();
     ASSERT_TRUE(flow.openTheFreeBox());
