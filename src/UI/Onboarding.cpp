@@ -24,6 +24,41 @@ Onboarding::Onboarding(Services services, std::function<void()> onComplete, QObj
     });
 }
 
+QColor Onboarding::rarityColour(const QString& rarity)
+{
+    if (rarity == QLatin1String("uncommon"))
+        return QColor::fromRgbF(0.4f, 0.9f, 0.4f);
+    if (rarity == QLatin1String("rare"))
+        return QColor::fromRgbF(0.0f, 1.0f, 1.0f);
+    if (rarity == QLatin1String("legendary"))
+        return QColor::fromRgbF(0.7f, 0.5f, 0.9f);
+    if (rarity == QLatin1String("mythic"))
+        return QColor::fromRgbF(1.0f, 0.867f, 0.0f);
+    return QColor(0x8E8E93);
+}
+
+void Onboarding::showSkinsIn(SkinGridBackground* grid)
+{
+    m_grids.append(grid);
+    grid->setImages(m_gridImages);
+    if (!m_gridLoading) {
+        m_gridLoading = true;
+        loadGrid(this);
+    }
+}
+
+QCoro::Task<void> Onboarding::loadGrid(QPointer<Onboarding> self)
+{
+    const QList<QImage> images = co_await SkinGridBackground::loadImages(self->m_services.opening.cloud, self->m_services.opening.http);
+    if (!self)
+        co_return;
+    self->m_gridImages = images;
+    for (const QPointer<SkinGridBackground>& grid : std::as_const(self->m_grids)) {
+        if (grid)
+            grid->setImages(images);
+    }
+}
+
 void Onboarding::openGift()
 {
     if (m_phase != Phase::welcome)

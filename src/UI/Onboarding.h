@@ -1,7 +1,9 @@
 #pragma once
 
 #include "UI/LootBoxOpening.h"
+#include "UI/SkinGridBackground.h"
 
+#include <QPointer>
 #include <QObject>
 #include <QCoroTask>
 #include <QtQml/qqmlregistration.h>
@@ -39,6 +41,11 @@ public:
     LootBoxOpening* lootBox() const { return m_lootBox; }
     bool isEquipping() const { return m_equipping; }
 
+    // The colour of a rarity on these screens; an unknown rarity is common (gray).
+    Q_INVOKABLE static QColor rarityColour(const QString& rarity);
+    // Fills the backdrop's grid with the catalogue's idle frames, loading them the first time.
+    Q_INVOKABLE void showSkinsIn(SkinGridBackground* grid);
+
     // The gift button: on to the free box.
     Q_INVOKABLE void openGift();
     // "EQUIP & START", once the box is revealed.
@@ -49,6 +56,7 @@ Q_SIGNALS:
 
 private:
     static QCoro::Task<void> fetchAndEquip(QPointer<Onboarding> self, CloudSkin skin, QString logPath);
+    static QCoro::Task<void> loadGrid(QPointer<Onboarding> self);
     void complete();
 
     Services m_services;
@@ -56,4 +64,7 @@ private:
     LootBoxOpening* m_lootBox;
     Phase m_phase = Phase::welcome;
     bool m_equipping = false;
+    bool m_gridLoading = false;
+    QList<QImage> m_gridImages;
+    QList<QPointer<SkinGridBackground>> m_grids;
 };

@@ -9,6 +9,9 @@
 #include "UI/Onboarding.h"
 
 #include <QFile>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickView>
 #include <gtest/gtest.h>
 
 namespace {
@@ -103,4 +106,46 @@ TEST(Onboarding, AFailedDownloadStillCompletesWithTheSkinOwnedButNotEquipped)
     EXPECT_FALSE(flow.world.store.preferences().string("selectedSkin"));
     EXPECT_TRUE(flow.equipped.isEmpty());
     EXPECT_TRUE(flow.log().contains("[Onboarding] ERROR: Failed to cache skin: "));
+}
+
+TEST(OnboardingView, ReturnGoesThroughGiftBoxAndEquip)
+{
+    BackendProcess backend;
+    OnboardingFlow flow(backend.url(), backend.anonKey());
+    QQuickView view;
+    view.engine()->addImportPath(QStringLiteral("qrc:/"));
+    view.setInitialProperties({{"onboarding", QVariant::fromValue(&flow.onboarding)}});
+    view.setSource(QUrl(QStringLiteral("qrc:/Wumpets/UI/OnboardingView.qml")));
+    ASSERT_EQ(view.status(), QQuickView::Ready) << view.errors().value(0).toString().toStdString();
+    view.resize(400, 500);
+    view.show();
+    ASSERT_TRUE(waitUntil([&] { return view.isExposed(); }));
+    const auto shot = [&](const QString& name) {
+        if (!qEnvironmentVariableIsEmpty("WUMPETS_SHOTS"))
+            view.grabWindow().save(qEnvironmentVariable("WUMPETS_SHOTS") + "/onboarding-" + name + ".png");
+    };
+    const auto pressReturn = [&] {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QCoreApplication::sendEvent(&view, &press);
+    };
+    waitUntil([] { return false; }, 900); // the welcome fades in, and the grid's frames arrive
+    shot("welcome");
+    pressReturn();
+    EXPECT_EQ(flow.onboarding.phase(), Onboarding::Phase::openingBox);
+    waitUntil([] { return false; }, 100);
+    shot("box");
+    pressReturn();
+    EXPECT_EQ(flow.onboarding.lootBox()->phase(), LootBoxOpening::Phase::shaking);
+    flow.timers.advance(1100);
+    ASSERT_TRUE(waitUntil([&] { return flow.onboarding.phase() == Onboarding::Phase::skinRevealed; }, 10000));
+    waitUntil([] { return false; }, 700);
+    shot("revealed");
+    QQuickItem* name = view.rootObject()->findChild<QQuickItem*>("skinName");
+    ASSERT_TRUE(name);
+    EXPECT_EQ(name->property("text").toString(), flow.onboarding.lootBox()->displayName().toUpper());
+    testing::internal::CaptureStdout();
+    pressReturn();
+    ASSERT_TRUE(waitUntil([&] { return flow.completed == 1; }, 15000));
+    testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(flow.rewards.playerState().hasClaimedFreeLootBox);
 }
