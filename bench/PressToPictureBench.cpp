@@ -17,6 +17,7 @@
 #include "Platform/Realtime/RealtimeClient.h"
 #include "Platform/SecureRandom.h"
 #include "Platform/SystemClock.h"
+#include "Rewards/LootBoxService.h"
 #include "Rewards/RewardManager.h"
 
 #include <QApplication>
@@ -47,8 +48,10 @@ void BM_PressToPicture(benchmark::State& state)
     RealtimeClient client(config.backendURL, QString());
     PlayerNameManager names(preferences, SecureRandom::shared());
     RealtimeManager realtime(client, preferences, skins, names, SecureRandom::shared());
+    LootBoxService lootBoxes(cloud, SecureRandom::shared(), SystemClock::shared());
+    rewards.markFreeLootBoxClaimed(); // the normal start, not the first-run welcome
     AppDelegate delegate({tracker, rewards, skins, realtime, preferences, notifications,
-        QCoreApplication::applicationDirPath() + QStringLiteral("/../share/wumpets")});
+        QCoreApplication::applicationDirPath() + QStringLiteral("/../share/wumpets"), lootBoxes, cloud, http});
     delegate.applicationDidFinishLaunching(); // the window and the desktop-wide input monitor
     FloatingWindow* window = delegate.characterWindow();
     Display* display = XOpenDisplay(nullptr);

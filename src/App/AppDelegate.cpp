@@ -1,6 +1,7 @@
 #include "App/AppDelegate.h"
 
 #include "App/FloatingWindow.h"
+#include "App/OnboardingLog.h"
 #include "App/ResizeHandleView.h"
 #include "App/ScreenCoordinates.h"
 #include "App/WindowGeometry.h"
@@ -12,13 +13,16 @@
 #include "Platform/Log.h"
 #include "Platform/NotificationCenter.h"
 #include "Platform/Preferences.h"
+#include "Platform/TimerSource.h"
 #include "Rewards/RewardManager.h"
+#include "UI/Onboarding.h"
 
 #include <QBitmap>
 #include <QGuiApplication>
 #include <QImage>
 #include <QQmlEngine>
 #include <QQuickItem>
+#include <QScreen>
 
 namespace {
 
@@ -52,11 +56,69 @@ void AppDelegate::applicationDidFinishLaunching()
     Log::line(QStringLiteral("[DEBUG] ownedSkinIds: ") + quotedList(state.ownedSkinIds));
     Log::line(QStringLiteral("[DEBUG] ownedSkinIds.isEmpty: ") + boolText(state.ownedSkinIds.isEmpty()));
     tellAboutUnreadableProgress();
-    // The first-run welcome is not built yet; everybody gets the normal set-up.
+    if (!state.hasClaimedFreeLootBox && state.ownedSkinIds.isEmpty()) {
+        Log::line(QStringLiteral("[DEBUG] Showing onboarding!"));
+        showOnboarding();
+        return;
+    }
     Log::line(QStringLiteral("[DEBUG] Skipping onboarding, setting up normal app"));
+    setupNormalApp();
+}
+
+void AppDelegate::setupNormalApp()
+{
     setupCharacterWindow();
     checkAccessibilityAndSetupMonitor();
     m_services.notifications.observe(QStringLiteral("SkinDidChange"), this, [this](const QVariantMap& info) { skinDidChange(info); });
+}
+
+void AppDelegate::showOnboarding()
+{
+    Log::line(QStringLiteral("[DEBUG] showOnboarding() called"));
+    m_onboarding = new Onboarding(
+        {{m_services.lootBoxes, m_services.cloud, m_services.http, m_services.preferences, m_services.notifications, TimerSource::system()},
+            m_services.rewards, m_services.skins, OnboardingLog::defaultPath},
+        [self = QPointer<AppDelegate>(this)] {
+            QMetaObject::invokeMethod(self, [self] {
+                if (self)
+                    self->onboardingComplete();
+            }, Qt::QueuedConnection);
+        },
+        this);
+    m_onboardingWindow = std::make_unique<QQuickView>();
+    QQuickView& window = *m_onboardingWindow;
+    // A title bar but no close button: the welcome ends only through its own steps.
+    window.setFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    window.setTitle(QStringLiteral("Welcome to Flumbo Zomps"));
+    window.setResizeMode(QQuickView::SizeRootObjectToView);
+    window.engine()->addImportPath(QStringLiteral("qrc:/"));
+    window.setInitialProperties({{QStringLiteral("onboarding"), QVariant::fromValue(m_onboarding)}});
+    window.setSource(QUrl(QStringLiteral("qrc:/Wumpets/UI/OnboardingView.qml")));
+    if (window.status() == QQuickView::Error) {
+        for (const QQmlError& error : window.errors())
+            Log::line(QStringLiteral("Could not load the onboarding view: ") + error.toString());
+    }
+    const QSize size(400, 500);
+    const QRect screen = window.screen() ? window.screen()->availableGeometry() : QRect(QPoint(0, 0), size);
+    window.setGeometry(QRect(screen.center() - QPoint(size.width() / 2, size.height() / 2), size));
+    Log::line(QStringLiteral("[DEBUG] Making onboarding window key and ordering front"));
+    window.show();
+    window.raise();
+    window.requestActivate();
+    Log::line(QStringLiteral("[DEBUG] Onboarding window should now be visible"));
+}
+
+void AppDelegate::onboardingComplete()
+{
+    if (m_onboardingWindow) {
+        m_onboardingWindow->hide();
+        m_onboardingWindow.release()->deleteLater(); // the view may still be inside its own signal
+    }
+    if (m_onboarding) {
+        m_onboarding->deleteLater();
+        m_onboarding = nullptr;
+    }
+    setupNormalApp();
 }
 
 void AppDelegate::tellAboutUnreadableProgress()
@@ -127,7 +189,8 @@ bool AppDelegate::isOnCharacter(const QPoint& globalPosition) const
 
 void AppDelegate::handleGlobalEvent(const InputEvent& event)
 {
-    if (isOwnWindowActive())
+    // Nothing is counted during the first-run welcome (the monitor only starts after it, too).
+    if (isOwnWindowActive() || m_onboardingWindow)
         return;
     const QPointer<AppDelegate> self(this);
     CharacterSprite* sprite = m_characterScene ? m_characterScene->characterSprite() : nullptr;

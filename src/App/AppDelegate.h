@@ -5,6 +5,7 @@
 #include "Platform/Input/InputEvent.h"
 
 #include <QObject>
+#include <QQuickView>
 #include <QPointer>
 #include <QRectF>
 #include <QVariantMap>
@@ -12,6 +13,10 @@
 #include <optional>
 
 class ActivityTracker;
+class CloudSkinService;
+class HttpAccess;
+class LootBoxService;
+class Onboarding;
 class CharacterScene;
 class FloatingWindow;
 class NotificationCenter;
@@ -34,12 +39,20 @@ public:
         Preferences& preferences;
         NotificationCenter& notifications;
         QString resourceDir;
+        // What the first-run screens draw the free box with.
+        LootBoxService& lootBoxes;
+        CloudSkinService& cloud;
+        HttpAccess& http;
     };
 
     explicit AppDelegate(Services services, QObject* parent = nullptr);
     ~AppDelegate() override;
 
     void applicationDidFinishLaunching();
+    // The first-run welcome in a window of its own; nothing else runs until it completes.
+    void showOnboarding();
+    void onboardingComplete();
+    QQuickView* onboardingWindow() const { return m_onboardingWindow.get(); }
     void setupCharacterWindow();
     void checkAccessibilityAndSetupMonitor();
     // One observed press: animate at once, then count and broadcast, each in its own task.
@@ -51,6 +64,7 @@ public:
     CharacterScene* characterScene() const { return m_characterScene; }
 
 private:
+    void setupNormalApp();
     // A desktop notification when the player's progress was unreadable and a fresh one started.
     void tellAboutUnreadableProgress();
     void skinDidChange(const QVariantMap& userInfo);
@@ -65,4 +79,6 @@ private:
     QPointer<CharacterScene> m_characterScene;
     ResizeHandleView* m_resizeHandle = nullptr;
     std::optional<GlobalEventMonitor> m_eventMonitor;
+    std::unique_ptr<QQuickView> m_onboardingWindow;
+    Onboarding* m_onboarding = nullptr;
 };

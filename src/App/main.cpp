@@ -2,13 +2,16 @@
 #include "App/AppDelegate.h"
 #include "App/ApplicationEnvironment.h"
 #include "App/SingleInstance.h"
+#include "Character/CloudSkinService.h"
 #include "Character/SkinManager.h"
 #include "Models/ActivityTracker.h"
 #include "Multiplayer/RealtimeManager.h"
 #include "Platform/Error.h"
+#include "Platform/HttpAccess.h"
 #include "Platform/NotificationCenter.h"
 #include "Platform/Paths.h"
 #include "Platform/Preferences.h"
+#include "Rewards/LootBoxService.h"
 #include "Rewards/RewardManager.h"
 
 #include <QApplication>
@@ -44,7 +47,8 @@ int main(int argc, char** argv)
     ActivityTracker& tracker = ActivityTracker::shared();
     RewardManager& rewards = RewardManager::shared();
     AppDelegate appDelegate({tracker, rewards, SkinManager::shared(), RealtimeManager::shared(), Preferences::shared(),
-        NotificationCenter::shared(), QApplication::applicationDirPath() + QStringLiteral("/../share/wumpets")});
+        NotificationCenter::shared(), QApplication::applicationDirPath() + QStringLiteral("/../share/wumpets"), LootBoxService::shared(),
+        CloudSkinService::shared(), HttpAccess::shared()});
     delegate = &appDelegate;
     appDelegate.applicationDidFinishLaunching();
     return app.exec();

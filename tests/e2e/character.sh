@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# The real application and backend under Xvfb with a fresh profile: typed keys and clicks in
-# another place are counted, credited and shown. Usage: character.sh WUMPETS WUMPETS_BACKEND
+# The real application and backend under Xvfb with a fresh profile: the first-run welcome gives a
+# skin, then typed keys and clicks in another place are counted, credited and shown. Usage: character.sh WUMPETS WUMPETS_BACKEND
 set -euo pipefail
 app=$1
 backend=$2
@@ -21,8 +21,30 @@ printf '{"backendURL":"%s","anonKey":"%s"}\n' "$url" "$key" > "$XDG_CONFIG_HOME/
 "$app" > "$work/app.log" 2>&1 &
 app_pid=$!
 pids+=($app_pid)
-for _ in $(seq 100); do grep -q 'Skipping onboarding' "$work/app.log" && break; sleep 0.1; done
+# A new player is welcomed first, and nothing is counted meanwhile. Without a window manager keys
+# go to the window under the pointer: the welcome is centred on the 1280 x 800 screen.
+for _ in $(seq 100); do grep -q 'Onboarding window should now be visible' "$work/app.log" && break; sleep 0.1; done
+grep -q 'Showing onboarding!' "$work/app.log" || fail "no onboarding for a new player"
+sleep 1
+xdotool mousemove 640 400
+for _ in $(seq 5); do xdotool key --delay 30 q; done
+xdotool key Return        # OPEN YOUR GIFT
+sleep 0.5
+xdotool key Return        # the box
+sleep 2.5                 # shake, burst, draw and reveal
+xdotool key Return        # EQUIP & START
+for _ in $(seq 100); do grep -q 'Complete! Calling onComplete()' "$work/app.log" && break; sleep 0.1; done
+grep -q 'Complete! Calling onComplete()' "$work/app.log" || fail "onboarding did not complete"
 sleep 1.5
+
+store=$XDG_DATA_HOME/Wumpets/preferences.sqlite3
+query() { sqlite3 "$store" "SELECT $1 FROM preferences WHERE key = '$2'"; }
+[ "$(query "json_extract(value, '$.hasClaimedFreeLootBox')" playerStateV2)" = 1 ] || fail "the free box is not claimed: $(query value playerStateV2)"
+[ "$(query "json_array_length(value, '$.ownedSkinIds')" playerStateV2)" = 1 ] || fail "not exactly one skin owned"
+won=$(query "json_extract(value, '$.ownedSkinIds[0]')" playerStateV2)
+worn=$(query value selectedSkin)
+grep -q "Equipping skin: $worn (id: $won)" "$work/app.log" || fail "selectedSkin $worn is not the name of the skin won ($won)"
+[ "$(ls "$XDG_CACHE_HOME/Wumpets/SkinCache/$won" | wc -l)" = 4 ] || fail "the won skin's frames are not cached"
 
 # Twenty keys and five clicks, none of them on the character.
 for _ in $(seq 20); do xdotool key --delay 30 x; done
@@ -30,8 +52,6 @@ xdotool mousemove 200 200
 for _ in $(seq 5); do xdotool click 1; sleep 0.05; done
 sleep 1.5
 
-store=$XDG_DATA_HOME/Wumpets/preferences.sqlite3
-query() { sqlite3 "$store" "SELECT $1 FROM preferences WHERE key = '$2'"; }
 today=$(date +%F)
 [ "$(query "json_extract(value, '$.totalKeystrokes')" activityTrackerData)" = 20 ] || fail "keystrokes: $(query value activityTrackerData)"
 [ "$(query "json_extract(value, '$.totalClicks')" activityTrackerData)" = 5 ] || fail "clicks"

@@ -9,6 +9,7 @@
 #include "Multiplayer/RealtimeManager.h"
 #include "Platform/Realtime/RealtimeClient.h"
 #include "Platform/SecureRandom.h"
+#include "Rewards/LootBoxService.h"
 #include "Rewards/RewardManager.h"
 #include "SkinWorld.h"
 
@@ -49,8 +50,10 @@ class DelegateTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        delegate = std::make_unique<AppDelegate>(AppDelegate::Services{
-            tracker, rewards, world.launchSkinManager(), realtime, world.store.preferences(), world.notifications, resources.path()});
+        // A player past the first run: the normal start.
+        rewards.markFreeLootBoxClaimed();
+        delegate = std::make_unique<AppDelegate>(AppDelegate::Services{tracker, rewards, world.launchSkinManager(), realtime,
+            world.store.preferences(), world.notifications, resources.path(), lootBoxes, *world.cloud, world.http});
         delegate->setupCharacterWindow();
     }
 
@@ -80,6 +83,7 @@ protected:
     RealtimeClient client{"http://127.0.0.1:9", "key"};
     PlayerNameManager names{world.store.preferences(), SecureRandom::shared()};
     RealtimeManager realtime{client, world.store.preferences(), *world.skins, names, SecureRandom::shared()};
+    LootBoxService lootBoxes{*world.cloud, SecureRandom::shared(), world.clock};
     std::unique_ptr<AppDelegate> delegate;
 };
 
@@ -211,4 +215,34 @@ TEST_F(DelegateTest, AChosenSkinIsShownAtOnce)
     EXPECT_EQ(sprite->frameSource(), QUrl::fromLocalFile(skinFolder.filePath("idle.png")));
     world.notifications.post("SkinDidChange", {{"skin", 7}}); // not a name: ignored
     EXPECT_EQ(sprite->currentSkinName(), "blue_one_1");
+}
+
+TEST_F(DelegateTest, ANewPlayerGetsOnlyTheWelcomeUntilItCompletes)
+{
+    TempStore freshStore;
+    RewardManager freshRewards(freshStore.preferences(), world.clock, SecureRandom::shared(), world.http, QString());
+    ActivityTracker freshTracker(freshStore.preferences(), world.clock, freshRewards);
+    AppDelegate firstRun({freshTracker, freshRewards, *world.skins, realtime, freshStore.preferences(), world.notifications, resources.path(),
+        lootBoxes, *world.cloud, world.http});
+    testing::internal::CaptureStdout();
+    firstRun.applicationDidFinishLaunching();
+    const std::string output = testing::internal::GetCapturedStdout();
+    for (const char* line : {"[DEBUG] Showing onboarding!", "[DEBUG] showOnboarding() called",
+             "[DEBUG] Making onboarding window key and ordering front", "[DEBUG] Onboarding window should now be visible"})
+        EXPECT_NE(output.find(line), std::string::npos) << line;
+    ASSERT_TRUE(firstRun.onboardingWindow());
+    EXPECT_EQ(firstRun.onboardingWindow()->title(), "Welcome to Flumbo Zomps");
+    EXPECT_EQ(firstRun.onboardingWindow()->size(), QSize(400, 500));
+    EXPECT_FALSE(firstRun.onboardingWindow()->flags() & Qt::WindowCloseButtonHint);
+    EXPECT_EQ(firstRun.onboardingWindow()->status(), QQuickView::Ready);
+    EXPECT_FALSE(firstRun.characterWindow()); // nothing else, and nothing is counted
+    firstRun.handleGlobalEvent({InputEvent::Kind::keyDown, std::nullopt});
+    waitUntil([] { return false; }, 50);
+    EXPECT_EQ(freshTracker.totalKeystrokes(), 0);
+
+    testing::internal::CaptureStdout();
+    firstRun.onboardingComplete();
+    testing::internal::GetCapturedStdout();
+    EXPECT_FALSE(firstRun.onboardingWindow());
+    EXPECT_TRUE(firstRun.characterWindow());
 }
