@@ -176,12 +176,20 @@ Item {
             font.pixelSize: 18
             letterSpacing: 2
         }
+        // An empty draw brings the box back: the free box stays unclaimed for another try.
         Caption {
             visible: view.box.phase === 0 && view.box.errorMessage !== ""
             width: 320
             wrapMode: Text.WordWrap
             text: view.box.errorMessage
             font.pixelSize: 14
+        }
+        CapsuleButton {
+            visible: view.box.phase === 0 && view.box.errorMessage !== ""
+            anchors.horizontalCenter: parent.horizontalCenter
+            text: "TRY AGAIN"
+            symbol: "arrow.clockwise"
+            onClicked: view.box.tapBox()
         }
     }
 

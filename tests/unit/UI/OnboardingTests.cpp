@@ -62,7 +62,12 @@ TEST(Onboarding, TheFreeBoxIsWonEquippedAndClaimedOnlyAtTheEnd)
     OnboardingFlow flow(backend.url(), backend.anonKey());
     EXPECT_EQ(flow.onboarding.phase(), Onboarding::Phase::welcome);
     testing::internal::CaptureStdout();
-    ASSERT_TRUE(flow.openTheFreeBox());
+    flow.onboarding.openGift();
+    flow.onboarding.lootBox()->tapBox();
+    flow.timers.advance(75);
+    EXPECT_EQ(flow.onboarding.lootBox()->shakeOffset(), -15); // it shakes harder than a bought box
+    flow.timers.advance(1025);
+    ASSERT_TRUE(waitUntil([&] { return flow.onboarding.phase() == Onboarding::Phase::skinRevealed; }, 10000));
     EXPECT_FALSE(flow.onboarding.lootBox()->isDuplicate()); // nothing counts as owned
     EXPECT_FALSE(flow.rewards.playerState().hasClaimedFreeLootBox); // not before "EQUIP & START"
     const CloudSkin skin = flow.onboarding.lootBox()->result()->skin;
