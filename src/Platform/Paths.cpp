@@ -50,6 +50,11 @@ QString runtimeDir()
     return QDir::tempPath() + QStringLiteral("/wumpets-runtime-") + QString::number(getuid());
 }
 
+QString autostartDir()
+{
+    return xdgBase("XDG_CONFIG_HOME", QStringLiteral(".config")) + QStringLiteral("/autostart");
+}
+
 QString preferencesFile()
 {
     return dataDir() + QStringLiteral("/preferences.sqlite3");

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <optional>
+#include <QtQml/qqmlregistration.h>
+
+class QJSEngine;
+class QQmlEngine;
+
+// Starting the application at login, through an XDG autostart entry (autostart/wumpets.desktop in
+// the user's config folder) that names our own binary. `isEnabled` is what the folder says: an
+// entry of ours that is not hidden. Turning it off removes only an entry we wrote.
+class LaunchAtLoginManager : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+    Q_PROPERTY(bool isEnabled READ isEnabled NOTIFY isEnabledChanged)
+
+public:
+    LaunchAtLoginManager(QString autostartDir, QString executable, QObject* parent = nullptr);
+    static LaunchAtLoginManager& shared();
+    static LaunchAtLoginManager* create(QQmlEngine*, QJSEngine*);
+
+    bool isEnabled() const { return m_isEnabled; }
+    QString entryPath() const;
+    // Writes (atomically) or removes our entry; false, with a line, when that fails.
+    Q_INVOKABLE bool setLaunchAtLogin(bool enabled);
+
+Q_SIGNALS:
+    void isEnabledChanged();
+
+private:
+    // Whether the entry there is ours (it carries our mark); its text when so.
+    std::optional<QString> ourEntry() const;
+    void refresh();
+    QString entryText() const;
+
+    QString m_autostartDir;
+    QString m_executable;
+    bool m_isEnabled = false;
+};
