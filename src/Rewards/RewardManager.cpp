@@ -9,6 +9,9 @@
 #include "Platform/SecureRandom.h"
 #include "Platform/SystemClock.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
+
 namespace {
 
 const QString cloudSkinPrefix = QStringLiteral("cloud_skin_");
@@ -252,6 +255,11 @@ QCoro::Task<qint64> RewardManager::redeemBonkCode(QString code)
     HttpAccess::Response response = co_await m_http.post(url, body.bytes(), headers);
     if (response.status == 0)
         throw BonkCodeError(BonkCodeError::Case::networkError);
+    // Refused for too many failed attempts: no code is judged, so say so in the server's words
+    // rather than blame the network (a valid code would read as a network error for minutes).
+    if (response.status == 429)
+        throw BonkCodeError(BonkCodeError::Case::tooManyAttempts,
+            QJsonDocument::fromJson(response.body).object().value(QStringLiteral("error")).toString());
 
     // The status is not judged: the body says what happened.
     const JsonReader answer(JsonReader::parse(response.body), QStringLiteral("RedeemResponse"));

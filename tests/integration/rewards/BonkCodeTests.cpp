@@ -120,3 +120,16 @@ TEST_F(BonkCodeBackendTest, ARealCodeUnlocksItsSkinOnceOnly)
     EXPECT_EQ(run(rewards->redeemBonkCode(code)).error, "This code has already been redeemed.");
     EXPECT_EQ(run(rewards->redeemBonkCode("FLUMB-0000-0000")).error, "Invalid code. Check your code and try again.");
 }
+
+TEST_F(BonkCodeBackendTest, AfterTooManyFailuresEvenAValidCodeGetsTheServersReason)
+{
+    BackendProcess backend({"--redeem-failure-limit", "2"});
+    const QString code = QString::fromUtf8(backend.admin({"codes", "add", "--tier", "1"}).trimmed());
+    backendURL = backend.url();
+    launch();
+    for (int i = 0; i < 2; ++i)
+        EXPECT_EQ(run(rewards->redeemBonkCode("FLUMB-0000-0000")).error, "Invalid code. Check your code and try again.");
+    const auto refused = run(rewards->redeemBonkCode(code));
+    EXPECT_EQ(refused.error, "Too many failed attempts. Please wait a few minutes and try again.");
+    EXPECT_FALSE(rewards->playerState().unlockedBonkTiers.contains(1));
+}
