@@ -13,6 +13,19 @@ QRectF initialFrame(double storedSize, double storedX, double storedY, std::opti
     return QRectF(x, y, side, side);
 }
 
+QRectF popupFrame(const QRectF& character, const QRectF& visible)
+{
+    double x = character.left() - popupWidth - 10;
+    if (x < visible.left())
+        x = character.right() + 10;
+    double y = character.center().y() - popupHeight / 2;
+    if (y < visible.top())
+        y = visible.top() + 10;
+    if (visible.bottom() < y + popupHeight)
+        y = visible.bottom() - popupHeight - 10;
+    return QRectF(x, y, popupWidth, popupHeight);
+}
+
 QRectF resized(const QRectF& startFrame, const QPointF& startPoint, const QPointF& current)
 {
     const double delta = ((current.x() - startPoint.x()) - (current.y() - startPoint.y())) * 0.5;

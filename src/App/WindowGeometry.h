@@ -17,4 +17,10 @@ constexpr double handleSize = 24;
 QRectF initialFrame(double storedSize, double storedX, double storedY, std::optional<QRectF> visibleFrame);
 // The frame while dragging the corner grip from startPoint to current: the top-left corner stays.
 QRectF resized(const QRectF& startFrame, const QPointF& startPoint, const QPointF& current);
+
+constexpr double popupWidth = 300;
+constexpr double popupHeight = 420; // the whole card, so that all of it is on screen
+// Where the popup opens beside the character: left of it when that fits in the visible frame,
+// else right of it; vertically centred on it, pushed inside the visible frame.
+QRectF popupFrame(const QRectF& character, const QRectF& visibleFrame);
 }

@@ -43,6 +43,24 @@ TEST(WindowGeometry, TheGripResizesAroundTheTopLeftCornerWithinLimits)
     EXPECT_EQ(ScreenCoordinates::toQt(QRectF(10, 20, 100, 100), 800), QRectF(10, 680, 100, 100));
 }
 
+TEST(WindowGeometry, ThePopupOpensBesideTheCharacterInsideTheScreen)
+{
+    // Bottom-left coordinates: y grows upwards; the visible frame leaves a 40-point panel below.
+    const QRectF visible(0, 40, 1280, 760);
+    const struct {
+        const char* where;
+        QRectF character;
+        QRectF popup;
+    } cases[] = {
+        {"room on the left", QRectF(1030, 300, 200, 200), QRectF(1030 - 310, 400 - 210, 300, 420)},
+        {"at the left edge", QRectF(100, 300, 200, 200), QRectF(310, 190, 300, 420)},
+        {"low: pushed up", QRectF(1030, 50, 200, 200), QRectF(720, 50, 300, 420)},
+        {"high: pushed down", QRectF(1030, 700, 100, 100), QRectF(720, 800 - 420 - 10, 300, 420)},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(WindowGeometry::popupFrame(c.character, visible), c.popup) << c.where;
+}
+
 namespace {
 
 // The application's objects on a real store, with a character window drawn off screen.
