@@ -1,25 +1,9 @@
 #include "App/LaunchAtLoginManager.h"
+#include "TestFiles.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
-
-namespace {
-
-QByteArray readAll(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void writeAll(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
-
-}
 
 TEST(LaunchAtLogin, AnEntryOfOursIsWrittenReadAndRemoved)
 {
@@ -33,7 +17,7 @@ TEST(LaunchAtLogin, AnEntryOfOursIsWrittenReadAndRemoved)
     ASSERT_TRUE(manager.setLaunchAtLogin(true));
     EXPECT_TRUE(manager.isEnabled());
     EXPECT_EQ(changes, 1);
-    const QByteArray entry = readAll(autostart + "/wumpets.desktop");
+    const QByteArray entry = readFile(autostart + "/wumpets.desktop");
     EXPECT_TRUE(entry.startsWith("[Desktop Entry]\nType=Application\n"));
     // The binary's path is quoted as the desktop entry rules ask.
     EXPECT_TRUE(entry.contains("\nExec=\"/opt/Flumbo Zomps/bin/wumpets\\$1\"\n")) << entry.toStdString();
@@ -54,23 +38,23 @@ TEST(LaunchAtLogin, HiddenOrForeignEntriesAreNotOursToCount)
     LaunchAtLoginManager manager(autostart, "/usr/bin/wumpets");
     ASSERT_TRUE(manager.setLaunchAtLogin(true));
     // The desktop's own switch hides an entry rather than deleting it.
-    writeAll(path, readAll(path) + "Hidden=true\n");
+    writeFile(path, readFile(path) + "Hidden=true\n");
     EXPECT_FALSE(LaunchAtLoginManager(autostart, "/usr/bin/wumpets").isEnabled());
 
     // Someone else's file under the name: not enabled, and turning it off leaves it be.
     const QByteArray foreign = "[Desktop Entry]\nType=Application\nExec=/usr/bin/something-else\n";
-    writeAll(path, foreign);
+    writeFile(path, foreign);
     LaunchAtLoginManager other(autostart, "/usr/bin/wumpets");
     EXPECT_FALSE(other.isEnabled());
     EXPECT_TRUE(other.setLaunchAtLogin(false));
-    EXPECT_EQ(readAll(path), foreign);
+    EXPECT_EQ(readFile(path), foreign);
 }
 
 TEST(LaunchAtLogin, AFolderThatCannotBeWrittenIsAFailureThatSnapsBack)
 {
     QTemporaryDir config;
     // A plain file where the autostart folder should be.
-    writeAll(config.filePath("autostart"), "x");
+    writeFile(config.filePath("autostart"), "x");
     LaunchAtLoginManager manager(config.filePath("autostart"), "/usr/bin/wumpets");
     testing::internal::CaptureStdout();
     EXPECT_FALSE(manager.setLaunchAtLogin(true));

@@ -233,7 +233,10 @@ TEST_P(RevealTest, TheScreenShowsTheCardOfTheDraw)
     EXPECT_EQ(opening.phase(), LootBoxOpening::Phase::shaking);
     timers.advance(150);
     shot("shaking");
-    timers.advance(950);
+    timers.advance(250);
+    waitUntil([] { return false; }, 150); // the burst under way
+    shot("burst");
+    timers.advance(700);
     ASSERT_TRUE(waitUntil([&] { return opening.hasResult(); }, 10000));
     waitUntil([] { return false; }, 700); // the spring settles
     QQuickItem* root = view.rootObject();
