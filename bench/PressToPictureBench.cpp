@@ -6,6 +6,7 @@
 #include "App/ApplicationEnvironment.h"
 #include "BenchSupport.h"
 #include "App/FloatingWindow.h"
+#include "App/LaunchAtLoginManager.h"
 #include "Character/CloudSkinService.h"
 #include "Character/SkinManager.h"
 #include "Models/ActivityTracker.h"
@@ -51,7 +52,8 @@ void BM_PressToPicture(benchmark::State& state)
     LootBoxService lootBoxes(cloud, SecureRandom::shared(), SystemClock::shared());
     rewards.markFreeLootBoxClaimed(); // the normal start, not the first-run welcome
     AppDelegate delegate({tracker, rewards, skins, realtime, preferences, notifications,
-        QCoreApplication::applicationDirPath() + QStringLiteral("/../share/wumpets"), lootBoxes, cloud, http});
+        QCoreApplication::applicationDirPath() + QStringLiteral("/../share/wumpets"), lootBoxes, cloud, http, names,
+        LaunchAtLoginManager::shared(), SecureRandom::shared(), config});
     delegate.applicationDidFinishLaunching(); // the window and the desktop-wide input monitor
     FloatingWindow* window = delegate.characterWindow();
     Display* display = XOpenDisplay(nullptr);

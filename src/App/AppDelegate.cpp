@@ -2,6 +2,7 @@
 
 #include "App/FloatingWindow.h"
 #include "App/OnboardingLog.h"
+#include "App/PopupWindow.h"
 #include "App/ResizeHandleView.h"
 #include "App/ScreenCoordinates.h"
 #include "App/WindowGeometry.h"
@@ -9,15 +10,18 @@
 #include "Models/ActivityTracker.h"
 #include "Multiplayer/RealtimeManager.h"
 #include "Platform/AccessibilityTrust.h"
+#include "Platform/AppConfig.h"
 #include "Platform/DesktopNotification.h"
 #include "Platform/Log.h"
 #include "Platform/NotificationCenter.h"
 #include "Platform/Preferences.h"
 #include "Platform/TimerSource.h"
 #include "Rewards/RewardManager.h"
+#include "UI/CharacterPopup.h"
 #include "UI/Onboarding.h"
 
 #include <QBitmap>
+#include <QDesktopServices>
 #include <QGuiApplication>
 #include <QImage>
 #include <QQmlEngine>
@@ -139,6 +143,10 @@ void AppDelegate::setupCharacterWindow()
         ScreenCoordinates::visibleFrame());
     m_characterWindow = std::make_unique<FloatingWindow>(frame);
     m_characterScene = new CharacterScene(frame.size(), m_services.rewards, m_services.skins, prefs, m_services.resourceDir, this);
+    m_characterScene->onSettingsPressed = [self = QPointer<AppDelegate>(this)] {
+        if (self)
+            self->toggleCharacterPopup();
+    };
     m_resizeHandle = new ResizeHandleView(*m_characterWindow, prefs, m_services.notifications, this);
     m_characterWindow->setInitialProperties({{QStringLiteral("scene"), QVariant::fromValue<QObject*>(m_characterScene.data())},
         {QStringLiteral("grip"), QVariant::fromValue<QObject*>(m_resizeHandle)}});
@@ -306,4 +314,59 @@ void AppDelegate::bringToFront()
         return;
     m_characterWindow->show();
     m_characterWindow->raise();
+}
+
+void AppDelegate::createCharacterPopupWindow()
+{
+    const QPointer<AppDelegate> self(this);
+    const auto close = [self] {
+        if (self && self->m_characterPopupWindow)
+            self->m_characterPopupWindow->hide();
+    };
+    const AppConfig& config = m_services.config;
+    m_characterPopup = new CharacterPopup(
+        {m_services.tracker, m_services.rewards, m_services.skins, m_services.realtime, m_services.names, m_services.launchAtLogin,
+            m_services.random,
+            {m_services.lootBoxes, m_services.cloud, m_services.http, m_services.preferences, m_services.notifications, TimerSource::system()},
+            config.communityInviteURL, config.webSiteDomain,
+            [self] { return self && self->m_eventMonitor && self->m_eventMonitor->canObserveKeys(); }, [] { AccessibilityTrust::showPrompt(); },
+            [](const QUrl& url) { QDesktopServices::openUrl(url); }},
+        [self, close] {
+            close();
+            if (self)
+                self->toggleCharacter();
+        },
+        close, this);
+    m_characterPopupWindow = std::make_unique<PopupWindow>();
+    m_characterPopupWindow->setTitle(QStringLiteral("Flumbo Zomps"));
+    m_characterPopupWindow->setInitialProperties({{QStringLiteral("popup"), QVariant::fromValue(m_characterPopup)}});
+    m_characterPopupWindow->setSource(QUrl(QStringLiteral("qrc:/Wumpets/UI/CharacterPopupView.qml")));
+    if (m_characterPopupWindow->status() == QQuickView::Error) {
+        for (const QQmlError& error : m_characterPopupWindow->errors())
+            Log::line(QStringLiteral("Could not load the character popup: ") + error.toString());
+    }
+    m_characterPopupWindow->resize(int(WindowGeometry::popupWidth), int(WindowGeometry::popupHeight));
+    connect(m_characterPopupWindow.get(), &PopupWindow::resignedKey, this, &AppDelegate::windowDidResignKey);
+}
+
+void AppDelegate::toggleCharacterPopup()
+{
+    if (m_characterPopupWindow && m_characterPopupWindow->isVisible()) {
+        m_characterPopupWindow->hide();
+        return;
+    }
+    if (!m_characterPopupWindow)
+        createCharacterPopupWindow();
+    const std::optional<QRectF> visible = ScreenCoordinates::visibleFrame();
+    QRectF frame = m_characterPopupWindow->geometry().isValid() ? ScreenCoordinates::fromQt(QRectF(m_characterPopupWindow->geometry()))
+                                                                : QRectF(0, 0, WindowGeometry::popupWidth, WindowGeometry::popupHeight);
+    if (m_characterWindow && visible)
+        frame = WindowGeometry::popupFrame(m_characterWindow->frame(), *visible);
+    m_characterPopupWindow->showAt(frame);
+}
+
+void AppDelegate::windowDidResignKey()
+{
+    if (m_characterPopupWindow)
+        m_characterPopupWindow->hide();
 }

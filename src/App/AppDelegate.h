@@ -13,6 +13,12 @@
 #include <optional>
 
 class ActivityTracker;
+struct AppConfig;
+class CharacterPopup;
+class LaunchAtLoginManager;
+class PlayerNameManager;
+class PopupWindow;
+class Random;
 class CloudSkinService;
 class HttpAccess;
 class LootBoxService;
@@ -43,6 +49,11 @@ public:
         LootBoxService& lootBoxes;
         CloudSkinService& cloud;
         HttpAccess& http;
+        // What the character popup's tabs need besides.
+        PlayerNameManager& names;
+        LaunchAtLoginManager& launchAtLogin;
+        Random& random;
+        const AppConfig& config;
     };
 
     explicit AppDelegate(Services services, QObject* parent = nullptr);
@@ -59,6 +70,10 @@ public:
     void handleGlobalEvent(const InputEvent& event);
     void toggleCharacter();
     void bringToFront();
+    // The pill's press: shows the popup beside the character, or hides it.
+    void toggleCharacterPopup();
+    PopupWindow* characterPopupWindow() const { return m_characterPopupWindow.get(); }
+    CharacterPopup* characterPopup() const { return m_characterPopup; }
 
     FloatingWindow* characterWindow() const { return m_characterWindow.get(); }
     CharacterScene* characterScene() const { return m_characterScene; }
@@ -71,6 +86,8 @@ private:
     void windowDidMove(const QRectF& frame);
     void handleCharacterWindowResize(const QVariantMap& userInfo);
     void updateClickableRegion();
+    void createCharacterPopupWindow();
+    void windowDidResignKey();
     bool isOwnWindowActive() const;
     bool isOnCharacter(const QPoint& globalPosition) const;
 
@@ -79,6 +96,8 @@ private:
     QPointer<CharacterScene> m_characterScene;
     ResizeHandleView* m_resizeHandle = nullptr;
     std::optional<GlobalEventMonitor> m_eventMonitor;
+    std::unique_ptr<PopupWindow> m_characterPopupWindow;
+    CharacterPopup* m_characterPopup = nullptr;
     std::unique_ptr<QQuickView> m_onboardingWindow;
     Onboarding* m_onboarding = nullptr;
 };

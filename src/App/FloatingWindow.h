@@ -25,7 +25,6 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    void joinAllDesktops();
     void announceOriginChange();
 
     QPointF m_announcedOrigin;

@@ -1,16 +1,20 @@
 // Flumbo Zomps: the desktop companion.
 #include "App/AppDelegate.h"
+#include "App/LaunchAtLoginManager.h"
 #include "App/ApplicationEnvironment.h"
 #include "App/SingleInstance.h"
 #include "Character/CloudSkinService.h"
 #include "Character/SkinManager.h"
 #include "Models/ActivityTracker.h"
+#include "Multiplayer/PlayerNameManager.h"
 #include "Multiplayer/RealtimeManager.h"
+#include "Platform/AppConfig.h"
 #include "Platform/Error.h"
 #include "Platform/HttpAccess.h"
 #include "Platform/NotificationCenter.h"
 #include "Platform/Paths.h"
 #include "Platform/Preferences.h"
+#include "Platform/SecureRandom.h"
 #include "Rewards/LootBoxService.h"
 #include "Rewards/RewardManager.h"
 
@@ -48,7 +52,8 @@ int main(int argc, char** argv)
     RewardManager& rewards = RewardManager::shared();
     AppDelegate appDelegate({tracker, rewards, SkinManager::shared(), RealtimeManager::shared(), Preferences::shared(),
         NotificationCenter::shared(), QApplication::applicationDirPath() + QStringLiteral("/../share/wumpets"), LootBoxService::shared(),
-        CloudSkinService::shared(), HttpAccess::shared()});
+        CloudSkinService::shared(), HttpAccess::shared(), PlayerNameManager::shared(), LaunchAtLoginManager::shared(), SecureRandom::shared(),
+        AppConfig::shared()});
     delegate = &appDelegate;
     appDelegate.applicationDidFinishLaunching();
     return app.exec();

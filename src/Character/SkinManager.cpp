@@ -144,11 +144,13 @@ QCoro::Task<std::optional<Skin>> SkinManager::getCloudSkin(QString id)
     if (!row)
         co_return std::nullopt;
     const Skin skin = row->toSkin(path);
-    const bool listed = std::any_of(m_cloudSkins.begin(), m_cloudSkins.end(), [&](const Skin& s) { return s.id == id; });
-    if (!listed) {
+    // A listed entry takes the folder too: the character and the grid look skins up in the list.
+    const auto listed = std::find_if(m_cloudSkins.begin(), m_cloudSkins.end(), [&](const Skin& s) { return s.id == id; });
+    if (listed == m_cloudSkins.end())
         m_cloudSkins.append(skin);
-        postSkinsDidChange();
-    }
+    else
+        listed->directoryPath = path;
+    postSkinsDidChange();
     co_return skin;
 }
 

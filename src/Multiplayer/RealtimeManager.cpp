@@ -127,11 +127,12 @@ void RealtimeManager::leaveRoom()
     m_presenceListenerTask.reset();
     m_broadcastStream.reset();
     m_presenceStream.reset();
-    if (m_channel) {
-        m_channel->untrack();
-        m_channel->unsubscribe();
+    // Forgotten first, so that its closing is not taken for a lost connection.
+    const QPointer<RealtimeChannel> channel = std::exchange(m_channel, nullptr);
+    if (channel) {
+        channel->untrack();
+        channel->unsubscribe();
     }
-    m_channel.clear();
     setConnected(false, std::nullopt);
     setPlayers({});
 }

@@ -17,6 +17,7 @@ T.Button {
     property int weight: 0
     property bool fillWidth: false
     property real labelPadding: 4
+    property real symbolSize: Theme.size(textStyle) + 2
 
     readonly property bool prominent: look === "borderedProminent"
     readonly property bool framed: look === "bordered" || prominent
@@ -49,7 +50,7 @@ T.Button {
             Symbol {
                 visible: control.symbol !== ""
                 name: control.symbol
-                size: Theme.size(control.textStyle) + 2
+                size: control.symbolSize
                 color: control.foreground
                 anchors.verticalCenter: parent.verticalCenter
             }

@@ -5,11 +5,15 @@
 #include <QtQml/qqmlregistration.h>
 
 // A picture held in memory (a skin frame just downloaded), drawn to the item's size without
-// smoothing, so that pixel art keeps its hard edges.
+// smoothing, so that pixel art keeps its hard edges. It can fill the item keeping its proportions
+// (the excess cut off), inside rounded corners, and in shades of grey.
 class PixelImage : public QQuickPaintedItem {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QImage image READ image WRITE setImage NOTIFY imageChanged)
+    Q_PROPERTY(bool cropToFill MEMBER m_cropToFill NOTIFY imageChanged)
+    Q_PROPERTY(double cornerRadius MEMBER m_cornerRadius NOTIFY imageChanged)
+    Q_PROPERTY(bool greyscale MEMBER m_greyscale NOTIFY imageChanged)
 
 public:
     explicit PixelImage(QQuickItem* parent = nullptr);
@@ -23,4 +27,7 @@ Q_SIGNALS:
 
 private:
     QImage m_image;
+    bool m_cropToFill = false;
+    double m_cornerRadius = 0;
+    bool m_greyscale = false;
 };

@@ -32,6 +32,7 @@ class Theme : public QObject {
     Q_PROPERTY(QColor orange READ orange NOTIFY changed)
     Q_PROPERTY(QColor red READ red NOTIFY changed)
     Q_PROPERTY(QColor indigo READ indigo NOTIFY changed)
+    Q_PROPERTY(QColor brown READ brown NOTIFY changed)
 
 public:
     static Theme& shared();
@@ -54,6 +55,7 @@ public:
     QColor orange() const { return named(0xFF9500, 0xFF9F0A); }
     QColor red() const { return named(0xFF3B30, 0xFF453A); }
     QColor indigo() const { return named(0x5856D6, 0x5E5CE6); }
+    QColor brown() const { return named(0xA2845E, 0xAC8E68); }
 
     // A text style by its name: "title", "title2", "title3", "headline", "subheadline", "body",
     // "caption", "caption2"; design "default", "rounded" or "monospaced"; weight as QFont::Weight

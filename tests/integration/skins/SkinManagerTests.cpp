@@ -77,7 +77,7 @@ TEST_F(SkinManagerTest, EnsuringACachedSkinDoesNothingAndAnUnknownOneFails)
     EXPECT_EQ(run(skins.ensureCloudSkinCached("no-such-skin")).error, "Skin not found in cloud");
 }
 
-TEST_F(SkinManagerTest, GetCloudSkinCachesButLeavesAListedEntryAsItWas)
+TEST_F(SkinManagerTest, GetCloudSkinCachesAndTheListedEntryFindsItsFrames)
 {
     SkinManager& skins = world.launchSkinManager();
     run(skins.loadCloudSkins());
@@ -87,10 +87,13 @@ TEST_F(SkinManagerTest, GetCloudSkinCachesButLeavesAListedEntryAsItWas)
                 return skin.id;
         return QString();
     }();
+    const int posts = world.skinsDidChangePosts;
     const auto outcome = run(skins.getCloudSkin(tigerId));
     ASSERT_TRUE(outcome.ok()) << outcome.error.toStdString();
     EXPECT_TRUE((*outcome.value)->hasAllFrames());
-    EXPECT_FALSE(skins.getSkin("tiger")->directoryPath);
+    // The character looks the skin up by name: it must find the frames just fetched.
+    EXPECT_TRUE(skins.getSkin("tiger")->hasAllFrames());
+    EXPECT_EQ(world.skinsDidChangePosts, posts + 1);
     EXPECT_FALSE(*run(skins.getCloudSkin("no-such-skin")).value);
 }
 

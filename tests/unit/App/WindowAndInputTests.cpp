@@ -1,5 +1,6 @@
 #include "App/AppDelegate.h"
 #include "App/FloatingWindow.h"
+#include "App/LaunchAtLoginManager.h"
 #include "App/ResizeHandleView.h"
 #include "App/ScreenCoordinates.h"
 #include "App/WindowGeometry.h"
@@ -71,7 +72,8 @@ protected:
         // A player past the first run: the normal start.
         rewards.markFreeLootBoxClaimed();
         delegate = std::make_unique<AppDelegate>(AppDelegate::Services{tracker, rewards, world.launchSkinManager(), realtime,
-            world.store.preferences(), world.notifications, resources.path(), lootBoxes, *world.cloud, world.http});
+            world.store.preferences(), world.notifications, resources.path(), lootBoxes, *world.cloud, world.http, names, launchAtLogin,
+            SecureRandom::shared(), world.config});
         delegate->setupCharacterWindow();
     }
 
@@ -102,6 +104,8 @@ protected:
     PlayerNameManager names{world.store.preferences(), SecureRandom::shared()};
     RealtimeManager realtime{client, world.store.preferences(), *world.skins, names, SecureRandom::shared()};
     LootBoxService lootBoxes{*world.cloud, SecureRandom::shared(), world.clock};
+    QTemporaryDir autostart;
+    LaunchAtLoginManager launchAtLogin{autostart.path(), QStringLiteral("/usr/bin/wumpets")};
     std::unique_ptr<AppDelegate> delegate;
 };
 
@@ -241,7 +245,7 @@ TEST_F(DelegateTest, ANewPlayerGetsOnlyTheWelcomeUntilItCompletes)
     RewardManager freshRewards(freshStore.preferences(), world.clock, SecureRandom::shared(), world.http, QString());
     ActivityTracker freshTracker(freshStore.preferences(), world.clock, freshRewards);
     AppDelegate firstRun({freshTracker, freshRewards, *world.skins, realtime, freshStore.preferences(), world.notifications, resources.path(),
-        lootBoxes, *world.cloud, world.http});
+        lootBoxes, *world.cloud, world.http, names, launchAtLogin, SecureRandom::shared(), world.config});
     testing::internal::CaptureStdout();
     firstRun.applicationDidFinishLaunching();
     const std::string output = testing::internal::GetCapturedStdout();

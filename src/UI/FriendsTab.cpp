@@ -1,0 +1,111 @@
+#include "UI/FriendsTab.h"
+
+#include "Models/RoomCode.h"
+#include "Multiplayer/PlayerNameManager.h"
+#include "Multiplayer/RealtimeManager.h"
+#include "Platform/Error.h"
+#include "Platform/Log.h"
+
+FriendsTab::FriendsTab(RealtimeManager& realtime, PlayerNameManager& names, Random& random, QObject* parent)
+    : QObject(parent)
+    , m_realtime(realtime)
+    , m_names(names)
+    , m_random(random)
+{
+    connect(&realtime, &RealtimeManager::isConnectedChanged, this, &FriendsTab::roomChanged);
+    connect(&realtime, &RealtimeManager::currentRoomCodeChanged, this, &FriendsTab::roomChanged);
+    reloadName();
+}
+
+bool FriendsTab::isConnected() const
+{
+    return m_realtime.isConnected();
+}
+
+QString FriendsTab::currentRoomCode() const
+{
+    return m_realtime.currentRoomCodeText();
+}
+
+void FriendsTab::setRoomCode(const QString& code)
+{
+    if (code == m_roomCode)
+        return;
+    m_roomCode = code;
+    Q_EMIT changed();
+}
+
+void FriendsTab::setNewName(const QString& name)
+{
+    if (name == m_newName)
+        return;
+    m_newName = name;
+    Q_EMIT changed();
+}
+
+void FriendsTab::reloadName()
+{
+    m_currentPlayerName = m_names.playerName();
+    Q_EMIT changed();
+}
+
+void FriendsTab::startEditingName()
+{
+    m_newName = m_currentPlayerName;
+    m_isEditingName = true;
+    Q_EMIT changed();
+}
+
+void FriendsTab::saveName()
+{
+    if (!m_newName.isEmpty()) {
+        m_names.setPlayerName(m_newName);
+        m_currentPlayerName = m_newName;
+    }
+    m_isEditingName = false;
+    Q_EMIT changed();
+}
+
+void FriendsTab::join()
+{
+    if (m_roomCode.isEmpty() || m_isJoining)
+        return;
+    m_isJoining = true;
+    m_errorMessage.clear();
+    Q_EMIT changed();
+    joinRoom(this, m_roomCode.toUpper());
+}
+
+void FriendsTab::create()
+{
+    if (m_isJoining)
+        return;
+    m_roomCode = RoomCode::generate(m_random);
+    join();
+}
+
+void FriendsTab::leave()
+{
+    m_realtime.leaveRoom();
+}
+
+QCoro::Task<void> FriendsTab::joinRoom(QPointer<FriendsTab> self, QString code)
+{
+    std::optional<QString> failure;
+    try {
+        co_await self->m_realtime.joinRoom(code);
+    } catch (const Error& error) {
+        failure = error.description();
+    }
+    if (!self)
+        co_return;
+    self->m_isJoining = false;
+    if (failure) {
+        // The tab keeps its short text; the reason goes to the log.
+        Log::line(QStringLiteral("[JOIN] Could not join room %1: %2").arg(Log::escaped(code), *failure));
+        self->m_errorMessage = QStringLiteral("Failed to join room");
+    } else {
+        self->m_roomCode.clear();
+    }
+    Q_EMIT self->changed();
+}

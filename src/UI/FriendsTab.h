@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QCoroTask>
+#include <QtQml/qqmlregistration.h>
+
+class PlayerNameManager;
+class Random;
+class RealtimeManager;
+
+// The popup's friends tab (FriendsTabContent.qml draws it): the display name editor and the room
+// box. The room itself lives in the manager, so the tab keeps only what is being typed or awaited.
+class FriendsTab : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Made by the popup")
+    Q_PROPERTY(QString roomCode READ roomCode WRITE setRoomCode NOTIFY changed)
+    Q_PROPERTY(bool isJoining READ isJoining NOTIFY changed)
+    Q_PROPERTY(QString errorMessage READ errorMessage NOTIFY changed)
+    Q_PROPERTY(bool isEditingName READ isEditingName NOTIFY changed)
+    Q_PROPERTY(QString newName READ newName WRITE setNewName NOTIFY changed)
+    Q_PROPERTY(QString currentPlayerName READ currentPlayerName NOTIFY changed)
+    Q_PROPERTY(bool isConnected READ isConnected NOTIFY roomChanged)
+    Q_PROPERTY(QString currentRoomCode READ currentRoomCode NOTIFY roomChanged)
+
+public:
+    FriendsTab(RealtimeManager& realtime, PlayerNameManager& names, Random& random, QObject* parent = nullptr);
+
+    QString roomCode() const { return m_roomCode; }
+    void setRoomCode(const QString& code);
+    bool isJoining() const { return m_isJoining; }
+    QString errorMessage() const { return m_errorMessage; }
+    bool isEditingName() const { return m_isEditingName; }
+    QString newName() const { return m_newName; }
+    void setNewName(const QString& name);
+    QString currentPlayerName() const { return m_currentPlayerName; }
+    bool isConnected() const;
+    QString currentRoomCode() const;
+
+    // The tab is shown again: the name is read afresh (making one when there is none).
+    Q_INVOKABLE void reloadName();
+    Q_INVOKABLE void startEditingName();
+    // Stores a non-empty name; always ends editing.
+    Q_INVOKABLE void saveName();
+    Q_INVOKABLE void join();
+    Q_INVOKABLE void create();
+    Q_INVOKABLE void leave();
+
+Q_SIGNALS:
+    void changed();
+    void roomChanged();
+
+private:
+    static QCoro::Task<void> joinRoom(QPointer<FriendsTab> self, QString code);
+
+    RealtimeManager& m_realtime;
+    PlayerNameManager& m_names;
+    Random& m_random;
+    QString m_roomCode;
+    bool m_isJoining = false;
+    QString m_errorMessage;
+    bool m_isEditingName = false;
+    QString m_newName;
+    QString m_currentPlayerName;
+};

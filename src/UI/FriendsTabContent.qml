@@ -1,0 +1,172 @@
+import QtQuick
+import QtQuick.Layouts
+import Wumpets
+
+// The friends tab: the display name and its editor, then joining, creating or leaving a room.
+Column {
+    id: tab
+    required property FriendsTab model
+
+    spacing: 12
+    Component.onCompleted: model.reloadName()
+
+    SectionLabel { text: "Your Name"; width: parent.width }
+
+    Rectangle {
+        visible: !tab.model.isEditingName
+        width: parent.width
+        height: nameRow.implicitHeight + 24
+        radius: 12
+        color: Theme.controlBackground
+        RowLayout {
+            id: nameRow
+            anchors.fill: parent
+            anchors.margins: 12
+            Text {
+                Layout.fillWidth: true
+                text: tab.model.currentPlayerName
+                font.pixelSize: 14
+                font.weight: Font.Medium
+                color: Theme.primary
+                elide: Text.ElideRight
+            }
+            KitButton {
+                look: "plain"
+                symbol: "pencil.circle.fill"
+                tint: Theme.orange
+                tooltip: "Edit name"
+                onClicked: {
+                    tab.model.startEditingName()
+                    nameField.forceActiveFocus()
+                }
+            }
+        }
+    }
+    RowLayout {
+        visible: tab.model.isEditingName
+        width: parent.width
+        spacing: 8
+        KitTextField {
+            id: nameField
+            Layout.fillWidth: true
+            placeholderText: "Name"
+            textSize: 12
+            maximumLength: 32
+            text: tab.model.newName
+            onTextEdited: tab.model.newName = text
+            onAccepted: tab.model.saveName()
+        }
+        KitButton {
+            look: "borderedProminent"
+            tint: Theme.orange
+            text: "Save"
+            onClicked: tab.model.saveName()
+        }
+    }
+
+    Divider { width: parent.width; padding: 4 }
+    SectionLabel { text: "Multiplayer Room"; width: parent.width }
+
+    Rectangle {
+        width: parent.width
+        height: roomBox.implicitHeight + 24
+        radius: 12
+        color: Theme.controlBackground
+        Column {
+            id: roomBox
+            x: 12
+            y: 12
+            width: parent.width - 24
+            spacing: 10
+
+            // Not in a room: the code, Join and Create.
+            KitTextField {
+                visible: !tab.model.isConnected
+                width: parent.width
+                placeholderText: "Room code"
+                design: "monospaced"
+                textSize: 13
+                maximumLength: 32
+                text: tab.model.roomCode
+                onTextEdited: tab.model.roomCode = text
+                onAccepted: tab.model.join()
+            }
+            RowLayout {
+                visible: !tab.model.isConnected
+                width: parent.width
+                spacing: 8
+                KitButton {
+                    Layout.fillWidth: true
+                    Layout.preferredWidth: 1
+                    fillWidth: true
+                    look: "borderedProminent"
+                    tint: Theme.orange
+                    symbol: tab.model.isJoining ? "" : "person.2.fill"
+                    text: tab.model.isJoining ? "Joining..." : "Join Room"
+                    textStyle: "caption"
+                    weight: Font.DemiBold
+                    labelPadding: 8
+                    enabled: tab.model.roomCode !== "" && !tab.model.isJoining
+                    onClicked: tab.model.join()
+                }
+                KitButton {
+                    Layout.fillWidth: true
+                    Layout.preferredWidth: 1
+                    fillWidth: true
+                    symbol: "plus.circle.fill"
+                    text: "Create"
+                    textStyle: "caption"
+                    weight: Font.DemiBold
+                    labelPadding: 8
+                    enabled: !tab.model.isJoining
+                    onClicked: tab.model.create()
+                }
+            }
+            Text {
+                visible: !tab.model.isConnected && tab.model.errorMessage !== ""
+                text: tab.model.errorMessage
+                font.pixelSize: 10
+                color: Theme.red
+                Accessible.role: Accessible.AlertMessage
+                Accessible.name: text
+            }
+
+            // In a room: where, and Leave.
+            Row {
+                visible: tab.model.isConnected
+                spacing: 8
+                Rectangle { width: 10; height: 10; radius: 5; color: Theme.green; anchors.verticalCenter: parent.verticalCenter }
+                Text { text: "Connected"; font.pixelSize: 13; font.weight: Font.Medium; color: Theme.green; anchors.verticalCenter: parent.verticalCenter }
+                Rectangle {
+                    visible: tab.model.currentRoomCode !== ""
+                    width: codeText.implicitWidth + 20
+                    height: codeText.implicitHeight + 8
+                    radius: 6
+                    color: Qt.rgba(Theme.green.r, Theme.green.g, Theme.green.b, 0.15)
+                    anchors.verticalCenter: parent.verticalCenter
+                    StyledText {
+                        id: codeText
+                        anchors.centerIn: parent
+                        text: tab.model.currentRoomCode
+                        design: "monospaced"
+                        weight: Font.Bold
+                        font.pixelSize: 12
+                        Accessible.name: "Room code " + text
+                    }
+                }
+            }
+            KitButton {
+                visible: tab.model.isConnected
+                width: parent.width
+                fillWidth: true
+                symbol: "rectangle.portrait.and.arrow.right"
+                text: "Leave Room"
+                tint: Theme.red
+                textStyle: "caption"
+                weight: Font.Medium
+                labelPadding: 8
+                onClicked: tab.model.leave()
+            }
+        }
+    }
+}

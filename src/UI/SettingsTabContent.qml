@@ -1,0 +1,77 @@
+import QtQuick
+import Wumpets
+
+// The settings tab: launch at login, hiding the character, reading key presses, the community
+// links and the version.
+Column {
+    id: tab
+    required property SettingsTab model
+
+    spacing: 12
+
+    SectionLabel { text: "App Settings"; width: parent.width }
+    SettingsRow {
+        width: parent.width
+        icon: "power"
+        label: "Launch at Login"
+        pressable: false
+        KitSwitch {
+            scale: 0.8
+            name: "Launch at Login"
+            checked: tab.model.launchAtLogin
+            onToggled: tab.model.setLaunchAtLogin(checked)
+            // A refused change snaps back to what the autostart folder says.
+            Connections {
+                target: tab.model
+                function onLaunchAtLoginChanged() { parent.checked = tab.model.launchAtLogin }
+            }
+        }
+    }
+    SettingsRow {
+        width: parent.width
+        icon: "eye.slash"
+        label: "Hide Wumpets"
+        trailingSymbol: "chevron.right"
+        onClicked: tab.model.hide()
+    }
+
+    Divider { width: parent.width; padding: 4 }
+    SectionLabel { text: "Permissions"; width: parent.width }
+    SettingsRow {
+        width: parent.width
+        icon: "hand.raised.fill"
+        iconColour: Theme.blue
+        label: "Accessibility"
+        detail: tab.model.canReadKeys ? "Required for keyboard detection" : tab.model.permissionExplanation
+        trailingSymbol: "arrow.up.right.square"
+        onClicked: tab.model.checkKeyAccess()
+    }
+
+    Divider { width: parent.width; padding: 4 }
+    SectionLabel { text: "Connect"; width: parent.width }
+    SettingsRow {
+        width: parent.width
+        icon: "envelope.fill"
+        iconColour: Theme.orange
+        label: "Send Feedback"
+        trailingSymbol: "arrow.up.right.square"
+        onClicked: tab.model.openInvite()
+    }
+    SettingsRow {
+        width: parent.width
+        icon: "bubble.left.and.bubble.right.fill"
+        iconColour: Theme.indigo
+        label: "Join Discord"
+        trailingSymbol: "arrow.up.right.square"
+        onClicked: tab.model.openInvite()
+    }
+
+    Item { width: 1; height: 4 }
+    Row {
+        anchors.horizontalCenter: parent.horizontalCenter
+        spacing: 4
+        Symbol { name: "pawprint.fill"; size: 10; color: Theme.orange; anchors.verticalCenter: parent.verticalCenter }
+        Text { text: tab.model.versionText; font.pixelSize: 10; color: Theme.primary }
+        Text { text: "Made with love"; font.pixelSize: 10; color: Theme.secondary; opacity: 0.6 }
+    }
+}

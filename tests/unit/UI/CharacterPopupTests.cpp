@@ -1,0 +1,348 @@
+#include "App/LaunchAtLoginManager.h"
+#include "BackendProcess.h"
+#include "EventWait.h"
+#include "Models/ActivityTracker.h"
+#include "Multiplayer/PlayerNameManager.h"
+#include "Multiplayer/RealtimeManager.h"
+#include "Platform/ManualTimerSource.h"
+#include "Platform/Realtime/RealtimeClient.h"
+#include "Platform/SecureRandom.h"
+#include "Rewards/LootBoxService.h"
+#include "Rewards/RewardManager.h"
+#include "ScriptedServer.h"
+#include "SkinWorld.h"
+#include "TaskRunner.h"
+#include "TestFiles.h"
+#include "UI/CharacterPopup.h"
+
+#include <QCoreApplication>
+#include <QQmlEngine>
+#include <QQmlProperty>
+#include <QQuickItem>
+#include <QQuickView>
+#include <gtest/gtest.h>
+
+namespace {
+
+// The popup's objects as the application builds them, on a real store, talking to backendURL.
+class PopupWorld {
+public:
+    explicit PopupWorld(const QString& backendURL, const QByteArray& anonKey = "key", QString invite = "https://discord.gg/flumbozomps")
+        : inviteURL(std::move(invite))
+        , world(backendURL, anonKey)
+        , rewards(world.store.preferences(), world.clock, SecureRandom::shared(), world.http, backendURL)
+        , tracker(world.store.preferences(), world.clock, rewards)
+        , lootBoxes(*world.cloud, SecureRandom::shared(), world.clock)
+        , client(backendURL, QString::fromUtf8(anonKey))
+        , names(world.store.preferences(), SecureRandom::shared())
+        , realtime(client, world.store.preferences(), world.launchSkinManager(), names, SecureRandom::shared())
+        , launchAtLogin(autostart.filePath("autostart"), QStringLiteral("/usr/bin/wumpets"))
+        , popup({tracker, rewards, *world.skins, realtime, names, launchAtLogin, SecureRandom::shared(),
+                    {lootBoxes, *world.cloud, world.http, world.store.preferences(), world.notifications, timers}, inviteURL, "flumbozomps.com",
+                    [this] { return keysReadable; }, [this] { ++explanations; }, [this](const QUrl& url) { opened.append(url); }},
+              [this] { ++hides; }, [this] { ++closes; })
+    {
+        world.notifications.observe("SkinDidChange", &popup, [this](const QVariantMap& info) { chosen.append(info.value("skin").toString()); });
+    }
+
+    QString inviteURL;
+    SkinWorld world;
+    RewardManager rewards;
+    ActivityTracker tracker;
+    LootBoxService lootBoxes;
+    ManualTimerSource timers;
+    RealtimeClient client;
+    PlayerNameManager names;
+    RealtimeManager realtime;
+    QTemporaryDir autostart;
+    LaunchAtLoginManager launchAtLogin;
+    bool keysReadable = true;
+    int explanations = 0;
+    QList<QUrl> opened;
+    int hides = 0;
+    int closes = 0;
+    QStringList chosen;
+    CharacterPopup popup;
+};
+
+const char* lockedSuffix = " (Locked - Open loot boxes to unlock)";
+
+QVariantMap cellOf(CharacterTab& tab, const QString& id)
+{
+    for (const QVariant& cell : tab.cells()) {
+        if (cell.toMap().value("id") == id)
+            return cell.toMap();
+    }
+    return {};
+}
+
+}
+
+TEST(CharacterPopup, FiguresUseTheShortFormat)
+{
+    const struct {
+        qint64 n;
+        const char* shown;
+    } cases[] = {{0, "0"}, {999, "999"}, {1000, "1.0k"}, {12345, "12.3k"}, {999999, "1000.0k"}, {1000000, "1.0M"}, {1550000, "1.6M"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(CharacterPopup::formatNumber(c.n), c.shown) << c.n;
+
+    PopupWorld world("http://127.0.0.1:9");
+    EXPECT_EQ(world.popup.selectedTab(), CharacterPopup::PopupTab::character); // a first opening
+    EXPECT_EQ(world.popup.streak(), "0d");
+    world.rewards.addPoints(12345);
+    EXPECT_EQ(world.popup.pawPoints(), "12345"); // points are shown whole
+}
+
+TEST(CharacterPopup, ALootBoxCostsTheFullPriceAndOpensOverTheCard)
+{
+    BackendProcess backend;
+    PopupWorld world(backend.url(), backend.anonKey());
+    RewardsTab& tab = *world.popup.rewardsTab();
+    world.rewards.addPoints(2999);
+    EXPECT_FALSE(tab.isAffordable());
+    world.popup.openLootBox();
+    EXPECT_FALSE(world.popup.isOpeningLootBox());
+    EXPECT_EQ(world.rewards.playerState().pawPoints, 2999); // nothing spent
+
+    world.rewards.addPoints(1);
+    EXPECT_TRUE(tab.isAffordable());
+    world.popup.openLootBox();
+    ASSERT_TRUE(world.popup.isOpeningLootBox());
+    EXPECT_EQ(world.rewards.playerState().pawPoints, 0);
+    EXPECT_FALSE(tab.isAffordable()); // the card dims again at once
+
+    LootBoxOpening* box = world.popup.lootBox();
+    box->tapBox();
+    world.timers.advance(1100);
+    ASSERT_TRUE(waitUntil([&] { return box->hasResult(); }, 10000));
+    const QString won = box->result()->skin.id;
+    EXPECT_TRUE(world.rewards.playerState().ownedSkinIds.contains(won));
+    EXPECT_EQ(tab.ownedCount(), 1);
+    box->close();
+    EXPECT_FALSE(world.popup.isOpeningLootBox());
+    // The new skin's frames arrive and the character tab offers it.
+    ASSERT_TRUE(waitUntil([&] { return world.world.cloud->isSkinCached(won); }, 10000));
+}
+
+TEST(CharacterTab, CellsFollowOwnershipSelectionAndRarity)
+{
+    BackendProcess backend;
+    PopupWorld world(backend.url(), backend.anonKey());
+    CharacterTab& tab = *world.popup.characterTab();
+    run(world.world.skins->loadCloudSkins());
+    const QList<Skin> cloud = world.world.skins->cloudSkins();
+    ASSERT_GE(cloud.size(), 2);
+    // A skin of the player's own folder, and a remote player's skin registered on the side.
+    QTemporaryDir own;
+    world.world.skins->registerCustomSkin("my_cat", own.path(), std::nullopt);
+    world.world.skins->registerCustomSkin("friend_skin", own.path(), SkinRemoteURLs{"https://x/i.png", "https://x/l.png", "https://x/r.png", "https://x/b.png"});
+    world.rewards.addOwnedSkin(cloud[0].id);
+
+    const QVariantMap owned = cellOf(tab, cloud[0].id);
+    EXPECT_TRUE(owned.value("isOwned").toBool());
+    EXPECT_EQ(owned.value("tooltip"), cloud[0].name);
+    EXPECT_EQ(owned.value("rarity"), QString(rawValue(*world.world.cloud->getSkinRarity(cloud[0].id))));
+    const QVariantMap locked = cellOf(tab, cloud[1].id);
+    EXPECT_FALSE(locked.value("isOwned").toBool());
+    EXPECT_EQ(locked.value("tooltip"), cloud[1].name + lockedSuffix);
+    const Skin friendSkin = *world.world.skins->getSkin("friend_skin");
+    EXPECT_FALSE(cellOf(tab, friendSkin.id).value("isOwned").toBool());
+    EXPECT_EQ(cellOf(tab, friendSkin.id).value("rarity"), ""); // not in the catalogue
+    const Skin mine = *world.world.skins->getSkin("my_cat");
+    EXPECT_TRUE(cellOf(tab, mine.id).value("isOwned").toBool());
+    EXPECT_EQ(cellOf(tab, mine.id).value("rarity"), ""); // no dot for a local skin
+    EXPECT_EQ(cellOf(tab, mine.id).value("colour"), "gray"); // and grey when its colour is unknown
+
+    // Nothing stored: "cat" is the choice, which no cell here is.
+    for (const QVariant& cell : tab.cells())
+        EXPECT_FALSE(cell.toMap().value("isSelected").toBool()) << cell.toMap().value("name").toString().toStdString();
+
+    tab.selectSkin(cloud[1].id); // locked: nothing happens
+    EXPECT_FALSE(tab.isDownloadingSkin());
+    tab.selectSkin(mine.id);
+    EXPECT_EQ(world.chosen, QStringList{"my_cat"});
+    EXPECT_TRUE(cellOf(tab, mine.id).value("isSelected").toBool());
+
+    // An owned cloud skin without its frames: fetched first, then chosen, announced once.
+    tab.selectSkin(cloud[0].id);
+    EXPECT_TRUE(tab.isDownloadingSkin());
+    ASSERT_TRUE(waitUntil([&] { return !tab.isDownloadingSkin(); }, 10000));
+    EXPECT_EQ(world.chosen, (QStringList{"my_cat", cloud[0].name}));
+    EXPECT_EQ(world.world.store.preferences().string("selectedSkin"), cloud[0].name);
+    EXPECT_TRUE(cellOf(tab, cloud[0].id).value("isSelected").toBool());
+    EXPECT_TRUE(cellOf(tab, cloud[0].id).value("hasImage").toBool());
+}
+
+TEST(CharacterTab, AFailedDownloadKeepsTheSelectionAndSaysWhy)
+{
+    ScriptedServer server;
+    server.on("/rest/v1/skins", {200, catalogueJson({{"s1", "rare", true}}, server.url() + "/missing")});
+    PopupWorld world(server.url());
+    CharacterTab& tab = *world.popup.characterTab();
+    run(world.world.skins->loadCloudSkins());
+    world.rewards.addOwnedSkin("s1");
+    world.world.store.preferences().setString("selectedSkin", "cat");
+    testing::internal::CaptureStdout();
+    tab.selectSkin("s1");
+    EXPECT_TRUE(tab.isDownloadingSkin());
+    ASSERT_TRUE(waitUntil([&] { return !tab.isDownloadingSkin(); }, 10000));
+    const std::string output = testing::internal::GetCapturedStdout();
+    EXPECT_NE(output.find("Failed to download skin: "), std::string::npos) << output;
+    EXPECT_EQ(world.world.store.preferences().string("selectedSkin"), "cat");
+    EXPECT_TRUE(world.chosen.isEmpty());
+}
+
+TEST(CharacterTab, RefreshSpinsUntilTheCatalogueIsLoadedAndTiersShowWhatIsUnlocked)
+{
+    BackendProcess backend;
+    PopupWorld world(backend.url(), backend.anonKey());
+    CharacterTab& tab = *world.popup.characterTab();
+    const qsizetype before = tab.cells().size();
+    tab.refreshCloudSkins();
+    EXPECT_TRUE(tab.isRefreshingCloudSkins());
+    ASSERT_TRUE(waitUntil([&] { return !tab.isRefreshingCloudSkins(); }, 10000));
+    EXPECT_GT(tab.cells().size(), before);
+
+    for (const int tier : {1, 3}) {
+        const QString code = QString::fromUtf8(backend.admin({"codes", "add", "--tier", QString::number(tier)}).trimmed());
+        ASSERT_TRUE(run(world.rewards.redeemBonkCode(code)).ok());
+    }
+    EXPECT_EQ(tab.unlockedTiers(), (QVariantList{true, false, true}));
+}
+
+TEST(RewardsTab, RedeemingShowsTheOutcomeInTheServersWords)
+{
+    BackendProcess backend({"--redeem-failure-limit", "2"});
+    PopupWorld world(backend.url(), backend.anonKey());
+    RewardsTab& tab = *world.popup.rewardsTab();
+    EXPECT_EQ(tab.webSiteLine(), "Earn codes at flumbozomps.com");
+    tab.redeem(); // an empty field sends nothing
+    EXPECT_FALSE(tab.isRedeemingCode());
+
+    const auto redeem = [&](const QString& code) {
+        tab.setBonkCode(code);
+        tab.redeem();
+        EXPECT_TRUE(tab.isRedeemingCode());
+        EXPECT_TRUE(tab.redemptionMessage().isEmpty()); // a new attempt clears the old message
+        waitUntil([&] { return !tab.isRedeemingCode(); }, 10000);
+    };
+    const QString code = QString::fromUtf8(backend.admin({"codes", "add", "--tier", "3"}).trimmed());
+    redeem(code.toLower());
+    EXPECT_TRUE(tab.redemptionSuccess());
+    EXPECT_EQ(tab.redemptionMessage(), "Tier 3 skin unlocked!");
+    EXPECT_EQ(tab.bonkCode(), ""); // emptied on success
+
+    const struct {
+        QString code;
+        const char* message;
+    } failures[] = {{code, "This code has already been redeemed."}, {"FLUMB-0000-0000", "Invalid code. Check your code and try again."},
+        {"FLUMB-1111-1111", "Too many failed attempts. Please wait a few minutes and try again."}};
+    for (const auto& failure : failures) {
+        redeem(failure.code);
+        EXPECT_FALSE(tab.redemptionSuccess());
+        EXPECT_EQ(tab.redemptionMessage(), failure.message);
+        EXPECT_EQ(tab.bonkCode(), failure.code); // the typed code stays
+    }
+}
+
+TEST(FriendsTab, JoinsTheUpperCasedCodeOfAnyLengthAndCreatesRooms)
+{
+    BackendProcess backend;
+    PopupWorld world(backend.url(), backend.anonKey());
+    FriendsTab& tab = *world.popup.friendsTab();
+    tab.join(); // no code: nothing happens
+    EXPECT_FALSE(tab.isJoining());
+    for (const QString code : {"k7qx", "abcdefg"}) {
+        tab.setRoomCode(code);
+        tab.join();
+        EXPECT_TRUE(tab.isJoining());
+        ASSERT_TRUE(waitUntil([&] { return !tab.isJoining(); }, 10000));
+        EXPECT_TRUE(tab.isConnected());
+        EXPECT_EQ(tab.currentRoomCode(), code.toUpper());
+        EXPECT_EQ(tab.roomCode(), ""); // emptied once joined
+        EXPECT_EQ(tab.errorMessage(), "");
+    }
+    tab.leave();
+    EXPECT_FALSE(tab.isConnected());
+
+    tab.create();
+    ASSERT_TRUE(waitUntil([&] { return tab.isConnected(); }, 10000));
+    EXPECT_EQ(tab.currentRoomCode().size(), 4);
+    for (const QChar c : tab.currentRoomCode())
+        EXPECT_TRUE(QByteArray(RoomCode::alphabet).contains(char(c.unicode())));
+}
+
+TEST(FriendsTab, AFailedJoinShowsTheShortTextAndLogsTheReason)
+{
+    PopupWorld world("http://127.0.0.1:9");
+    FriendsTab& tab = *world.popup.friendsTab();
+    testing::internal::CaptureStdout();
+    tab.setRoomCode("ab12");
+    tab.join();
+    ASSERT_TRUE(waitUntil([&] { return !tab.isJoining(); }, 15000));
+    const std::string output = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(tab.errorMessage(), "Failed to join room");
+    EXPECT_FALSE(tab.isConnected());
+    EXPECT_NE(output.find("[JOIN] Could not join room AB12: "), std::string::npos) << output;
+    EXPECT_NE(output.find("refused"), std::string::npos) << output;
+}
+
+TEST(FriendsTab, SavingAnEmptyNameKeepsTheOldOne)
+{
+    PopupWorld world("http://127.0.0.1:9");
+    FriendsTab& tab = *world.popup.friendsTab();
+    const QString generated = tab.currentPlayerName();
+    EXPECT_FALSE(generated.isEmpty()); // a name is made when there is none
+    tab.startEditingName();
+    EXPECT_EQ(tab.newName(), generated);
+    tab.setNewName("");
+    tab.saveName();
+    EXPECT_FALSE(tab.isEditingName());
+    EXPECT_EQ(tab.currentPlayerName(), generated);
+    EXPECT_EQ(world.names.playerName(), generated);
+
+    tab.startEditingName();
+    tab.setNewName("Bonko");
+    tab.saveName();
+    EXPECT_EQ(tab.currentPlayerName(), "Bonko");
+    EXPECT_EQ(world.world.store.preferences().string(PlayerNameManager::playerNameKey), "Bonko");
+}
+
+TEST(SettingsTab, LinksVersionPermissionAndLaunchAtLogin)
+{
+    PopupWorld world("http://127.0.0.1:9");
+    SettingsTab& tab = *world.popup.settingsTab();
+    tab.openInvite();
+    EXPECT_EQ(world.opened, (QList<QUrl>{QUrl(world.inviteURL)}));
+    tab.hide();
+    EXPECT_EQ(world.hides, 1);
+
+    // A link that is not a web address opens nothing.
+    for (const char* link : {"not a url", "file:///etc/passwd", "javascript:alert(1)", "https://"}) {
+        PopupWorld other("http://127.0.0.1:9", "key", link);
+        other.popup.settingsTab()->openInvite();
+        EXPECT_TRUE(other.opened.isEmpty()) << link;
+    }
+
+    const QString version = QCoreApplication::applicationVersion();
+    QCoreApplication::setApplicationVersion("");
+    EXPECT_EQ(SettingsTab::versionText(), "Flumbo Zomps v?");
+    QCoreApplication::setApplicationVersion("1.2.3");
+    EXPECT_EQ(SettingsTab::versionText(), "Flumbo Zomps v1.2.3");
+    QCoreApplication::setApplicationVersion(version);
+
+    EXPECT_EQ(tab.permissionExplanation(), "");
+    tab.checkKeyAccess();
+    EXPECT_EQ(world.explanations, 0); // keys can be read: nothing to explain
+    world.keysReadable = false;
+    tab.checkKeyAccess();
+    EXPECT_EQ(world.explanations, 1);
+    EXPECT_TRUE(tab.permissionExplanation().contains("input"));
+
+    tab.setLaunchAtLogin(true);
+    EXPECT_TRUE(tab.launchAtLogin());
+    EXPECT_TRUE(QFile::exists(world.launchAtLogin.entryPath()));
+    tab.setLaunchAtLogin(false);
+    EXPECT_FALSE(tab.launchAtLogin());
+}
