@@ -156,20 +156,32 @@ QCoro::Task<std::optional<Skin>> SkinManager::getCloudSkin(QString id)
 
 QCoro::Task<void> SkinManager::ensureCloudSkinCached(QString id)
 {
-    if (m_cloud.isSkinCached(id))
+    if (m_cloud.isSkinCached(id)) {
+        // Fetched by someone else (a loot box, the grid): the listed entry learns where.
+        if (listCachedFolder(id))
+            postSkinsDidChange();
         co_return;
+    }
     const std::optional<CloudSkin> row = co_await m_cloud.fetchSkin(id);
     if (!row)
         throw CloudSkinError::skinNotFound();
     co_await m_cloud.downloadAndCacheSkin(*row);
+    listCachedFolder(id);
+    postSkinsDidChange();
+}
+
+bool SkinManager::listCachedFolder(const QString& id)
+{
     const QString folder = m_cloud.cacheDirectory(id);
     for (Skin& skin : m_cloudSkins) {
         if (skin.id == id) {
+            if (skin.directoryPath == folder)
+                return false;
             skin = Skin{skin.id, skin.name, skin.displayName, folder, false, std::nullopt, skin.remoteURLs, std::nullopt, {}};
-            break;
+            return true;
         }
     }
-    postSkinsDidChange();
+    return false;
 }
 
 QString SkinManager::displayNameFor(const QString& name)

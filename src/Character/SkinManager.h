@@ -66,6 +66,8 @@ private:
     void saveCustomSkins();
     void loadCachedCloudSkins();
     std::optional<QString> cachedFolder(const QString& id) const;
+    // Points the listed cloud skin of this id at its cache folder; true when that changed it.
+    bool listCachedFolder(const QString& id);
     void setLoading(bool loading);
     void postSkinsDidChange();
 

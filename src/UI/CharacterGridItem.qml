@@ -8,6 +8,7 @@ import Wumpets
 T.Button {
     id: cell
     required property var skin // a cell map of CharacterTab
+    property var image // its idle frame
     readonly property bool isOwned: skin.isOwned
     readonly property bool isSelected: skin.isSelected
     readonly property var rarityColours: ({ common: Theme.gray, uncommon: Theme.green, rare: Theme.blue, legendary: Theme.purple, mythic: Theme.yellow })
@@ -57,7 +58,7 @@ T.Button {
             PixelImage {
                 anchors.fill: parent
                 visible: picture.hasImage
-                image: cell.skin.image
+                image: cell.image
                 cropToFill: true
                 cornerRadius: 10
                 greyscale: !cell.isOwned

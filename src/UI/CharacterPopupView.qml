@@ -73,7 +73,7 @@ Rectangle {
                         required property int index
                         Layout.fillWidth: true
                         Layout.preferredWidth: 1
-                        icon: modelData.icon
+                        symbol: modelData.icon
                         title: modelData.title
                         isSelected: card.popup.selectedTab === index
                         onClicked: card.popup.selectedTab = index
@@ -138,7 +138,18 @@ Rectangle {
         anchors.fill: parent
         active: card.popup.isOpeningLootBox
         focus: active
-        sourceComponent: LootBoxOpeningView { opening: card.popup.lootBox }
-        onLoaded: item.forceActiveFocus()
+        // The screen is laid out for a 350 x 500 sheet; on the card it is drawn smaller, whole.
+        sourceComponent: Item {
+            readonly property real fit: Math.min(width / 350, height / 500)
+            LootBoxOpeningView {
+                id: opening
+                opening: card.popup.lootBox
+                width: parent.width / parent.fit
+                height: parent.height / parent.fit
+                scale: parent.fit
+                transformOrigin: Item.TopLeft
+            }
+            Component.onCompleted: opening.forceActiveFocus()
+        }
     }
 }

@@ -77,7 +77,7 @@ QVariantMap CharacterTab::cell(const Skin& skin) const
         {QStringLiteral("tooltip"), owned ? skin.name : skin.name + QStringLiteral(" (Locked - Open loot boxes to unlock)")},
         {QStringLiteral("isOwned"), owned}, {QStringLiteral("isSelected"), selectedSkin() == skin.name},
         {QStringLiteral("rarity"), rarity ? QString(rawValue(*rarity)) : QString()}, {QStringLiteral("colour"), skinColour(skin.color)},
-        {QStringLiteral("image"), m_idleImages.value(skin.id)}, {QStringLiteral("hasImage"), !m_idleImages.value(skin.id).isNull()}};
+        {QStringLiteral("hasImage"), !m_idleImages.value(skin.id).isNull()}};
 }
 
 void CharacterTab::updateCells()

@@ -22,8 +22,7 @@ class CharacterTab : public QObject {
     QML_ELEMENT
     QML_UNCREATABLE("Made by the popup")
     // One map per skin: id, name, tooltip, isOwned, isSelected, rarity ("" when none), colour (a
-    // named colour for the gradient), image (the idle frame) and
-    // hasImage (whether there is one).
+    // named colour for the gradient) and hasImage (whether idleImage has a picture for it).
     Q_PROPERTY(QVariantList cells READ cells NOTIFY cellsChanged)
     Q_PROPERTY(bool isRefreshingCloudSkins READ isRefreshingCloudSkins NOTIFY busyChanged)
     Q_PROPERTY(bool isDownloadingSkin READ isDownloadingSkin NOTIFY busyChanged)
@@ -42,6 +41,8 @@ public:
     QVariantList unlockedTiers() const;
     QString selectedSkin() const;
     bool isSkinOwned(const Skin& skin) const;
+    // The skin's idle frame as read when the lists were last taken; a null image when it has none.
+    Q_INVOKABLE QImage idleImage(const QString& id) const { return m_idleImages.value(id); }
 
     // A click on a cell: picks an owned skin, fetching a cloud skin's frames first.
     Q_INVOKABLE void selectSkin(const QString& id);

@@ -52,6 +52,7 @@ Column {
             CharacterGridItem {
                 required property var modelData
                 skin: modelData
+                image: tab.model.idleImage(modelData.id)
                 onClicked: tab.model.selectSkin(modelData.id)
             }
         }

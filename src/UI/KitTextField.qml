@@ -43,7 +43,7 @@ T.TextField {
 
     background: Rectangle {
         radius: 6
-        color: Theme.windowBackground
+        color: Theme.controlBackground
         border.width: field.activeFocus ? 2 : 1
         border.color: field.activeFocus ? Theme.accent : Qt.rgba(Theme.primary.r, Theme.primary.g, Theme.primary.b, 0.25)
     }

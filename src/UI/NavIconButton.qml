@@ -6,7 +6,7 @@ import Wumpets
 // selected. Tab and the arrow keys reach it; Space and Return choose it.
 T.Button {
     id: control
-    required property string icon
+    required property string symbol
     required property string title
     required property bool isSelected
     readonly property color tint: isSelected ? Theme.orange : Theme.secondary
@@ -33,7 +33,7 @@ T.Button {
             anchors.centerIn: parent
             spacing: 2
             Symbol {
-                name: control.icon
+                name: control.symbol
                 size: 18
                 color: control.tint
                 scale: control.isSelected ? 1.1 : 1.0

@@ -22,6 +22,7 @@ Column {
         focusPolicy: Qt.StrongFocus
         padding: 16
         leftPadding: 12
+        implicitHeight: implicitContentHeight + topPadding + bottomPadding
         Accessible.role: Accessible.Button
         Accessible.name: "Open Loot Box for 3000 paw points"
         Accessible.onPressAction: if (enabled) clicked()

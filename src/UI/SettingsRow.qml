@@ -8,7 +8,7 @@ import Wumpets
 // `pressable` the whole row is a button (its label is its accessible name).
 T.Button {
     id: row
-    required property string icon
+    required property string symbol
     required property string label
     property string detail: ""
     property color iconColour: Theme.secondary
@@ -41,7 +41,7 @@ T.Button {
         Item {
             Layout.preferredWidth: 24
             Layout.preferredHeight: 24
-            Symbol { anchors.centerIn: parent; name: row.icon; size: 16; color: row.iconColour }
+            Symbol { anchors.centerIn: parent; name: row.symbol; size: 16; color: row.iconColour }
         }
         Column {
             Layout.fillWidth: true

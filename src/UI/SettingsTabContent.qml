@@ -12,7 +12,7 @@ Column {
     SectionLabel { text: "App Settings"; width: parent.width }
     SettingsRow {
         width: parent.width
-        icon: "power"
+        symbol: "power"
         label: "Launch at Login"
         pressable: false
         KitSwitch {
@@ -29,7 +29,7 @@ Column {
     }
     SettingsRow {
         width: parent.width
-        icon: "eye.slash"
+        symbol: "eye.slash"
         label: "Hide Wumpets"
         trailingSymbol: "chevron.right"
         onClicked: tab.model.hide()
@@ -39,7 +39,7 @@ Column {
     SectionLabel { text: "Permissions"; width: parent.width }
     SettingsRow {
         width: parent.width
-        icon: "hand.raised.fill"
+        symbol: "hand.raised.fill"
         iconColour: Theme.blue
         label: "Accessibility"
         detail: tab.model.canReadKeys ? "Required for keyboard detection" : tab.model.permissionExplanation
@@ -51,7 +51,7 @@ Column {
     SectionLabel { text: "Connect"; width: parent.width }
     SettingsRow {
         width: parent.width
-        icon: "envelope.fill"
+        symbol: "envelope.fill"
         iconColour: Theme.orange
         label: "Send Feedback"
         trailingSymbol: "arrow.up.right.square"
@@ -59,7 +59,7 @@ Column {
     }
     SettingsRow {
         width: parent.width
-        icon: "bubble.left.and.bubble.right.fill"
+        symbol: "bubble.left.and.bubble.right.fill"
         iconColour: Theme.indigo
         label: "Join Discord"
         trailingSymbol: "arrow.up.right.square"

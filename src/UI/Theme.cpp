@@ -85,7 +85,8 @@ QColor Theme::accent() const
 
 QColor Theme::controlBackground() const
 {
-    return palette().color(QPalette::Button);
+    // Cards and buttons stand out from the window as the desktop's input fields do.
+    return palette().color(QPalette::Base);
 }
 
 QColor Theme::windowBackground() const

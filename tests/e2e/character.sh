@@ -10,13 +10,7 @@ if [ "${WUMPETS_OWN_DISPLAY:-}" != 1 ]; then
 fi
 source "$(dirname "$0")/profile.sh"
 
-# A backend of its own.
-"$backend" --data-dir "$work/backend" --port 0 > "$work/backend.log" 2>&1 &
-pids+=($!)
-for _ in $(seq 100); do grep -q 'listening on' "$work/backend.log" && break; sleep 0.1; done
-url=$(grep -o 'http://127.0.0.1:[0-9]*' "$work/backend.log" | head -n1)
-key=$("$backend" --data-dir "$work/backend" anon-key)
-printf '{"backendURL":"%s","anonKey":"%s"}\n' "$url" "$key" > "$XDG_CONFIG_HOME/Wumpets/config.json"
+start_backend "$backend"
 
 "$app" > "$work/app.log" 2>&1 &
 app_pid=$!

@@ -9,8 +9,28 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
-fail() { echo "FAIL: $*"; echo "--- application output"; cat "$work/app.log" || true; exit 1; }
+fail() {
+  echo "FAIL: $*"
+  if [ -n "${WUMPETS_E2E_SHOTS:-}" ] && [ -n "${DISPLAY:-}" ]; then import -window root "$WUMPETS_E2E_SHOTS/failure.png" || true; fi
+  echo "--- application output"; cat "$work/app.log" || true; exit 1
+}
 
 export XDG_DATA_HOME=$work/data XDG_CONFIG_HOME=$work/config XDG_CACHE_HOME=$work/cache XDG_RUNTIME_DIR=$work/run
 mkdir -p "$XDG_DATA_HOME/Wumpets" "$XDG_CONFIG_HOME/Wumpets"
 mkdir -m 700 -p "$XDG_RUNTIME_DIR"
+
+# A player past the first-run welcome with this many paw points.
+seed_player() {
+  sqlite3 "$XDG_DATA_HOME/Wumpets/preferences.sqlite3" "CREATE TABLE preferences (key TEXT PRIMARY KEY NOT NULL, kind TEXT NOT NULL, value);
+    INSERT INTO preferences VALUES ('playerStateV2', 'data', CAST('{\"pawPoints\":$1,\"lifetimePawPoints\":$1,\"currentStreak\":0,\"ownedSkinIds\":[],\"hasClaimedFreeLootBox\":true,\"unlockedBonkTiers\":[]}' AS BLOB));"
+}
+
+# A backend of its own on a free port; sets url and key, and points the profile at it.
+start_backend() {
+  "$1" --data-dir "$work/backend" --port 0 > "$work/backend.log" 2>&1 &
+  pids+=($!)
+  for _ in $(seq 100); do grep -q 'listening on' "$work/backend.log" && break; sleep 0.1; done
+  url=$(grep -o 'http://127.0.0.1:[0-9]*' "$work/backend.log" | head -n1)
+  key=$("$1" --data-dir "$work/backend" anon-key)
+  printf '{"backendURL":"%s","anonKey":"%s"}\n' "$url" "$key" > "$XDG_CONFIG_HOME/Wumpets/config.json"
+}

@@ -77,6 +77,22 @@ TEST_F(SkinManagerTest, EnsuringACachedSkinDoesNothingAndAnUnknownOneFails)
     EXPECT_EQ(run(skins.ensureCloudSkinCached("no-such-skin")).error, "Skin not found in cloud");
 }
 
+TEST_F(SkinManagerTest, AListedSkinFetchedElsewhereIsFoundWithItsFrames)
+{
+    // A loot box's handler fetches the frames through the service, not the manager.
+    SkinManager& skins = world.launchSkinManager();
+    run(skins.loadCloudSkins());
+    const Skin listed = skins.cloudSkins().first();
+    ASSERT_FALSE(listed.hasAllFrames());
+    ASSERT_TRUE(run(world.cloud->downloadAndCacheSkin(*run(world.cloud->fetchSkin(listed.id)).value.value())).ok());
+    const int posts = world.skinsDidChangePosts;
+    ASSERT_TRUE(run(skins.ensureCloudSkinCached(listed.id)).ok());
+    EXPECT_TRUE(skins.getSkin(listed.name)->hasAllFrames()); // what the character draws
+    EXPECT_EQ(world.skinsDidChangePosts, posts + 1);
+    ASSERT_TRUE(run(skins.ensureCloudSkinCached(listed.id)).ok());
+    EXPECT_EQ(world.skinsDidChangePosts, posts + 1); // nothing new the second time
+}
+
 TEST_F(SkinManagerTest, GetCloudSkinCachesAndTheListedEntryFindsItsFrames)
 {
     SkinManager& skins = world.launchSkinManager();

@@ -346,3 +346,131 @@ TEST(SettingsTab, LinksVersionPermissionAndLaunchAtLogin)
     tab.setLaunchAtLogin(false);
     EXPECT_FALSE(tab.launchAtLogin());
 }
+
+namespace {
+
+// The popup's card in a window of its own, drawn off screen.
+class PopupViewTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        view.engine()->addImportPath(QStringLiteral("qrc:/"));
+        view.setInitialProperties({{"popup", QVariant::fromValue(&world.popup)}});
+        view.setSource(QUrl(QStringLiteral("qrc:/Wumpets/UI/CharacterPopupView.qml")));
+        ASSERT_EQ(view.status(), QQuickView::Ready) << view.errors().value(0).toString().toStdString();
+        view.resize(300, 420);
+        view.show();
+        ASSERT_TRUE(waitUntil([&] { return view.isExposed(); }));
+    }
+
+    void shot(const QString& name)
+    {
+        settle();
+        if (!qEnvironmentVariableIsEmpty("WUMPETS_SHOTS"))
+            view.grabWindow().save(qEnvironmentVariable("WUMPETS_SHOTS") + "/popup-" + name + ".png");
+    }
+    static void settle() { waitUntil([] { return false; }, 150); }
+
+    // The visible item a screen reader knows by this name.
+    QQuickItem* control(const QString& name)
+    {
+        settle();
+        return find(view.rootObject(), name);
+    }
+    static QQuickItem* find(QQuickItem* item, const QString& name)
+    {
+        if (!item->isVisible())
+            return nullptr;
+        if (QQmlProperty(item, "Accessible.name", qmlContext(item)).read().toString() == name)
+            return item;
+        for (QQuickItem* child : item->childItems()) {
+            if (QQuickItem* found = find(child, name))
+                return found;
+        }
+        return nullptr;
+    }
+    void key(Qt::Key key)
+    {
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+        QCoreApplication::sendEvent(&view, &press);
+        QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
+        QCoreApplication::sendEvent(&view, &release);
+    }
+
+    BackendProcess backend;
+    PopupWorld world{backend.url(), backend.anonKey()};
+    QQuickView view;
+};
+
+}
+
+TEST_F(PopupViewTest, EachTabShowsItsScreen)
+{
+    world.tracker.recordKeystroke();
+    run(world.world.skins->loadCloudSkins());
+    world.rewards.addOwnedSkin(world.world.skins->cloudSkins().first().id);
+    EXPECT_TRUE(control("Refresh cloud skins"));
+    EXPECT_TRUE(control("Tier 1 locked"));
+    EXPECT_TRUE(control(world.world.skins->cloudSkins().first().name)); // owned
+    EXPECT_TRUE(control(world.world.skins->cloudSkins().last().name + lockedSuffix));
+    shot("character");
+
+    world.popup.setSelectedTab(CharacterPopup::PopupTab::rewards);
+    world.rewards.addPoints(2999 - world.rewards.playerState().pawPoints); // the keystroke earned one
+    QQuickItem* box = control("Open Loot Box for 3000 paw points");
+    ASSERT_TRUE(box);
+    EXPECT_FALSE(box->isEnabled());
+    EXPECT_DOUBLE_EQ(box->opacity(), 0.6);
+    EXPECT_FALSE(control("Redeem")->isEnabled()); // nothing typed
+    world.popup.rewardsTab()->setBonkCode("FLUMB-0000-0000");
+    world.popup.rewardsTab()->redeem();
+    ASSERT_TRUE(waitUntil([&] { return !world.popup.rewardsTab()->isRedeemingCode(); }, 10000));
+    EXPECT_TRUE(control("Invalid code. Check your code and try again."));
+    shot("rewards-2999");
+    world.rewards.addPoints(1);
+    EXPECT_TRUE(box->isEnabled());
+    EXPECT_DOUBLE_EQ(box->opacity(), 1.0);
+    shot("rewards-3000");
+
+    world.popup.setSelectedTab(CharacterPopup::PopupTab::friends);
+    EXPECT_TRUE(control("Room code"));
+    EXPECT_FALSE(control("Join Room")->isEnabled());
+    shot("friends");
+    world.popup.friendsTab()->setRoomCode("k7qx");
+    world.popup.friendsTab()->join();
+    ASSERT_TRUE(waitUntil([&] { return world.popup.friendsTab()->isConnected(); }, 10000));
+    EXPECT_TRUE(control("Leave Room"));
+    EXPECT_TRUE(control("Room code K7QX"));
+    shot("friends-connected");
+
+    world.popup.setSelectedTab(CharacterPopup::PopupTab::settings);
+    EXPECT_TRUE(control("Launch at Login"));
+    EXPECT_TRUE(control("Hide Wumpets"));
+    EXPECT_TRUE(control("Accessibility"));
+    shot("settings");
+}
+
+TEST_F(PopupViewTest, TheBoxOpensOverTheCardAndEscapeCloses)
+{
+    world.rewards.addPoints(3000);
+    world.popup.setSelectedTab(CharacterPopup::PopupTab::rewards);
+    QQuickItem* box = control("Open Loot Box for 3000 paw points");
+    ASSERT_TRUE(box);
+    box->forceActiveFocus();
+    key(Qt::Key_Return);
+    ASSERT_TRUE(world.popup.isOpeningLootBox());
+    EXPECT_TRUE(control("Loot Box"));
+    shot("loot-box");
+    key(Qt::Key_Return); // taps the box
+    EXPECT_EQ(world.popup.lootBox()->phase(), LootBoxOpening::Phase::shaking);
+    world.timers.advance(1100);
+    ASSERT_TRUE(waitUntil([&] { return world.popup.lootBox()->hasResult(); }, 10000));
+    world.timers.advance(2000);
+    shot("loot-box-revealed");
+    world.popup.lootBox()->close();
+    EXPECT_FALSE(world.popup.isOpeningLootBox());
+
+    view.rootObject()->forceActiveFocus();
+    key(Qt::Key_Escape);
+    EXPECT_EQ(world.closes, 1);
+}

@@ -1,0 +1,83 @@
+#!/usr/bin/env bash
+# The real application and backend under Xvfb, with a screen reader's view of its controls: the
+# pill opens the popup beside the character, and through it a player with 3000 points buys a loot
+# box, redeems a bonk code and joins a room where the official JavaScript client sees them.
+# Usage: popup.sh WUMPETS WUMPETS_BACKEND
+set -euo pipefail
+app=$1
+backend=$2
+here=$(cd "$(dirname "$0")" && pwd)
+# A display and a session bus with the accessibility bus of our own.
+if [ "${WUMPETS_OWN_DISPLAY:-}" != 1 ]; then
+  exec env WUMPETS_OWN_DISPLAY=1 "$here/../../scripts/with-xvfb" dbus-run-session -- bash "$0" "$@"
+fi
+source "$here/profile.sh"
+/usr/libexec/at-spi-bus-launcher --launch-immediately > /dev/null 2>&1 &
+pids+=($!)
+
+start_backend "$backend"
+code=$("$backend" --data-dir "$work/backend" codes add --tier 2)
+seed_player 3000
+QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 "$app" > "$work/app.log" 2>&1 &
+pids+=($!)
+for _ in $(seq 100); do grep -q 'Skipping onboarding' "$work/app.log" && break; sleep 0.1; done
+sleep 1.5
+
+store=$XDG_DATA_HOME/Wumpets/preferences.sqlite3
+query() { sqlite3 "$store" "SELECT $1 FROM preferences WHERE key = '$2'"; }
+at() { "$here/atspi.py" Wumpets "$1" "${2:-10}" || fail "no control named '$1'"; }
+click() { local xy; xy=$(at "$1"); xdotool mousemove $xy click 1; sleep 0.4; }
+shot() { if [ -n "${WUMPETS_E2E_SHOTS:-}" ]; then import -window root "$WUMPETS_E2E_SHOTS/$1.png"; fi; }
+
+# The pill under the character (bottom right, 50 in from the edges of the 1280 x 800 screen).
+xdotool mousemove 1130 725 click 1
+sleep 1
+at Character > /dev/null
+shot popup-beside-character
+read -r x _ <<< "$(at Character)"
+[ "$x" -lt 1030 ] || fail "the popup is not left of the character (tab at x=$x)"
+
+# A loot box for all 3000 points.
+click Rewards
+click "Open Loot Box for 3000 paw points"
+at "Loot Box" > /dev/null
+xdotool key Return
+sleep 3
+shot popup-loot-box
+click "Equip Now"
+[ "$(query "json_array_length(value, '$.ownedSkinIds')" playerStateV2)" = 1 ] || fail "no skin won: $(query value playerStateV2)"
+points=$(query "json_extract(value, '$.pawPoints')" playerStateV2)
+[ "$points" -lt 3000 ] || fail "the box cost nothing ($points points left)"
+[ "$(query value selectedSkin)" != "" ] || fail "the skin won is not worn"
+
+# A bonk code.
+click FLUMB-XXXX-XXXX
+xdotool type --delay 20 "$code"
+click Redeem
+at "Tier 2 skin unlocked!" > /dev/null
+[ "$(query "json_extract(value, '$.unlockedBonkTiers[0]')" playerStateV2)" = 2 ] || fail "tier 2 is not unlocked"
+shot popup-redeemed
+
+# A room, met by the official JavaScript client.
+mkfifo "$work/peer.in"
+node "$here/../interop/room-peer.mjs" "$url" "$key" E2E1 < "$work/peer.in" > "$work/peer.log" 2>&1 &
+pids+=($!)
+exec 7> "$work/peer.in"
+click Friends
+click "Room code"
+xdotool type --delay 20 e2e1
+click "Join Room"
+at "Room code E2E1" > /dev/null
+name=$(query value playerName)
+for _ in $(seq 50); do grep -q "\"name\":\"$name\"" "$work/peer.log" && break; sleep 0.2; done
+grep -q "\"name\":\"$name\"" "$work/peer.log" || fail "the other client does not see $name in the room: $(cat "$work/peer.log")"
+shot popup-room
+echo quit >&7
+
+# Escape closes the popup, and the pill opens it again on the same tab.
+xdotool key Escape
+sleep 0.5
+"$here/atspi.py" Wumpets "Leave Room" 1 > /dev/null 2>&1 && fail "Escape did not close the popup"
+xdotool mousemove 1130 725 click 1
+at "Leave Room" > /dev/null
+echo "1 passed, 0 failed"
