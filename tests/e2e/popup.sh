@@ -80,4 +80,13 @@ sleep 0.5
 "$here/atspi.py" Wumpets "Leave Room" 1 > /dev/null 2>&1 && fail "Escape did not close the popup"
 xdotool mousemove 1130 725 click 1
 at "Leave Room" > /dev/null
+
+# "Hide Wumpets" takes the popup and the character off the screen.
+click Settings
+shot popup-settings
+click "Hide Wumpets"
+sleep 0.5
+drawn=$(import -window root -crop 200x200+1030+550 png:- | convert - -format '%[fx:mean>0.01]' info:)
+[ "$drawn" = 0 ] || fail "the character is still on the screen"
+"$here/atspi.py" Wumpets Settings 1 > /dev/null 2>&1 && fail "the popup is still open"
 echo "1 passed, 0 failed"

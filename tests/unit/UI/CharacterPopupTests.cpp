@@ -448,6 +448,14 @@ TEST_F(PopupViewTest, EachTabShowsItsScreen)
     EXPECT_TRUE(control("Hide Wumpets"));
     EXPECT_TRUE(control("Accessibility"));
     shot("settings");
+    QWheelEvent wheel(QPointF(150, 300), view.mapToGlobal(QPointF(150, 300)), {}, QPoint(0, -600), Qt::NoButton, Qt::NoModifier,
+        Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(&view, &wheel);
+    EXPECT_TRUE(control("Join Discord"));
+    shot("settings-footer");
+    world.keysReadable = false; // a Wayland session outside the input group
+    world.popup.settingsTab()->checkKeyAccess();
+    shot("settings-no-keys");
 }
 
 TEST_F(PopupViewTest, TheBoxOpensOverTheCardAndEscapeCloses)
