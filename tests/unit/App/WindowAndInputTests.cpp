@@ -1,6 +1,7 @@
 #include "App/AppDelegate.h"
 #include "App/FloatingWindow.h"
 #include "App/LaunchAtLoginManager.h"
+#include "App/PopupWindow.h"
 #include "App/ResizeHandleView.h"
 #include "App/ScreenCoordinates.h"
 #include "App/WindowGeometry.h"
@@ -158,6 +159,29 @@ TEST_F(DelegateTest, PressesMeantForOurOwnWindowsAreNotCounted)
     waitUntil([] { return false; }, 50);
     EXPECT_EQ(tracker.totalKeystrokes(), 0);
     EXPECT_EQ(state(), State::idle);
+}
+
+TEST_F(DelegateTest, ThePillTogglesThePopupBesideTheCharacterUntilItLosesFocus)
+{
+    FloatingWindow* window = delegate->characterWindow();
+    delegate->characterScene()->onSettingsPressed(); // what a press on the pill calls
+    PopupWindow* popup = delegate->characterPopupWindow();
+    ASSERT_TRUE(popup);
+    EXPECT_TRUE(popup->isVisible());
+    EXPECT_EQ(popup->status(), QQuickView::Ready);
+    EXPECT_EQ(ScreenCoordinates::fromQt(QRectF(popup->geometry())),
+        WindowGeometry::popupFrame(window->frame(), *ScreenCoordinates::visibleFrame()));
+    delegate->characterScene()->onSettingsPressed();
+    EXPECT_FALSE(popup->isVisible());
+    delegate->toggleCharacterPopup();
+    EXPECT_EQ(delegate->characterPopupWindow(), popup); // made once, then reused
+
+    if (!waitUntil([&] { return popup->isActive(); }, 1000))
+        GTEST_SKIP() << "this platform plugin gives no window focus";
+    QWindow other;
+    other.show();
+    other.requestActivate();
+    EXPECT_TRUE(waitUntil([&] { return !popup->isVisible(); }, 1000));
 }
 
 TEST_F(DelegateTest, TheWindowRemembersItsPlaceAndSizeAndRescalesTheScene)
