@@ -337,7 +337,7 @@ void AppDelegate::createCharacterPopupWindow()
                 self->toggleCharacter();
         },
         close, this);
-    m_characterPopupWindow = std::make_unique<PopupWindow>();
+    m_characterPopupWindow = std::make_unique<PopupWindow>(20);
     m_characterPopupWindow->setTitle(QStringLiteral("Flumbo Zomps"));
     m_characterPopupWindow->setInitialProperties({{QStringLiteral("popup"), QVariant::fromValue(m_characterPopup)}});
     m_characterPopupWindow->setSource(QUrl(QStringLiteral("qrc:/Wumpets/UI/CharacterPopupView.qml")));
@@ -362,7 +362,7 @@ void AppDelegate::toggleCharacterPopup()
                                                                 : QRectF(0, 0, WindowGeometry::popupWidth, WindowGeometry::popupHeight);
     if (m_characterWindow && visible)
         frame = WindowGeometry::popupFrame(m_characterWindow->frame(), *visible);
-    m_characterPopupWindow->showAt(frame);
+    m_characterPopupWindow->showAt(ScreenCoordinates::toQt(frame).toRect());
 }
 
 void AppDelegate::windowDidResignKey()

@@ -1,18 +1,12 @@
 #include "App/PopupWindow.h"
 
 #include "App/AllDesktops.h"
-#include "App/ScreenCoordinates.h"
 
 #include <QPainterPath>
 #include <QQmlEngine>
 
-namespace {
-
-constexpr double cornerRadius = 20;
-
-}
-
-PopupWindow::PopupWindow()
+PopupWindow::PopupWindow(double cornerRadius)
+    : m_cornerRadius(cornerRadius)
 {
     setFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::NoDropShadowWindowHint);
     setColor(Qt::transparent);
@@ -24,9 +18,9 @@ PopupWindow::PopupWindow()
     });
 }
 
-void PopupWindow::showAt(const QRectF& frame)
+void PopupWindow::showAt(const QRect& geometry)
 {
-    setGeometry(ScreenCoordinates::toQt(frame).toRect());
+    setGeometry(geometry);
     show();
     raise();
     requestActivate();
@@ -43,6 +37,6 @@ void PopupWindow::resizeEvent(QResizeEvent* event)
     QQuickView::resizeEvent(event);
     // The card's rounded corners, also where no compositor draws transparency.
     QPainterPath card;
-    card.addRoundedRect(QRectF(0, 0, width(), height()), cornerRadius, cornerRadius);
+    card.addRoundedRect(QRectF(0, 0, width(), height()), m_cornerRadius, m_cornerRadius);
     setMask(QRegion(card.toFillPolygon().toPolygon()));
 }

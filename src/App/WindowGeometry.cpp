@@ -33,4 +33,15 @@ QRectF resized(const QRectF& startFrame, const QPointF& startPoint, const QPoint
     return QRectF(startFrame.x(), startFrame.y() + (startFrame.height() - side), side, side);
 }
 
+QRect popoverRect(const QRect& anchor, const QSize& size, const QRect& screen)
+{
+    const int gap = 4;
+    const bool below = anchor.center().y() < screen.center().y();
+    int x = anchor.center().x() - size.width() / 2;
+    int y = below ? anchor.bottom() + 1 + gap : anchor.top() - gap - size.height();
+    x = std::clamp(x, screen.left(), std::max(screen.left(), screen.right() + 1 - size.width()));
+    y = std::clamp(y, screen.top(), std::max(screen.top(), screen.bottom() + 1 - size.height()));
+    return QRect(QPoint(x, y), size);
+}
+
 }

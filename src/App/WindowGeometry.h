@@ -23,4 +23,9 @@ constexpr double popupHeight = 420; // the whole card, so that all of it is on s
 // Where the popup opens beside the character: left of it when that fits in the visible frame,
 // else right of it; vertically centred on it, pushed inside the visible frame.
 QRectF popupFrame(const QRectF& character, const QRectF& visibleFrame);
+
+// The tray popover, in Qt's screen coordinates (the tray reports its icon in them): centred on the
+// icon (or the pointer, an empty anchor), below it when the anchor is in the screen's top half,
+// else above it, kept inside the screen.
+QRect popoverRect(const QRect& anchor, const QSize& size, const QRect& screen);
 }

@@ -44,6 +44,13 @@ public:
 
     bool isLeftTap = true;
     std::function<void()> onSettingsPressed;
+    // A right press on the character: the application's commands.
+    Q_INVOKABLE void rightMouseDown()
+    {
+        if (onMenuRequested)
+            onMenuRequested();
+    }
+    std::function<void()> onMenuRequested;
 
 Q_SIGNALS:
     void pointsTextChanged();

@@ -99,11 +99,16 @@ void ActivityTracker::updateTodayStats(const QString& today, const std::function
         m_data.dailyStats.remove(0, m_data.dailyStats.size() - keptDays);
 }
 
+double ActivityTracker::multiplierForStreak(qint64 streak)
+{
+    if (streak > 4)
+        return 1.5;
+    return streakMultipliers.value(streak, 1.0);
+}
+
 double ActivityTracker::calculateMultiplier() const
 {
-    if (m_data.currentStreak > 4)
-        return 1.5;
-    return streakMultipliers.value(m_data.currentStreak, 1.0);
+    return multiplierForStreak(m_data.currentStreak);
 }
 
 void ActivityTracker::awardPoints(const QString& today, qint64 points)

@@ -39,6 +39,8 @@ public:
     // Today's entry, or a zero entry for today that is not added to the list.
     DailyStats getTodayStats() const;
     double getCurrentMultiplier() const { return calculateMultiplier(); }
+    // The points multiplier a day streak of this length earns.
+    static double multiplierForStreak(qint64 streak);
 
     qint64 totalKeystrokes() const { return m_data.totalKeystrokes; }
     qint64 totalClicks() const { return m_data.totalClicks; }

@@ -4,14 +4,15 @@
 #include "Rewards/LootBoxResultHandler.h"
 #include "Rewards/LootBoxService.h"
 #include "Rewards/RewardManager.h"
+#include "UI/ShortNumber.h"
 
 CharacterPopup::CharacterPopup(Services services, std::function<void()> onHide, std::function<void()> onClose, QObject* parent)
     : QObject(parent)
     , m_services(std::move(services))
     , m_onHide(std::move(onHide))
     , m_onClose(std::move(onClose))
-    , m_characterTab(new CharacterTab(m_services.skins, m_services.opening.cloud, m_services.rewards, m_services.opening.preferences,
-          m_services.opening.notifications, this))
+    , m_characterTab(new CharacterTab({m_services.skins, m_services.opening.cloud, m_services.rewards, m_services.opening.preferences,
+          m_services.opening.notifications}, this))
     , m_rewardsTab(new RewardsTab(m_services.rewards, m_services.webSiteDomain, this))
     , m_friendsTab(new FriendsTab(m_services.realtime, m_services.names, m_services.random, this))
     , m_settingsTab(new SettingsTab(m_services.launchAtLogin, m_services.inviteURL,
@@ -23,11 +24,7 @@ CharacterPopup::CharacterPopup(Services services, std::function<void()> onHide, 
 
 QString CharacterPopup::formatNumber(qint64 n)
 {
-    if (n >= 1'000'000)
-        return QString::asprintf("%.1fM", double(n) / 1'000'000);
-    if (n >= 1'000)
-        return QString::asprintf("%.1fk", double(n) / 1'000);
-    return QString::number(n);
+    return ShortNumber::format(n, 'k');
 }
 
 void CharacterPopup::setSelectedTab(PopupTab tab)

@@ -15,10 +15,14 @@ Item {
     function flipY(y) { return root.height - y }
 
     // Everything not on the pill or the grip drags the window.
+    // A right press anywhere on it offers the application's commands.
     MouseArea {
         anchors.fill: parent
+        acceptedButtons: Qt.LeftButton | Qt.RightButton
         onPressed: (mouse) => {
-            if (!root.scene.mouseDown(Qt.point(mouse.x, root.flipY(mouse.y))))
+            if (mouse.button === Qt.RightButton)
+                root.scene.rightMouseDown()
+            else if (!root.scene.mouseDown(Qt.point(mouse.x, root.flipY(mouse.y))))
                 root.Window.window.startSystemMove()
         }
     }

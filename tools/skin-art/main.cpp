@@ -2,9 +2,11 @@
 //   skin-art cat FOLDER       the four frames of the default skin into FOLDER
 //   skin-art catalogue FOLDER FOLDER/<name>/ for every catalogue design
 //   skin-art sheet FILE.png   every design and pose on one enlarged sheet, to look at
+//   skin-art icons FOLDER     the application's icon, the default cat, as FOLDER/<n>x<n>/apps/wumpets.png
 #include "SkinArt.h"
 
 #include <QGuiApplication>
+#include <QDir>
 #include <QPainter>
 #include <cstdio>
 
@@ -35,6 +37,31 @@ bool writeSheet(const QString& path)
     return sheet.save(path, "PNG");
 }
 
+// The cat at rest, cut to its drawn pixels and centred on a square, at each theme size.
+bool writeIcons(const QString& folder, QString* error)
+{
+    const QImage frame = SkinArt::render(SkinArt::defaultCat(), SkinArt::Pose::idle);
+    QRect drawn;
+    for (int y = 0; y < frame.height(); ++y) {
+        for (int x = 0; x < frame.width(); ++x) {
+            if (qAlpha(frame.pixel(x, y)) > 0)
+                drawn |= QRect(x, y, 1, 1);
+        }
+    }
+    const int side = std::max(drawn.width(), drawn.height());
+    QImage square(side, side, QImage::Format_ARGB32);
+    square.fill(Qt::transparent);
+    QPainter(&square).drawImage(QPoint((side - drawn.width()) / 2, (side - drawn.height()) / 2), frame.copy(drawn));
+    for (const int size : {16, 24, 32, 48, 64, 128, 256}) {
+        const QString dir = QStringLiteral("%1/%2x%2/apps").arg(folder).arg(size);
+        if (!QDir().mkpath(dir) || !square.scaled(size, size, Qt::IgnoreAspectRatio, Qt::FastTransformation).save(dir + QStringLiteral("/wumpets.png"), "PNG")) {
+            *error = QStringLiteral("cannot write the icons into ") + dir;
+            return false;
+        }
+    }
+    return true;
+}
+
 }
 
 int main(int argc, char** argv)
@@ -43,7 +70,7 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() != 3)
-        return fail(QStringLiteral("usage: skin-art cat|catalogue FOLDER, or skin-art sheet FILE.png"));
+        return fail(QStringLiteral("usage: skin-art cat|catalogue|icons FOLDER, or skin-art sheet FILE.png"));
     const QString& target = args[2];
     QString error;
     if (args[1] == QLatin1String("cat"))
@@ -55,6 +82,8 @@ int main(int argc, char** argv)
         }
         return 0;
     }
+    if (args[1] == QLatin1String("icons"))
+        return writeIcons(target, &error) ? 0 : fail(error);
     if (args[1] == QLatin1String("sheet"))
         return writeSheet(target) ? 0 : fail(QStringLiteral("cannot write ") + target);
     return fail(QStringLiteral("unknown command ") + args[1]);
