@@ -18,15 +18,24 @@
 #include "Platform/TimerSource.h"
 #include "Rewards/RewardManager.h"
 #include "UI/CharacterPopup.h"
+#include "UI/MenuPopover.h"
 #include "UI/Onboarding.h"
+#include "UI/SettingsPages.h"
+#include "UI/Symbols.h"
 
 #include <QBitmap>
+#include <QClipboard>
+#include <QCursor>
 #include <QDesktopServices>
+#include <QDir>
 #include <QGuiApplication>
 #include <QImage>
+#include <QMenu>
+#include <QPainter>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QScreen>
+#include <QSystemTrayIcon>
 
 namespace {
 
@@ -71,6 +80,7 @@ void AppDelegate::applicationDidFinishLaunching()
 
 void AppDelegate::setupNormalApp()
 {
+    setupMenuBar();
     setupCharacterWindow();
     checkAccessibilityAndSetupMonitor();
     m_services.notifications.observe(QStringLiteral("SkinDidChange"), this, [this](const QVariantMap& info) { skinDidChange(info); });
@@ -146,6 +156,10 @@ void AppDelegate::setupCharacterWindow()
     m_characterScene->onSettingsPressed = [self = QPointer<AppDelegate>(this)] {
         if (self)
             self->toggleCharacterPopup();
+    };
+    m_characterScene->onMenuRequested = [self = QPointer<AppDelegate>(this)] {
+        if (self && self->m_commandMenu)
+            self->m_commandMenu->popup(QCursor::pos());
     };
     m_resizeHandle = new ResizeHandleView(*m_characterWindow, prefs, m_services.notifications, this);
     m_characterWindow->setInitialProperties({{QStringLiteral("scene"), QVariant::fromValue<QObject*>(m_characterScene.data())},
@@ -329,7 +343,7 @@ void AppDelegate::createCharacterPopupWindow()
             m_services.random,
             {m_services.lootBoxes, m_services.cloud, m_services.http, m_services.preferences, m_services.notifications, TimerSource::system()},
             config.communityInviteURL, config.webSiteDomain,
-            [self] { return self && self->m_eventMonitor && self->m_eventMonitor->canObserveKeys(); }, [] { AccessibilityTrust::showPrompt(); },
+            [self] { return self && self->canReadKeys(); }, [] { AccessibilityTrust::showPrompt(); },
             [](const QUrl& url) { QDesktopServices::openUrl(url); }},
         [self, close] {
             close();
@@ -369,4 +383,179 @@ void AppDelegate::windowDidResignKey()
 {
     if (m_characterPopupWindow)
         m_characterPopupWindow->hide();
+}
+
+bool AppDelegate::canReadKeys() const
+{
+    return m_eventMonitor && m_eventMonitor->canObserveKeys();
+}
+
+QString AppDelegate::menuBarTitle(qint64 points)
+{
+    return QLatin1Char(' ') + CharacterScene::formatPoints(points);
+}
+
+QIcon AppDelegate::applicationIcon() const
+{
+    // Our icon from the theme folders next to the program (the build tree or the installation).
+    QIcon icon;
+    const QDir themes(m_services.resourceDir + QStringLiteral("/../icons/hicolor"));
+    for (const int size : {16, 24, 32, 48, 64, 128, 256}) {
+        const QString file = themes.filePath(QStringLiteral("%1x%1/apps/wumpets.png").arg(size));
+        if (QFileInfo::exists(file))
+            icon.addFile(file, QSize(size, size));
+    }
+    if (!icon.isNull())
+        return icon;
+    if (QIcon::hasThemeIcon(QStringLiteral("wumpets")))
+        return QIcon::fromTheme(QStringLiteral("wumpets"));
+    // Without either, the paw print drawn from the symbol font.
+    QPixmap paw(64, 64);
+    paw.fill(Qt::transparent);
+    QPainter painter(&paw);
+    QFont font(Symbols::shared().fontFamily());
+    font.setPixelSize(56);
+    painter.setFont(font);
+    painter.setPen(QColor(0xFF, 0x95, 0x00));
+    painter.drawText(paw.rect(), Qt::AlignCenter, Symbols::shared().glyph(QStringLiteral("pawprint.fill")));
+    painter.end();
+    return QIcon(paw);
+}
+
+void AppDelegate::setupMenuBar()
+{
+    const QPointer<AppDelegate> self(this);
+    m_commandMenu = std::make_unique<QMenu>();
+    m_commandMenu->setTitle(QStringLiteral("Flumbo Zomps"));
+    QAction* showHide = m_commandMenu->addAction(QIcon(), QStringLiteral("Show/Hide Flumbo"), this, [this] { toggleCharacter(); });
+    showHide->setShortcut(QKeySequence(QStringLiteral("Ctrl+B")));
+    QAction* settings = m_commandMenu->addAction(QIcon(), QStringLiteral("Settings"), this, [this] { openSettings(); });
+    settings->setShortcut(QKeySequence(QStringLiteral("Ctrl+,")));
+    m_commandMenu->addSeparator();
+    QAction* quitAction = m_commandMenu->addAction(QIcon(), QStringLiteral("Quit Flumbo Zomps"), this, [this] { quit(); });
+    quitAction->setShortcut(QKeySequence(QStringLiteral("Ctrl+Q")));
+    createPopover();
+
+    if (QSystemTrayIcon::isSystemTrayAvailable()) {
+        m_statusItem = std::make_unique<QSystemTrayIcon>(applicationIcon());
+        m_statusItem->setContextMenu(m_commandMenu.get());
+        connect(m_statusItem.get(), &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+            if (reason == QSystemTrayIcon::Trigger)
+                togglePopover();
+        });
+        m_statusItem->show();
+    } else {
+        Log::line(QStringLiteral("No system tray on this desktop: right-click the character for Show/Hide, Settings and Quit"));
+    }
+    updateMenuBarPoints();
+    connect(&m_services.rewards, &RewardManager::playerStateChanged, this, &AppDelegate::updateMenuBarPoints, Qt::QueuedConnection);
+}
+
+void AppDelegate::updateMenuBarPoints()
+{
+    if (m_statusItem)
+        m_statusItem->setToolTip(QStringLiteral("Flumbo Zomps") + menuBarTitle(m_services.rewards.playerState().pawPoints));
+}
+
+void AppDelegate::createPopover()
+{
+    const QPointer<AppDelegate> self(this);
+    // Each command closes the popover first.
+    const auto then = [self](void (AppDelegate::*command)()) {
+        return [self, command] {
+            if (!self)
+                return;
+            self->m_popover->hide();
+            (self.data()->*command)();
+        };
+    };
+    m_menuPopover = new MenuPopover(m_services.tracker, m_services.rewards,
+        {then(&AppDelegate::toggleCharacter), then(&AppDelegate::openSettings), [self] {
+             if (self)
+                 self->quit();
+         }},
+        this);
+    m_popover = std::make_unique<PopupWindow>(16);
+    m_popover->setTitle(QStringLiteral("Flumbo Zomps"));
+    m_popover->setInitialProperties({{QStringLiteral("popover"), QVariant::fromValue(m_menuPopover)}});
+    m_popover->setSource(QUrl(QStringLiteral("qrc:/Wumpets/UI/MenuPopoverView.qml")));
+    if (QQuickItem* root = m_popover->rootObject()) {
+        m_popover->resize(int(root->implicitWidth()), int(root->implicitHeight()));
+        connect(root, SIGNAL(dismissed()), m_popover.get(), SLOT(hide()));
+    } else {
+        for (const QQmlError& error : m_popover->errors())
+            Log::line(QStringLiteral("Could not load the menu popover: ") + error.toString());
+    }
+    connect(m_popover.get(), &PopupWindow::resignedKey, this, [this] {
+        m_popover->hide();
+        m_popoverHidden.start();
+    });
+}
+
+void AppDelegate::togglePopover()
+{
+    if (!m_popover)
+        return;
+    // The click that reached the icon may itself have taken the focus and closed the popover.
+    const bool justHidden = m_popoverHidden.isValid() && m_popoverHidden.elapsed() < 400;
+    if (m_popover->isVisible() || justHidden) {
+        m_popover->hide();
+        m_popoverHidden.invalidate();
+        return;
+    }
+    const QRect icon = m_statusItem ? m_statusItem->geometry() : QRect();
+    const QRect anchor = icon.isValid() && !icon.isEmpty() ? icon : QRect(QCursor::pos(), QSize(0, 0));
+    const QScreen* screen = QGuiApplication::screenAt(anchor.center());
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 1920, 1080);
+    m_popover->showAt(WindowGeometry::popoverRect(anchor, m_popover->size(), area));
+}
+
+void AppDelegate::createSettingsWindow()
+{
+    m_settingsPages = new SettingsPages(
+        {m_services.tracker, m_services.rewards, m_services.skins, m_services.realtime, m_services.names, m_services.launchAtLogin,
+            {m_services.lootBoxes, m_services.cloud, m_services.http, m_services.preferences, m_services.notifications, TimerSource::system()},
+            m_services.config.webSiteDomain,
+            {[self = QPointer<AppDelegate>(this)] { return self && self->canReadKeys(); }, [] { AccessibilityTrust::showPrompt(); },
+                [self = QPointer<AppDelegate>(this)] {
+                    if (self)
+                        self->quit(true);
+                }},
+            [](const QString& text) { QGuiApplication::clipboard()->setText(text); }},
+        this);
+    m_settingsWindow = std::make_unique<QQuickView>();
+    QQuickView& window = *m_settingsWindow;
+    window.setTitle(QStringLiteral("Wumpets Settings"));
+    window.setIcon(applicationIcon());
+    window.setResizeMode(QQuickView::SizeRootObjectToView);
+    window.engine()->addImportPath(QStringLiteral("qrc:/"));
+    window.setInitialProperties({{QStringLiteral("pages"), QVariant::fromValue(m_settingsPages)}});
+    window.setSource(QUrl(QStringLiteral("qrc:/Wumpets/UI/SettingsView.qml")));
+    if (window.status() == QQuickView::Error) {
+        for (const QQmlError& error : window.errors())
+            Log::line(QStringLiteral("Could not load the settings window: ") + error.toString());
+    }
+    // The pages have a fixed size.
+    window.setMinimumSize(QSize(480, 420));
+    window.setMaximumSize(QSize(480, 420));
+    const QSize size(480, 420);
+    const QRect screen = window.screen() ? window.screen()->availableGeometry() : QRect(QPoint(0, 0), size);
+    window.setGeometry(QRect(screen.center() - QPoint(size.width() / 2, size.height() / 2), size));
+}
+
+void AppDelegate::openSettings()
+{
+    if (!m_settingsWindow)
+        createSettingsWindow();
+    m_settingsWindow->show();
+    m_settingsWindow->raise();
+    m_settingsWindow->requestActivate();
+}
+
+void AppDelegate::quit(bool restart)
+{
+    m_restartRequested = restart;
+    QCoreApplication::quit();
 }

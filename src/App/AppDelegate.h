@@ -4,6 +4,8 @@
 #include "Character/CharacterScene.h"
 #include "Platform/Input/InputEvent.h"
 
+#include <QElapsedTimer>
+#include <QIcon>
 #include <QObject>
 #include <QQuickView>
 #include <QPointer>
@@ -15,6 +17,10 @@
 class ActivityTracker;
 struct AppConfig;
 class CharacterPopup;
+class MenuPopover;
+class QMenu;
+class QSystemTrayIcon;
+class SettingsPages;
 class LaunchAtLoginManager;
 class PlayerNameManager;
 class PopupWindow;
@@ -75,6 +81,22 @@ public:
     PopupWindow* characterPopupWindow() const { return m_characterPopupWindow.get(); }
     CharacterPopup* characterPopup() const { return m_characterPopup; }
 
+    // The tray item (where the desktop has a tray), its popover and the menu of the same three
+    // commands, which a right press on the character opens too.
+    void setupMenuBar();
+    void updateMenuBarPoints();
+    void togglePopover();
+    void openSettings();
+    // Ends the application; with restart, a new copy starts once this one has let go of its lock.
+    void quit(bool restart = false);
+    bool restartRequested() const { return m_restartRequested; }
+    // The tray's title: a space and the points as the pill writes them (" 2.3K").
+    static QString menuBarTitle(qint64 points);
+    QSystemTrayIcon* statusItem() const { return m_statusItem.get(); }
+    QMenu* commandMenu() const { return m_commandMenu.get(); }
+    PopupWindow* popoverWindow() const { return m_popover.get(); }
+    QQuickView* settingsWindow() const { return m_settingsWindow.get(); }
+
     FloatingWindow* characterWindow() const { return m_characterWindow.get(); }
     CharacterScene* characterScene() const { return m_characterScene; }
 
@@ -88,6 +110,11 @@ private:
     void updateClickableRegion();
     void createCharacterPopupWindow();
     void windowDidResignKey();
+    void createPopover();
+    void createSettingsWindow();
+    QIcon applicationIcon() const;
+    // What the character popup and the settings window share to tell whether keys can be read.
+    bool canReadKeys() const;
     bool isOwnWindowActive() const;
     bool isOnCharacter(const QPoint& globalPosition) const;
 
@@ -98,6 +125,14 @@ private:
     std::optional<GlobalEventMonitor> m_eventMonitor;
     std::unique_ptr<PopupWindow> m_characterPopupWindow;
     CharacterPopup* m_characterPopup = nullptr;
+    std::unique_ptr<QMenu> m_commandMenu;
+    std::unique_ptr<QSystemTrayIcon> m_statusItem;
+    std::unique_ptr<PopupWindow> m_popover;
+    MenuPopover* m_menuPopover = nullptr;
+    QElapsedTimer m_popoverHidden; // a click on the tray icon first takes the focus from the popover
+    std::unique_ptr<QQuickView> m_settingsWindow;
+    SettingsPages* m_settingsPages = nullptr;
+    bool m_restartRequested = false;
     std::unique_ptr<QQuickView> m_onboardingWindow;
     Onboarding* m_onboarding = nullptr;
 };

@@ -35,3 +35,10 @@ bool SingleInstance::claim(std::function<void()> onShowRequested)
     });
     return true;
 }
+
+void SingleInstance::release()
+{
+    m_server.close();
+    if (m_lock)
+        m_lock->unlock();
+}

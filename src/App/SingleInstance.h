@@ -14,6 +14,8 @@ public:
     // True when this process is the one that runs; otherwise the running one has been asked to show
     // itself. Throws Error when the runtime folder cannot be used safely.
     bool claim(std::function<void()> onShowRequested);
+    // Lets go of the lock and the socket, so that a new copy can claim them while this one ends.
+    void release();
 
 private:
     QString m_runtimeDir;

@@ -19,6 +19,7 @@
 #include "Rewards/RewardManager.h"
 
 #include <QApplication>
+#include <QProcess>
 #include <QtQml/QQmlExtensionPlugin>
 #include <cstdio>
 
@@ -56,5 +57,12 @@ int main(int argc, char** argv)
         AppConfig::shared()});
     delegate = &appDelegate;
     appDelegate.applicationDidFinishLaunching();
-    return app.exec();
+    const int status = app.exec();
+    if (appDelegate.restartRequested()) {
+        // The new copy starts once everything here has ended, and finds the lock free.
+        instance.release();
+        if (!QProcess::startDetached(QCoreApplication::applicationFilePath(), {}))
+            std::fprintf(stderr, "wumpets: could not start again; start Flumbo Zomps yourself\n");
+    }
+    return status;
 }

@@ -1,8 +1,6 @@
 #include "UI/CharacterPopup.h"
 
 #include "Models/ActivityTracker.h"
-#include "Rewards/LootBoxResultHandler.h"
-#include "Rewards/LootBoxService.h"
 #include "Rewards/RewardManager.h"
 #include "UI/ShortNumber.h"
 
@@ -11,6 +9,7 @@ CharacterPopup::CharacterPopup(Services services, std::function<void()> onHide, 
     , m_services(std::move(services))
     , m_onHide(std::move(onHide))
     , m_onClose(std::move(onClose))
+    , m_purchase(new LootBoxPurchase(m_services.opening, m_services.rewards, this))
     , m_characterTab(new CharacterTab({m_services.skins, m_services.opening.cloud, m_services.rewards, m_services.opening.preferences,
           m_services.opening.notifications}, this))
     , m_rewardsTab(new RewardsTab(m_services.rewards, m_services.webSiteDomain, this))
@@ -20,6 +19,7 @@ CharacterPopup::CharacterPopup(Services services, std::function<void()> onHide, 
 {
     connect(&m_services.rewards, &RewardManager::walletChanged, this, &CharacterPopup::statsChanged);
     connect(&m_services.tracker, &ActivityTracker::countersChanged, this, &CharacterPopup::statsChanged);
+    connect(m_purchase, &LootBoxPurchase::changed, this, &CharacterPopup::lootBoxChanged);
 }
 
 QString CharacterPopup::formatNumber(qint64 n)
@@ -48,27 +48,4 @@ QString CharacterPopup::streak() const
 QString CharacterPopup::keystrokes() const
 {
     return formatNumber(m_services.tracker.totalKeystrokes());
-}
-
-void CharacterPopup::openLootBox()
-{
-    if (m_lootBox || !m_services.rewards.spendPoints(LootBoxService::boxPrice))
-        return;
-    RewardManager& rewards = m_services.rewards;
-    CloudSkinService& cloud = m_services.opening.cloud;
-    NotificationCenter& notifications = m_services.opening.notifications;
-    m_lootBox = new LootBoxOpening(m_services.opening, rewards.playerState().ownedSkinIds,
-        [&rewards, &cloud, &notifications](const LootBoxResult& result) { LootBoxResultHandler::handle(result, rewards, cloud, notifications); },
-        this);
-    connect(m_lootBox, &LootBoxOpening::isPresentedChanged, this, &CharacterPopup::lootBoxDismissed);
-    Q_EMIT lootBoxChanged();
-}
-
-void CharacterPopup::lootBoxDismissed()
-{
-    if (!m_lootBox || m_lootBox->isPresented())
-        return;
-    m_lootBox->deleteLater(); // it is inside its own signal
-    m_lootBox = nullptr;
-    Q_EMIT lootBoxChanged();
 }

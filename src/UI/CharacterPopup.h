@@ -3,6 +3,7 @@
 #include "UI/CharacterTab.h"
 #include "UI/FriendsTab.h"
 #include "UI/LootBoxOpening.h"
+#include "UI/LootBoxPurchase.h"
 #include "UI/RewardsTab.h"
 #include "UI/SettingsTab.h"
 
@@ -64,8 +65,8 @@ public:
 
     PopupTab selectedTab() const { return m_selectedTab; }
     void setSelectedTab(PopupTab tab);
-    bool isOpeningLootBox() const { return m_lootBox != nullptr; }
-    LootBoxOpening* lootBox() const { return m_lootBox; }
+    bool isOpeningLootBox() const { return m_purchase->isOpening(); }
+    LootBoxOpening* lootBox() const { return m_purchase->lootBox(); }
     QString pawPoints() const;
     QString streak() const;
     QString keystrokes() const;
@@ -75,7 +76,7 @@ public:
     SettingsTab* settingsTab() const { return m_settingsTab; }
 
     // The rewards tab's box: spends the price and opens it over the card, or does nothing.
-    Q_INVOKABLE void openLootBox();
+    Q_INVOKABLE void openLootBox() { m_purchase->buy(); }
     Q_INVOKABLE void hide() { m_onHide(); }
     Q_INVOKABLE void close() { m_onClose(); }
 
@@ -85,13 +86,11 @@ Q_SIGNALS:
     void statsChanged();
 
 private:
-    void lootBoxDismissed();
-
     Services m_services;
     std::function<void()> m_onHide;
     std::function<void()> m_onClose;
     PopupTab m_selectedTab = PopupTab::character;
-    QPointer<LootBoxOpening> m_lootBox;
+    LootBoxPurchase* m_purchase;
     CharacterTab* m_characterTab;
     RewardsTab* m_rewardsTab;
     FriendsTab* m_friendsTab;

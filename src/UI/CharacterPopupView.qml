@@ -138,18 +138,6 @@ Rectangle {
         anchors.fill: parent
         active: card.popup.isOpeningLootBox
         focus: active
-        // The screen is laid out for a 350 x 500 sheet; on the card it is drawn smaller, whole.
-        sourceComponent: Item {
-            readonly property real fit: Math.min(width / 350, height / 500)
-            LootBoxOpeningView {
-                id: opening
-                opening: card.popup.lootBox
-                width: parent.width / parent.fit
-                height: parent.height / parent.fit
-                scale: parent.fit
-                transformOrigin: Item.TopLeft
-            }
-            Component.onCompleted: opening.forceActiveFocus()
-        }
+        sourceComponent: FittedLootBoxOpening { opening: card.popup.lootBox }
     }
 }

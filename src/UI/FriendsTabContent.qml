@@ -161,7 +161,7 @@ Column {
                 fillWidth: true
                 symbol: "rectangle.portrait.and.arrow.right"
                 text: "Leave Room"
-                tint: Theme.red
+                foreground: Theme.red
                 textStyle: "caption"
                 weight: Font.Medium
                 labelPadding: 8

@@ -21,7 +21,7 @@ T.Button {
 
     readonly property bool prominent: look === "borderedProminent"
     readonly property bool framed: look === "bordered" || prominent
-    readonly property color foreground: prominent ? "white" : look === "bordered" ? Theme.primary : tint
+    property color foreground: prominent ? "white" : look === "bordered" ? Theme.primary : tint
 
     focusPolicy: Qt.StrongFocus
     hoverEnabled: true

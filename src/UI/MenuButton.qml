@@ -7,7 +7,7 @@ import Wumpets
 // and when focused. Destructive commands are red.
 T.Button {
     id: control
-    required property string icon
+    required property string symbol
     required property string title
     property string shortcut: ""
     property bool isDestructive: false
@@ -36,7 +36,7 @@ T.Button {
         Item {
             Layout.preferredWidth: 20
             Layout.preferredHeight: 20
-            Symbol { anchors.centerIn: parent; name: control.icon; size: 14; color: control.tint }
+            Symbol { anchors.centerIn: parent; name: control.symbol; size: 14; color: control.tint }
         }
         StyledText { text: control.title; design: "rounded"; weight: Font.Medium; font.pixelSize: 13; color: control.tint; Layout.fillWidth: true }
         Text { visible: control.shortcut !== ""; text: control.shortcut; font.pixelSize: 11; color: Theme.secondary }

@@ -103,8 +103,8 @@ Rectangle {
             Layout.leftMargin: 8
             Layout.rightMargin: 8
             spacing: 4
-            MenuButton { Layout.fillWidth: true; icon: "eye"; title: "Show/Hide Flumbo"; shortcut: "Ctrl+B"; onClicked: card.popover.showHide() }
-            MenuButton { Layout.fillWidth: true; icon: "gearshape.fill"; title: "Settings"; shortcut: "Ctrl+,"; onClicked: card.popover.openSettings() }
+            MenuButton { Layout.fillWidth: true; symbol: "eye"; title: "Show/Hide Flumbo"; shortcut: "Ctrl+B"; onClicked: card.popover.showHide() }
+            MenuButton { Layout.fillWidth: true; symbol: "gearshape.fill"; title: "Settings"; shortcut: "Ctrl+,"; onClicked: card.popover.openSettings() }
         }
         Divider { Layout.fillWidth: true; Layout.leftMargin: 16; Layout.rightMargin: 16 }
         MenuButton {
@@ -113,7 +113,7 @@ Rectangle {
             Layout.bottomMargin: 10
             Layout.leftMargin: 8
             Layout.rightMargin: 8
-            icon: "door.left.hand.open"
+            symbol: "door.left.hand.open"
             title: "Quit Flumbo Zomps"
             shortcut: "Ctrl+Q"
             isDestructive: true

@@ -20,6 +20,7 @@ class RewardsTab : public QObject {
     Q_PROPERTY(QString redemptionMessage READ redemptionMessage NOTIFY redemptionChanged)
     Q_PROPERTY(bool redemptionSuccess READ redemptionSuccess NOTIFY redemptionChanged)
     Q_PROPERTY(QString webSiteLine READ webSiteLine CONSTANT)
+    Q_PROPERTY(QString webSiteDomain READ webSiteDomain CONSTANT)
 
 public:
     RewardsTab(RewardManager& rewards, QString webSiteDomain, QObject* parent = nullptr);
@@ -32,6 +33,7 @@ public:
     QString redemptionMessage() const { return m_redemptionMessage; }
     bool redemptionSuccess() const { return m_redemptionSuccess; }
     QString webSiteLine() const { return QStringLiteral("Earn codes at ") + m_webSiteDomain; }
+    QString webSiteDomain() const { return m_webSiteDomain; }
 
     // Sends the typed code; a no-op while one is on its way or when the field is empty.
     Q_INVOKABLE void redeem();

@@ -20,8 +20,8 @@ Column {
     Row {
         spacing: 2
         anchors.horizontalCenter: parent.horizontalCenter
-        StyledText { text: bubble.value; design: "rounded"; weight: Font.Bold; font.pixelSize: 13; anchors.baseline: parent.baseline }
-        Text { visible: bubble.multiplier !== ""; text: bubble.multiplier; font.pixelSize: 10; font.bold: true; color: Theme.green; anchors.bottom: parent.bottom; anchors.bottomMargin: 2 }
+        StyledText { text: bubble.value; design: "rounded"; weight: Font.Bold; font.pixelSize: 13; anchors.verticalCenter: parent.verticalCenter }
+        Text { visible: bubble.multiplier !== ""; text: bubble.multiplier; font.pixelSize: 10; font.bold: true; color: Theme.green; anchors.verticalCenter: parent.verticalCenter }
     }
     StyledText {
         text: bubble.label

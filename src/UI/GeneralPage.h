@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QObject>
+#include <QtQml/qqmlregistration.h>
+#include <functional>
+
+class LaunchAtLoginManager;
+class TimerSource;
+
+// The settings window's general page: launch at login, whether key presses can be read, and the
+// offer to restart once they can.
+class GeneralPage : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Made by the settings window")
+    Q_PROPERTY(bool launchAtLogin READ launchAtLogin NOTIFY launchAtLoginChanged)
+    Q_PROPERTY(bool accessibilityEnabled READ accessibilityEnabled NOTIFY accessibilityChanged)
+    Q_PROPERTY(bool showRestartAlert READ showRestartAlert NOTIFY accessibilityChanged)
+    Q_PROPERTY(QString versionText READ versionText CONSTANT)
+
+public:
+    struct Actions {
+        std::function<bool()> canReadKeys;
+        std::function<void()> explainKeyAccess;
+        std::function<void()> restart;
+    };
+
+    GeneralPage(LaunchAtLoginManager& launchManager, TimerSource& timers, Actions actions, QObject* parent = nullptr);
+
+    bool launchAtLogin() const;
+    bool accessibilityEnabled() const { return m_accessibilityEnabled; }
+    bool showRestartAlert() const { return m_showRestartAlert; }
+    // "Wumpets v" and the application's version.
+    static QString versionText();
+
+    Q_INVOKABLE void setLaunchAtLogin(bool enabled);
+    // The permission section appears: what is known now.
+    Q_INVOKABLE void appear();
+    // Explains how to allow key access and looks again a second later; access that arrived
+    // meanwhile offers a restart.
+    Q_INVOKABLE void checkAndRequestAccessibility();
+    Q_INVOKABLE void restartApp() { m_actions.restart(); }
+    Q_INVOKABLE void dismissRestartAlert();
+
+Q_SIGNALS:
+    void launchAtLoginChanged();
+    void accessibilityChanged();
+
+private:
+    LaunchAtLoginManager& m_launchManager;
+    TimerSource& m_timers;
+    Actions m_actions;
+    bool m_accessibilityEnabled = false;
+    bool m_showRestartAlert = false;
+};

@@ -1,0 +1,101 @@
+import QtQuick
+import QtQuick.Templates as T
+import Wumpets
+
+// A skin's card in the settings window: its picture, a ring and a check when chosen, a lock while
+// not owned (dimmed, not pressable), and its name.
+T.Button {
+    id: card
+    required property var skin // a cell map of SkinCollection
+    property var image // its idle frame
+    readonly property bool isOwned: skin.isOwned
+    readonly property bool isSelected: skin.isSelected
+
+    enabled: isOwned
+    hoverEnabled: true
+    focusPolicy: Qt.StrongFocus
+    padding: 8
+    implicitWidth: 80
+    implicitHeight: face.implicitHeight + 16
+    Accessible.role: Accessible.Button
+    Accessible.name: skin.displayName + (isOwned ? "" : " (locked)")
+    Accessible.selected: isSelected
+    Accessible.onPressAction: if (enabled) clicked()
+    Keys.onReturnPressed: if (enabled) clicked()
+    Keys.onEnterPressed: if (enabled) clicked()
+
+    background: Rectangle {
+        radius: 14
+        color: card.hovered && card.isOwned ? Qt.rgba(Theme.accent.r, Theme.accent.g, Theme.accent.b, 0.08) : "transparent"
+        border.width: card.visualFocus ? 2 : 0
+        border.color: Theme.accent
+    }
+    contentItem: Column {
+        id: face
+        spacing: 6
+        Item {
+            width: 56
+            height: 56
+            anchors.horizontalCenter: parent.horizontalCenter
+            Item {
+                anchors.fill: parent
+                opacity: card.isOwned ? 1 : 0.6
+                Rectangle {
+                    anchors.fill: parent
+                    radius: 12
+                    visible: !card.skin.hasImage
+                    readonly property color colour: card.isOwned ? Theme[card.skin.colour] : Theme.gray
+                    gradient: Gradient {
+                        GradientStop { position: 0; color: Qt.lighter(parent.colour, 1.25) }
+                        GradientStop { position: 1; color: parent.colour }
+                    }
+                }
+                PixelImage {
+                    anchors.fill: parent
+                    visible: card.skin.hasImage
+                    image: card.image
+                    cropToFill: true
+                    cornerRadius: 12
+                    greyscale: !card.isOwned
+                }
+            }
+            Rectangle {
+                visible: card.isSelected
+                anchors.fill: parent
+                radius: 12
+                color: "transparent"
+                border.width: 3
+                border.color: Theme.accent
+            }
+            Rectangle {
+                visible: card.isSelected
+                x: parent.width / 2 + 20 - 9
+                y: parent.height / 2 - 20 - 9
+                width: 18
+                height: 18
+                radius: 9
+                color: Theme.accent
+                Symbol { anchors.centerIn: parent; name: "checkmark.circle.fill"; size: 16; color: "white" }
+            }
+            Symbol {
+                visible: !card.isOwned
+                anchors.centerIn: parent
+                name: "lock.fill"
+                size: 18
+                color: "white"
+                style: Text.Raised
+                styleColor: Qt.rgba(0, 0, 0, 0.33)
+            }
+        }
+        Text {
+            width: 64
+            text: card.skin.displayName
+            font.pixelSize: 11
+            font.weight: Font.Medium
+            elide: Text.ElideRight
+            horizontalAlignment: Text.AlignHCenter
+            color: !card.isOwned ? Theme.secondary : card.isSelected ? Theme.accent : Theme.primary
+            anchors.horizontalCenter: parent.horizontalCenter
+        }
+    }
+}
