@@ -41,13 +41,14 @@ T.Button {
                 anchors.fill: parent
                 opacity: card.isOwned ? 1 : 0.6
                 Rectangle {
+                    id: swatch
                     anchors.fill: parent
                     radius: 12
                     visible: !card.skin.hasImage
                     readonly property color colour: card.isOwned ? Theme[card.skin.colour] : Theme.gray
                     gradient: Gradient {
-                        GradientStop { position: 0; color: Qt.lighter(parent.colour, 1.25) }
-                        GradientStop { position: 1; color: parent.colour }
+                        GradientStop { position: 0; color: Qt.lighter(swatch.colour, 1.25) }
+                        GradientStop { position: 1; color: swatch.colour }
                     }
                 }
                 PixelImage {

@@ -13,6 +13,7 @@
 #include "SkinWorld.h"
 #include "TaskRunner.h"
 #include "TestFiles.h"
+#include "ViewHarness.h"
 #include "UI/CharacterPopup.h"
 
 #include <QCoreApplication>
@@ -352,54 +353,14 @@ namespace {
 // The popup's card in a window of its own, drawn off screen.
 class PopupViewTest : public testing::Test {
 protected:
-    void SetUp() override
-    {
-        view.engine()->addImportPath(QStringLiteral("qrc:/"));
-        view.setInitialProperties({{"popup", QVariant::fromValue(&world.popup)}});
-        view.setSource(QUrl(QStringLiteral("qrc:/Wumpets/UI/CharacterPopupView.qml")));
-        ASSERT_EQ(view.status(), QQuickView::Ready) << view.errors().value(0).toString().toStdString();
-        view.resize(300, 420);
-        view.show();
-        ASSERT_TRUE(waitUntil([&] { return view.isExposed(); }));
-    }
-
-    void shot(const QString& name)
-    {
-        settle();
-        if (!qEnvironmentVariableIsEmpty("WUMPETS_SHOTS"))
-            view.grabWindow().save(qEnvironmentVariable("WUMPETS_SHOTS") + "/popup-" + name + ".png");
-    }
-    static void settle() { waitUntil([] { return false; }, 150); }
-
-    // The visible item a screen reader knows by this name.
-    QQuickItem* control(const QString& name)
-    {
-        settle();
-        return find(view.rootObject(), name);
-    }
-    static QQuickItem* find(QQuickItem* item, const QString& name)
-    {
-        if (!item->isVisible())
-            return nullptr;
-        if (QQmlProperty(item, "Accessible.name", qmlContext(item)).read().toString() == name)
-            return item;
-        for (QQuickItem* child : item->childItems()) {
-            if (QQuickItem* found = find(child, name))
-                return found;
-        }
-        return nullptr;
-    }
-    void key(Qt::Key key)
-    {
-        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
-        QCoreApplication::sendEvent(&view, &press);
-        QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
-        QCoreApplication::sendEvent(&view, &release);
-    }
+    void SetUp() override { ASSERT_TRUE(screen.ready()); }
+    void shot(const QString& name) { screen.shot("popup-" + name); }
+    QQuickItem* control(const QString& name) { return screen.control(name); }
+    void key(Qt::Key key) { screen.key(key); }
 
     BackendProcess backend;
     PopupWorld world{backend.url(), backend.anonKey()};
-    QQuickView view;
+    ViewHarness screen{"CharacterPopupView.qml", {{"popup", QVariant::fromValue(&world.popup)}}, QSize(300, 420)};
 };
 
 }
@@ -448,9 +409,7 @@ TEST_F(PopupViewTest, EachTabShowsItsScreen)
     EXPECT_TRUE(control("Hide Wumpets"));
     EXPECT_TRUE(control("Accessibility"));
     shot("settings");
-    QWheelEvent wheel(QPointF(150, 300), view.mapToGlobal(QPointF(150, 300)), {}, QPoint(0, -600), Qt::NoButton, Qt::NoModifier,
-        Qt::NoScrollPhase, false);
-    QCoreApplication::sendEvent(&view, &wheel);
+    screen.wheel(QPointF(150, 300), -600);
     EXPECT_TRUE(control("Join Discord"));
     shot("settings-footer");
     world.keysReadable = false; // a Wayland session outside the input group
@@ -478,7 +437,7 @@ TEST_F(PopupViewTest, TheBoxOpensOverTheCardAndEscapeCloses)
     world.popup.lootBox()->close();
     EXPECT_FALSE(world.popup.isOpeningLootBox());
 
-    view.rootObject()->forceActiveFocus();
+    screen.view.rootObject()->forceActiveFocus();
     key(Qt::Key_Escape);
     EXPECT_EQ(world.closes, 1);
 }

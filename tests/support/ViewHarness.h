@@ -1,0 +1,77 @@
+#pragma once
+
+#include "EventWait.h"
+
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QQmlProperty>
+#include <QQuickItem>
+#include <QQuickView>
+#include <gtest/gtest.h>
+
+// A screen of the Wumpets module in a window of its own, drawn off screen: its controls are found
+// by the names a screen reader reads, and it is photographed into $WUMPETS_SHOTS when that is set.
+class ViewHarness {
+public:
+    // Loads qrc:/Wumpets/UI/<file> with the given properties at the given size; check ready().
+    ViewHarness(const QString& file, const QVariantMap& properties, QSize size)
+    {
+        view.engine()->addImportPath(QStringLiteral("qrc:/"));
+        view.setInitialProperties(properties);
+        view.setSource(QUrl(QStringLiteral("qrc:/Wumpets/UI/") + file));
+        view.resize(size);
+        view.show();
+        waitUntil([&] { return view.isExposed(); });
+    }
+
+    ::testing::AssertionResult ready() const
+    {
+        if (view.status() == QQuickView::Ready)
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << view.errors().value(0).toString().toStdString();
+    }
+    static void settle() { waitUntil([] { return false; }, 150); }
+    void shot(const QString& name)
+    {
+        settle();
+        if (!qEnvironmentVariableIsEmpty("WUMPETS_SHOTS"))
+            view.grabWindow().save(qEnvironmentVariable("WUMPETS_SHOTS") + QLatin1Char('/') + name + QStringLiteral(".png"));
+    }
+    // The visible item a screen reader knows by this name.
+    QQuickItem* control(const QString& name)
+    {
+        settle();
+        return find(view.rootObject(), name);
+    }
+    void key(Qt::Key key)
+    {
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+        QCoreApplication::sendEvent(&view, &press);
+        QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
+        QCoreApplication::sendEvent(&view, &release);
+    }
+    // Scrolls whatever is under the point by a wheel turn of dy (negative: down).
+    void wheel(QPointF at, int dy)
+    {
+        QWheelEvent event(at, view.mapToGlobal(at), {}, QPoint(0, dy), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(&view, &event);
+    }
+
+    QQuickView view;
+
+private:
+    static QQuickItem* find(QQuickItem* item, const QString& name)
+    {
+        if (!item || !item->isVisible())
+            return nullptr;
+        if (QQmlProperty(item, QStringLiteral("Accessible.name"), qmlContext(item)).read().toString() == name)
+            return item;
+        for (QQuickItem* child : item->childItems()) {
+            if (QQuickItem* found = find(child, name))
+                return found;
+        }
+        return nullptr;
+    }
+};

@@ -1,0 +1,366 @@
+#include "App/AppDelegate.h"
+#include "App/LaunchAtLoginManager.h"
+#include "App/SingleInstance.h"
+#include "App/WindowGeometry.h"
+#include "BackendProcess.h"
+#include "EventWait.h"
+#include "Models/ActivityTracker.h"
+#include "Multiplayer/PlayerNameManager.h"
+#include "Multiplayer/RealtimeManager.h"
+#include "Platform/ManualTimerSource.h"
+#include "Platform/Realtime/RealtimeClient.h"
+#include "Platform/SecureRandom.h"
+#include "Rewards/LootBoxService.h"
+#include "Rewards/RewardManager.h"
+#include "SkinWorld.h"
+#include "TaskRunner.h"
+#include "UI/MenuPopover.h"
+#include "UI/SettingsPages.h"
+#include "ViewHarness.h"
+
+#include <QCoreApplication>
+#include <QQmlEngine>
+#include <QQmlProperty>
+#include <QQuickItem>
+#include <QQuickView>
+#include <gtest/gtest.h>
+
+TEST(MenuPopover, FiguresAndTitleFollowTheirRules)
+{
+    const struct {
+        qint64 n;
+        const char* popover;
+        const char* title;
+    } cases[] = {{999, "999", " 999"}, {1000, "1.0K", " 1.0K"}, {2345, "2.3K", " 2.3K"}, {12345, "12.3K", " 12K"},
+        {999999, "1000.0K", " 1000K"}, {1000000, "1.0M", " 1.0M"}, {2500000, "2.5M", " 2.5M"}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(MenuPopover::formatNumber(c.n), c.popover) << c.n;
+        EXPECT_EQ(AppDelegate::menuBarTitle(c.n), c.title) << c.n;
+    }
+    const struct {
+        qint64 streak;
+        const char* multiplier;
+    } streaks[] = {{0, ""}, {1, ""}, {2, "1.1x"}, {3, "1.2x"}, {4, "1.3x"}, {5, "1.5x"}, {40, "1.5x"}};
+    for (const auto& s : streaks)
+        EXPECT_EQ(MenuPopover::streakMultiplierText(s.streak), s.multiplier) << s.streak;
+
+    const QString version = QCoreApplication::applicationVersion();
+    QCoreApplication::setApplicationVersion("");
+    EXPECT_EQ(MenuPopover::versionText(), "v?");
+    QCoreApplication::setApplicationVersion(version);
+}
+
+TEST(MenuPopover, SitsAtTheIconOrThePointerInsideTheScreen)
+{
+    const QRect screen(0, 0, 1280, 800);
+    const QSize size(280, 390);
+    const struct {
+        const char* where;
+        QRect anchor;
+        QPoint topLeft;
+    } cases[] = {
+        {"icon in a top panel, right", QRect(1256, 0, 24, 24), QPoint(1000, 28)},
+        {"icon in a top panel, left", QRect(0, 0, 24, 24), QPoint(0, 28)},
+        {"icon in a bottom panel, middle", QRect(629, 776, 24, 24), QPoint(500, 776 - 4 - 390)},
+        {"pointer near the bottom right", QRect(QPoint(1270, 790), QSize(0, 0)), QPoint(1000, 790 - 4 - 390)},
+        {"pointer near the top left", QRect(QPoint(3, 5), QSize(0, 0)), QPoint(0, 5 + 4)},
+        {"pointer in the middle of the left edge", QRect(QPoint(0, 399), QSize(0, 0)), QPoint(0, 399 + 4)},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(WindowGeometry::popoverRect(c.anchor, size, screen), QRect(c.topLeft, size)) << c.where;
+    // Taller than the screen: its top stays on it.
+    EXPECT_EQ(WindowGeometry::popoverRect(QRect(10, 10, 0, 0), QSize(280, 900), screen).top(), 0);
+}
+
+TEST(SingleInstance, ANewCopyStartsOnceTheFirstHasLetGo)
+{
+    QTemporaryDir runtime;
+    SingleInstance first(runtime.path());
+    int shows = 0;
+    ASSERT_TRUE(first.claim([&] { ++shows; }));
+    SingleInstance second(runtime.path());
+    EXPECT_FALSE(second.claim([] {}));
+    EXPECT_TRUE(waitUntil([&] { return shows == 1; })); // it was asked to come forward
+    first.release();
+    SingleInstance restarted(runtime.path());
+    EXPECT_TRUE(restarted.claim([] {}));
+}
+
+namespace {
+
+// The settings window's pages as the application builds them, on a real store and backend.
+class SettingsWorld {
+public:
+    explicit SettingsWorld(const QString& url, const QByteArray& key = "key")
+        : world(url, key)
+        , rewards(world.store.preferences(), world.clock, SecureRandom::shared(), world.http, url)
+        , tracker(world.store.preferences(), world.clock, rewards)
+        , lootBoxes(*world.cloud, SecureRandom::shared(), world.clock)
+        , client(url, QString::fromUtf8(key))
+        , names(world.store.preferences(), SecureRandom::shared())
+        , realtime(client, world.store.preferences(), world.launchSkinManager(), names, SecureRandom::shared())
+        , launchAtLogin(autostart.path(), QStringLiteral("/usr/bin/wumpets"))
+        , pages({tracker, rewards, *world.skins, realtime, names, launchAtLogin,
+              {lootBoxes, *world.cloud, world.http, world.store.preferences(), world.notifications, timers}, "flumbozomps.com",
+              {[this] { return keysReadable; }, [this] { ++explanations; }, [this] { ++restarts; }},
+              [this](const QString& text) { copied = text; }})
+    {
+    }
+
+    SkinWorld world;
+    RewardManager rewards;
+    ActivityTracker tracker;
+    LootBoxService lootBoxes;
+    ManualTimerSource timers;
+    RealtimeClient client;
+    PlayerNameManager names;
+    RealtimeManager realtime;
+    QTemporaryDir autostart;
+    LaunchAtLoginManager launchAtLogin;
+    bool keysReadable = false;
+    int explanations = 0;
+    int restarts = 0;
+    QString copied;
+    SettingsPages pages;
+};
+
+QStringList idsOf(const QVariantList& cells)
+{
+    QStringList ids;
+    for (const QVariant& cell : cells)
+        ids.append(cell.toMap().value("id").toString());
+    return ids;
+}
+
+}
+
+TEST(SkinCollection, SectionsFollowTheListsAndOnlyOwnedSkinsArePicked)
+{
+    BackendProcess backend;
+    SettingsWorld world(backend.url(), backend.anonKey());
+    SkinCollection& skins = *world.pages.skins();
+    EXPECT_TRUE(skins.isEmpty()); // "Loading skins..." and no section
+    EXPECT_TRUE(skins.cloudCells().isEmpty());
+
+    run(world.world.skins->loadCloudSkins());
+    const QList<Skin> cloud = world.world.skins->cloudSkins();
+    ASSERT_GE(cloud.size(), 2);
+    EXPECT_FALSE(skins.isEmpty());
+    EXPECT_EQ(skins.cloudCells().size(), cloud.size());
+    EXPECT_TRUE(skins.builtInCells().isEmpty());
+    EXPECT_TRUE(skins.customCells().isEmpty()); // only cloud skins: the other sections are absent
+
+    QTemporaryDir own;
+    world.world.skins->registerCustomSkin("my_cat", own.path(), std::nullopt);
+    EXPECT_EQ(idsOf(skins.customCells()), QStringList{world.world.skins->getSkin("my_cat")->id});
+
+    // A cloud skin not owned cannot be picked; an owned one can, without fetching anything.
+    skins.select(cloud[0].id);
+    EXPECT_FALSE(world.world.store.preferences().string("selectedSkin"));
+    world.rewards.addOwnedSkin(cloud[0].id);
+    const QByteArray before = backend.output();
+    skins.select(cloud[0].id);
+    EXPECT_EQ(world.world.store.preferences().string("selectedSkin"), cloud[0].name);
+    EXPECT_TRUE(skins.cloudCells().first().toMap().value("isSelected").toBool());
+    EXPECT_EQ(backend.output().count("GET /storage"), before.count("GET /storage"));
+}
+
+TEST(TodayProgress, TheStreakAndTodaysMultiplierShowOnlyWhenTheyCount)
+{
+    SettingsWorld world("http://127.0.0.1:9");
+    TodayProgress& progress = *world.pages.progress();
+    EXPECT_EQ(progress.streak(), "0");
+    EXPECT_EQ(progress.streakMultiplier(), "");
+    EXPECT_EQ(progress.multiplier(), ""); // 1.0: no Multiplier item
+    for (int day = 0; day < 5; ++day) {
+        world.tracker.recordKeystroke();
+        world.world.clock.advance(24 * 3600);
+    }
+    world.tracker.recordKeystroke();
+    EXPECT_EQ(progress.streak(), "6");
+    EXPECT_EQ(progress.streakMultiplier(), "1.5x");
+    EXPECT_EQ(progress.multiplier(), "1.5x");
+    EXPECT_EQ(progress.keystrokes(), "1"); // today's only
+}
+
+TEST(MultiplayerPage, CodesOfFourJoinAndNamesAreKeptAsTyped)
+{
+    BackendProcess backend;
+    SettingsWorld world(backend.url(), backend.anonKey());
+    MultiplayerPage& page = *world.pages.multiplayer();
+    page.appear();
+    const QString made = page.playerName();
+    EXPECT_FALSE(made.isEmpty()); // a name is made and stored when the page shows
+    for (const auto& [code, joinable] : std::initializer_list<std::pair<const char*, bool>>{{"ABC", false}, {"ABCD", true}, {"ABCDE", false}}) {
+        page.setRoomCodeInput(code);
+        EXPECT_EQ(page.canJoin(), joinable) << code;
+    }
+
+    page.startEditingName();
+    page.setPlayerName(""); // every keystroke is stored, an empty field too
+    EXPECT_EQ(world.world.store.preferences().string(PlayerNameManager::playerNameKey), "");
+    page.stopEditingName();
+    const QString shown = page.displayName();
+    EXPECT_FALSE(shown.isEmpty());
+    EXPECT_NE(shown, made);
+    EXPECT_EQ(world.world.store.preferences().string(PlayerNameManager::playerNameKey), shown); // reading it stored it
+
+    page.setRoomCodeInput("K7QX");
+    page.join();
+    EXPECT_TRUE(page.isLoading());
+    EXPECT_FALSE(page.canJoin());
+    ASSERT_TRUE(waitUntil([&] { return page.isInRoom(); }, 10000));
+    EXPECT_FALSE(page.isLoading());
+    EXPECT_EQ(page.roomCodeInput(), "");
+    EXPECT_EQ(page.currentRoomCode(), "K7QX");
+    page.copyCode();
+    EXPECT_EQ(world.copied, "K7QX");
+    ASSERT_TRUE(waitUntil([&] { return page.players().size() == 1; }, 10000));
+    const QVariantMap me = page.players().first().toMap();
+    EXPECT_TRUE(me.value("isLocal").toBool());
+    EXPECT_EQ(me.value("name"), shown);
+    page.leave();
+    EXPECT_FALSE(page.isInRoom());
+}
+
+TEST(MultiplayerPage, AFailedJoinOrCreateSaysWhy)
+{
+    SettingsWorld world("http://127.0.0.1:9");
+    MultiplayerPage& page = *world.pages.multiplayer();
+    testing::internal::CaptureStdout();
+    page.create();
+    ASSERT_TRUE(waitUntil([&] { return !page.isLoading(); }, 15000));
+    EXPECT_TRUE(page.errorMessage().startsWith("Failed to create room: ")) << page.errorMessage().toStdString();
+    EXPECT_TRUE(page.errorMessage().contains("refused")) << page.errorMessage().toStdString();
+    page.setRoomCodeInput("AB12");
+    page.join();
+    EXPECT_EQ(page.errorMessage(), ""); // a new attempt clears the message
+    ASSERT_TRUE(waitUntil([&] { return !page.isLoading(); }, 15000));
+    testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(page.errorMessage().startsWith("Failed to join room: ")) << page.errorMessage().toStdString();
+    EXPECT_EQ(page.roomCodeInput(), "AB12"); // kept to try again
+}
+
+TEST(GeneralPage, AccessGrantedMeanwhileOffersARestartOnce)
+{
+    SettingsWorld world("http://127.0.0.1:9");
+    GeneralPage& page = *world.pages.general();
+    page.appear();
+    EXPECT_FALSE(page.accessibilityEnabled());
+    page.checkAndRequestAccessibility();
+    EXPECT_EQ(world.explanations, 1); // how to allow it
+    world.keysReadable = true;          // the user joined the input group meanwhile
+    world.timers.advance(999);
+    EXPECT_FALSE(page.accessibilityEnabled());
+    world.timers.advance(1);
+    EXPECT_TRUE(page.accessibilityEnabled());
+    EXPECT_TRUE(page.showRestartAlert());
+    page.dismissRestartAlert(); // "Later"
+    page.checkAndRequestAccessibility();
+    world.timers.advance(1000);
+    EXPECT_FALSE(page.showRestartAlert()); // it was already allowed: nothing to restart for
+    EXPECT_EQ(world.explanations, 1);
+    page.restartApp();
+    EXPECT_EQ(world.restarts, 1);
+
+    page.setLaunchAtLogin(true);
+    EXPECT_TRUE(page.launchAtLogin());
+    EXPECT_TRUE(GeneralPage::versionText().startsWith("Wumpets v"));
+}
+
+TEST(MenuPopoverView, ShowsTheFiguresAndRunsEachCommand)
+{
+    SettingsWorld world("http://127.0.0.1:9");
+    world.rewards.addPoints(1234567);
+    QStringList ran;
+    MenuPopover popover(world.tracker, world.rewards,
+        {[&] { ran << "showHide"; }, [&] { ran << "settings"; }, [&] { ran << "quit"; }});
+    ViewHarness screen("MenuPopoverView.qml", {{"popover", QVariant::fromValue(&popover)}}, QSize(280, 390));
+    ASSERT_TRUE(screen.ready());
+    EXPECT_TRUE(screen.control("Paw Points 1234567")); // in full, however large
+    EXPECT_TRUE(screen.control("Streak 0d"));
+    screen.shot("popover");
+    for (const char* command : {"Show/Hide Flumbo", "Settings", "Quit Flumbo Zomps"}) {
+        QQuickItem* button = screen.control(command);
+        ASSERT_TRUE(button) << command;
+        button->forceActiveFocus();
+        screen.key(Qt::Key_Return);
+    }
+    EXPECT_EQ(ran, (QStringList{"showHide", "settings", "quit"}));
+    screen.view.rootObject()->forceActiveFocus();
+    QKeyEvent ctrlQ(QEvent::KeyPress, Qt::Key_Q, Qt::ControlModifier);
+    QCoreApplication::sendEvent(&screen.view, &ctrlQ);
+    EXPECT_EQ(ran.size(), 4); // its shortcuts work while it is open
+    EXPECT_EQ(ran.last(), "quit");
+}
+
+TEST(SettingsView, EachPageShowsItsParts)
+{
+    BackendProcess backend;
+    SettingsWorld world(backend.url(), backend.anonKey());
+    ViewHarness screen("SettingsView.qml", {{"pages", QVariant::fromValue(&world.pages)}}, QSize(480, 420));
+    ASSERT_TRUE(screen.ready());
+    EXPECT_TRUE(screen.control("Loading skins...") || screen.control("Exclusive Skins"));
+    EXPECT_FALSE(screen.control("Skin Collection"));
+    screen.shot("settings-character-empty");
+    run(world.world.skins->loadCloudSkins());
+    world.rewards.addOwnedSkin(world.world.skins->cloudSkins().first().id);
+    EXPECT_TRUE(screen.control("Skin Collection"));
+    EXPECT_FALSE(screen.control("Your Creations"));
+    EXPECT_TRUE(screen.control(world.world.skins->cloudSkins().last().displayName + " (locked)"));
+    QQuickItem* redeem = screen.control("Redeem");
+    ASSERT_TRUE(redeem);
+    EXPECT_FALSE(redeem->isEnabled());
+    world.pages.rewards()->setBonkCode("   "); // only spaces: may be sent
+    EXPECT_TRUE(redeem->isEnabled());
+    screen.shot("settings-character");
+    screen.wheel(QPointF(240, 300), -480);
+    screen.shot("settings-character-scrolled");
+
+    QQuickItem* rewardsTab = screen.control("Rewards");
+    ASSERT_TRUE(rewardsTab);
+    rewardsTab->forceActiveFocus();
+    screen.key(Qt::Key_Return);
+    world.rewards.addPoints(2999 - world.rewards.playerState().pawPoints);
+    QQuickItem* open = screen.control("Open");
+    ASSERT_TRUE(open);
+    EXPECT_FALSE(open->isEnabled());
+    EXPECT_FALSE(screen.control("Multiplier 1.0x"));
+    screen.shot("settings-rewards-2999");
+    world.rewards.addPoints(1);
+    EXPECT_TRUE(open->isEnabled());
+    open->forceActiveFocus();
+    screen.key(Qt::Key_Return);
+    ASSERT_TRUE(world.pages.purchase()->isOpening());
+    EXPECT_EQ(world.rewards.playerState().pawPoints, 0);
+    EXPECT_TRUE(screen.control("Loot Box"));
+    screen.shot("settings-rewards-sheet");
+    world.pages.purchase()->lootBox()->close();
+    EXPECT_FALSE(world.pages.purchase()->isOpening());
+
+    screen.control("Multiplayer")->forceActiveFocus();
+    screen.key(Qt::Key_Return);
+    EXPECT_TRUE(screen.control("Enter room code"));
+    EXPECT_TRUE(screen.control("Generate random name"));
+    screen.shot("settings-multiplayer");
+    world.pages.multiplayer()->setRoomCodeInput("K7QX");
+    world.pages.multiplayer()->join();
+    ASSERT_TRUE(waitUntil([&] { return world.pages.multiplayer()->isInRoom(); }, 10000));
+    EXPECT_TRUE(screen.control("Room code K7QX"));
+    EXPECT_TRUE(screen.control("Copy"));
+    ASSERT_TRUE(waitUntil([&] { return world.pages.multiplayer()->players().size() == 1; }, 10000));
+    screen.shot("settings-multiplayer-room");
+
+    screen.control("General")->forceActiveFocus();
+    screen.key(Qt::Key_Return);
+    EXPECT_TRUE(screen.control("Launch at Login"));
+    EXPECT_TRUE(screen.control("Check Accessibility Permission"));
+    screen.shot("settings-general");
+    world.pages.general()->checkAndRequestAccessibility();
+    world.keysReadable = true;
+    world.timers.advance(1000);
+    EXPECT_TRUE(screen.control("Restart Now"));
+    screen.shot("settings-general-restart");
+    screen.key(Qt::Key_Return);
+    EXPECT_EQ(world.restarts, 1);
+}
