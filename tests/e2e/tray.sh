@@ -1,0 +1,63 @@
+#!/usr/bin/env bash
+# The real application under Xvfb with and without a system tray: with an XEmbed tray (trayer) the
+# icon docks, a left click opens the popover and "Quit Flumbo Zomps" ends the process with every
+# press stored; without a tray, a right click on the character offers the same commands.
+# Usage: tray.sh WUMPETS
+set -euo pipefail
+app=$1
+here=$(cd "$(dirname "$0")" && pwd)
+if [ "${WUMPETS_OWN_DISPLAY:-}" != 1 ]; then
+  exec env WUMPETS_OWN_DISPLAY=1 "$here/../../scripts/with-xvfb" dbus-run-session -- bash "$0" "$@"
+fi
+source "$here/profile.sh"
+/usr/libexec/at-spi-bus-launcher --launch-immediately > /dev/null 2>&1 &
+pids+=($!)
+printf '{"backendURL":"http://127.0.0.1:9"}\n' > "$XDG_CONFIG_HOME/Wumpets/config.json"
+seed_player 2345
+
+store=$XDG_DATA_HOME/Wumpets/preferences.sqlite3
+query() { sqlite3 "$store" "SELECT $1 FROM preferences WHERE key = '$2'"; }
+at() { "$here/atspi.py" Wumpets "$1" "${2:-10}" || fail "no control named '$1'"; }
+shot() { if [ -n "${WUMPETS_E2E_SHOTS:-}" ]; then import -window root "$WUMPETS_E2E_SHOTS/$1.png"; fi; }
+start_app() {
+  QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 "$app" > "$work/app.log" 2>&1 &
+  app_pid=$!
+  pids+=($app_pid)
+  for _ in $(seq 100); do grep -q 'Skipping onboarding' "$work/app.log" && break; sleep 0.1; done
+  sleep 1.5
+}
+ends_within() { for _ in $(seq "$(( $1 * 10 ))"); do kill -0 "$app_pid" 2>/dev/null || return 0; sleep 0.1; done; return 1; }
+
+# With a tray: a 100-point panel at the top right, where the icon docks at the right end.
+trayer --edge top --align right --widthtype pixel --width 100 --heighttype pixel --height 24 > /dev/null 2>&1 &
+pids+=($!)
+sleep 1
+start_app
+! grep -q 'No system tray' "$work/app.log" || fail "the tray was not found"
+xdotool mousemove 640 300
+for _ in $(seq 12); do xdotool key --delay 30 x; done
+xdotool mousemove 1268 12 click 1
+at "Quit Flumbo Zomps" > /dev/null
+shot tray-popover
+read -r x y <<< "$(at "Quit Flumbo Zomps")"
+[ "$y" -lt 420 ] || fail "the popover is not under the icon (quit at $x,$y)"
+xdotool mousemove "$x" "$y" click 1
+ends_within 5 || fail "Quit did not end the application"
+wait "$app_pid" || fail "the application ended with an error"
+[ "$(query "json_extract(value, '$.totalKeystrokes')" activityTrackerData)" = 12 ] || fail "presses were lost: $(query value activityTrackerData)"
+# Each press earned a point: the twelve keys and the click on the tray icon.
+[ "$(query "json_extract(value, '$.totalClicks')" activityTrackerData)" = 1 ] || fail "clicks: $(query value activityTrackerData)"
+[ "$(query "json_extract(value, '$.pawPoints')" playerStateV2)" = 2358 ] || fail "points were lost: $(query value playerStateV2)"
+
+# Without a tray: a line says where the commands are, and the character's right-click menu quits.
+pkill -x trayer
+sleep 0.5
+start_app
+grep -q 'No system tray on this desktop: right-click the character' "$work/app.log" || fail "no word about the missing tray"
+xdotool mousemove 1130 640 click 3
+sleep 0.5
+shot tray-none-menu
+# The menu has the keyboard: Up from nothing chosen is its last command.
+xdotool key Up Return
+ends_within 5 || fail "Quit from the character's menu did not end the application"
+echo "1 passed, 0 failed"
