@@ -16,6 +16,8 @@
 #include "SkinWorld.h"
 
 #include <QGuiApplication>
+#include <QMenu>
+#include <QSystemTrayIcon>
 #include <QQuickItem>
 #include <QImage>
 #include <QWindow>
@@ -182,6 +184,40 @@ TEST_F(DelegateTest, ThePillTogglesThePopupBesideTheCharacterUntilItLosesFocus)
     other.show();
     other.requestActivate();
     EXPECT_TRUE(waitUntil([&] { return !popup->isVisible(); }, 1000));
+}
+
+TEST_F(DelegateTest, WithoutATrayTheCommandsAreOnTheCharacterAndSettingsIsOneWindow)
+{
+    testing::internal::CaptureStdout();
+    delegate->setupMenuBar(); // the off-screen platform has no tray
+    const std::string output = testing::internal::GetCapturedStdout();
+    EXPECT_FALSE(delegate->statusItem());
+    EXPECT_NE(output.find("No system tray on this desktop: right-click the character"), std::string::npos) << output;
+    ASSERT_TRUE(delegate->commandMenu());
+    QStringList commands;
+    for (QAction* action : delegate->commandMenu()->actions()) {
+        if (!action->isSeparator())
+            commands << action->text() + " " + action->shortcut().toString();
+    }
+    EXPECT_EQ(commands, (QStringList{"Show/Hide Flumbo Ctrl+B", "Settings Ctrl+,", "Quit Flumbo Zomps Ctrl+Q"}));
+
+    delegate->togglePopover(); // at the pointer, without a tray
+    ASSERT_TRUE(delegate->popoverWindow());
+    EXPECT_TRUE(delegate->popoverWindow()->isVisible());
+    EXPECT_EQ(delegate->popoverWindow()->width(), 280);
+    delegate->togglePopover();
+    EXPECT_FALSE(delegate->popoverWindow()->isVisible());
+
+    delegate->openSettings();
+    QQuickView* settings = delegate->settingsWindow();
+    ASSERT_TRUE(settings);
+    EXPECT_EQ(settings->title(), "Wumpets Settings");
+    EXPECT_EQ(settings->status(), QQuickView::Ready);
+    EXPECT_EQ(settings->size(), QSize(480, 420));
+    settings->close();
+    delegate->openSettings();
+    EXPECT_EQ(delegate->settingsWindow(), settings); // opened twice: one window
+    EXPECT_TRUE(settings->isVisible());
 }
 
 TEST_F(DelegateTest, TheWindowRemembersItsPlaceAndSizeAndRescalesTheScene)
