@@ -7,6 +7,9 @@
 #include "App/ScreenCoordinates.h"
 #include "App/WindowGeometry.h"
 #include "Character/CharacterScene.h"
+#include "Character/RemoteCharacterScene.h"
+#include "Character/SkinManager.h"
+#include "Platform/Paths.h"
 #include "Models/ActivityTracker.h"
 #include "Multiplayer/RealtimeManager.h"
 #include "Platform/AccessibilityTrust.h"
@@ -42,6 +45,28 @@ namespace {
 QString boolText(bool value)
 {
     return value ? QStringLiteral("true") : QStringLiteral("false");
+}
+
+// The opaque pixels of the sprite's current frame as the view draws them around centre (window
+// coordinates); its box when it shows no frame.
+QRegion characterRegion(const CharacterSprite& sprite, QPointF centre, double devicePixelRatio)
+{
+    const double scale = sprite.baseScale();
+    const QString framePath = sprite.frameSource().toLocalFile();
+    const QImage frame = framePath.isEmpty() ? QImage() : QImage(framePath);
+    if (frame.isNull()) {
+        const double box = CharacterSprite::nodeSize * scale;
+        return QRectF(centre.x() - box / 2, centre.y() - box / 2, box, box).toRect();
+    }
+    const double side = CharacterSprite::pixelArtSide(frame.width(), devicePixelRatio) * scale;
+    const QImage scaled = frame.scaled(QSizeF(side, side * frame.height() / frame.width()).toSize(), Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    const QPoint offset = (centre - QPointF(scaled.width() / 2.0, scaled.height() / 2.0)).toPoint();
+    return QRegion(QBitmap::fromImage(scaled.createAlphaMask())).translated(offset);
+}
+
+QString shortId(const QString& id)
+{
+    return Log::escaped(id.left(8));
 }
 
 QString quotedList(const QStringList& items)
@@ -83,6 +108,7 @@ void AppDelegate::setupNormalApp()
     setupMenuBar();
     setupCharacterWindow();
     checkAccessibilityAndSetupMonitor();
+    QMetaObject::invokeMethod(this, &AppDelegate::setupMultiplayer, Qt::QueuedConnection);
     m_services.notifications.observe(QStringLiteral("SkinDidChange"), this, [this](const QVariantMap& info) { skinDidChange(info); });
 }
 
@@ -202,11 +228,15 @@ bool AppDelegate::isOwnWindowActive() const
 
 bool AppDelegate::isOnCharacter(const QPoint& globalPosition) const
 {
-    if (!m_characterWindow || !m_characterWindow->isVisible() || !m_characterWindow->geometry().contains(globalPosition))
-        return false;
-    const QRegion mask = m_characterWindow->mask();
-    const QPoint local = globalPosition - m_characterWindow->geometry().topLeft();
-    return mask.isEmpty() || mask.contains(local);
+    const auto isOn = [&](const FloatingWindow* window) {
+        if (!window || !window->isVisible() || !window->geometry().contains(globalPosition))
+            return false;
+        const QRegion mask = window->mask();
+        return mask.isEmpty() || mask.contains(globalPosition - window->geometry().topLeft());
+    };
+    if (isOn(m_characterWindow.get()))
+        return true;
+    return std::any_of(m_remotePlayerWindows.begin(), m_remotePlayerWindows.end(), [&](const auto& entry) { return isOn(entry.second.get()); });
 }
 
 void AppDelegate::handleGlobalEvent(const InputEvent& event)
@@ -289,21 +319,8 @@ void AppDelegate::updateClickableRegion()
     // Presses land on the character's opaque pixels, the pill and the grip; everywhere else they
     // go through to the windows below.
     const QSizeF size = m_characterWindow->size();
-    const double scale = m_characterScene->characterSprite()->baseScale();
     const QPointF centre(m_characterScene->spritePosition().x(), size.height() - m_characterScene->spritePosition().y());
-    QRegion region;
-    const QString framePath = m_characterScene->characterSprite()->frameSource().toLocalFile();
-    const QImage frame = framePath.isEmpty() ? QImage() : QImage(framePath);
-    if (!frame.isNull()) {
-        // The art's opaque pixels at the size the view draws them.
-        const double side = CharacterSprite::pixelArtSide(frame.width(), m_characterWindow->devicePixelRatio()) * scale;
-        const QImage scaled = frame.scaled(QSizeF(side, side * frame.height() / frame.width()).toSize(), Qt::IgnoreAspectRatio, Qt::FastTransformation);
-        const QPoint offset = (centre - QPointF(scaled.width() / 2.0, scaled.height() / 2.0)).toPoint();
-        region += QRegion(QBitmap::fromImage(scaled.createAlphaMask())).translated(offset);
-    } else {
-        const double box = CharacterSprite::nodeSize * scale;
-        region += QRectF(centre.x() - box / 2, centre.y() - box / 2, box, box).toRect();
-    }
+    QRegion region = characterRegion(*m_characterScene->characterSprite(), centre, m_characterWindow->devicePixelRatio());
     const double pillScale = m_characterScene->pillScale();
     const QPointF pill(m_characterScene->pillPosition().x(), size.height() - m_characterScene->pillPosition().y());
     region += QRectF(pill.x() - 45 * pillScale, pill.y() - 12 * pillScale, 90 * pillScale, 24 * pillScale).toAlignedRect();
@@ -558,4 +575,138 @@ void AppDelegate::quit(bool restart)
 {
     m_restartRequested = restart;
     QCoreApplication::quit();
+}
+
+void AppDelegate::setupMultiplayer()
+{
+    const QPointer<AppDelegate> self(this);
+    m_services.realtime.onRemoteEvent = [self](const QString& playerId, WumpetsEvent event) {
+        static constexpr std::array caseNames{"tapLeft", "tapRight", "tapBoth", "idle"};
+        RemoteCharacterScene* scene = self ? self->m_remotePlayerScenes.value(playerId) : nullptr;
+        Log::line(QStringLiteral("[CALLBACK] onRemoteEvent: player=%1, event=%2, sceneExists=%3")
+                      .arg(Log::escaped(playerId), QLatin1String(caseNames[size_t(event)]), boolText(scene != nullptr)));
+        if (scene)
+            scene->triggerEvent(event);
+    };
+    connect(&m_services.realtime, &RealtimeManager::playersChanged, this, &AppDelegate::scheduleRemotePlayerUpdate);
+    updateRemotePlayerWindows(m_services.realtime.players());
+}
+
+void AppDelegate::scheduleRemotePlayerUpdate()
+{
+    // A burst of presence changes is applied once, with the list as it stands then.
+    if (m_remoteUpdatePending)
+        return;
+    m_remoteUpdatePending = true;
+    QMetaObject::invokeMethod(this, [self = QPointer<AppDelegate>(this)] {
+        if (!self)
+            return;
+        self->m_remoteUpdatePending = false;
+        self->updateRemotePlayerWindows(self->m_services.realtime.players());
+    }, Qt::QueuedConnection);
+}
+
+FloatingWindow* AppDelegate::remotePlayerWindow(const QString& playerId) const
+{
+    const auto found = m_remotePlayerWindows.find(playerId);
+    return found == m_remotePlayerWindows.end() ? nullptr : found->second.get();
+}
+
+void AppDelegate::updateRemotePlayerWindows(const QList<RoomPlayer>& players)
+{
+    QList<RoomPlayer> remote;
+    for (const RoomPlayer& player : players) {
+        if (player.id != m_services.realtime.localPlayerId())
+            remote.append(player);
+    }
+    QStringList shown;
+    for (const RoomPlayer& player : remote)
+        shown.append(Log::escaped(player.name) + QLatin1Char(':') + shortId(player.id));
+    QStringList existing;
+    for (const auto& entry : m_remotePlayerWindows)
+        existing.append(shortId(entry.first));
+    Log::line(QStringLiteral("[WINDOWS] Updating windows. Remote players: ") + quotedList(shown));
+    Log::line(QStringLiteral("[WINDOWS] Existing windows: ") + quotedList(existing));
+
+    // A crowded room shows its first members only.
+    const int hidden = std::max(0, int(remote.size()) - maxRemoteWindows);
+    if (hidden != m_hiddenRemotePlayers && hidden > 0)
+        Log::line(QStringLiteral("[WINDOWS] %1 more players in the room are not shown (at most %2 are)").arg(hidden).arg(maxRemoteWindows));
+    m_hiddenRemotePlayers = hidden;
+    remote = remote.mid(0, maxRemoteWindows);
+
+    for (auto entry = m_remotePlayerWindows.begin(); entry != m_remotePlayerWindows.end();) {
+        const QString id = entry->first;
+        if (std::any_of(remote.begin(), remote.end(), [&](const RoomPlayer& p) { return p.id == id; })) {
+            ++entry;
+            continue;
+        }
+        Log::line(QStringLiteral("[WINDOWS] Removing window for player who left: ") + shortId(id));
+        entry->second->hide();
+        entry->second.release()->deleteLater(); // its scene may be inside a signal
+        entry = m_remotePlayerWindows.erase(entry);
+        m_remotePlayerScenes.remove(id);
+    }
+    for (int index = 0; index < remote.size(); ++index) {
+        const RoomPlayer& player = remote[index];
+        if (RemoteCharacterScene* scene = m_remotePlayerScenes.value(player.id)) {
+            Log::line(QStringLiteral("[WINDOWS] Updating existing window for: %1 with skin: %2").arg(Log::escaped(player.name), Log::escaped(player.skin)));
+            scene->configure(player);
+            continue;
+        }
+        Log::line(QStringLiteral("[WINDOWS] Creating new window for: %1 (%2)").arg(Log::escaped(player.name), shortId(player.id)));
+        createRemotePlayerWindow(player, index);
+        if (player.skinURLs)
+            registerRemoteSkin(this, player);
+    }
+}
+
+QCoro::Task<void> AppDelegate::registerRemoteSkin(QPointer<AppDelegate> self, RoomPlayer player)
+{
+    try {
+        co_await self->m_services.skins.registerRemoteSkin(player.skin, *player.skinURLs);
+    } catch (const Error&) {
+        // the member is shown in whatever the sprite can draw
+    }
+    if (!self)
+        co_return;
+    if (RemoteCharacterScene* scene = self->m_remotePlayerScenes.value(player.id))
+        scene->configure(player);
+}
+
+void AppDelegate::createRemotePlayerWindow(const RoomPlayer& player, int index)
+{
+    const double stored = m_services.preferences.number(QStringLiteral("windowSize")).value_or(0);
+    const double side = stored > 0 ? stored : WindowGeometry::defaultSize;
+    const std::optional<QRectF> character = m_characterWindow ? std::optional<QRectF>(m_characterWindow->frame()) : std::nullopt;
+    const QRectF frame = WindowGeometry::remoteWindowFrame(character, side, index, ScreenCoordinates::visibleFrame());
+    auto window = std::make_unique<FloatingWindow>(frame);
+    auto* scene = new RemoteCharacterScene(frame.size(),
+        {m_services.skins, m_services.preferences, m_services.http, m_services.resourceDir, Paths::cacheDir() + QStringLiteral("/Hats")}, player,
+        window.get());
+    window->setTitle(QStringLiteral("Flumbo Zomps: ") + player.name);
+    window->setInitialProperties({{QStringLiteral("scene"), QVariant::fromValue<QObject*>(scene)}});
+    window->setSource(QUrl(QStringLiteral("qrc:/Wumpets/UI/RemoteCharacterView.qml")));
+    if (window->status() == QQuickView::Error) {
+        for (const QQmlError& error : window->errors())
+            Log::line(QStringLiteral("Could not load a remote character: ") + error.toString());
+    }
+    // Presses land on the character and its name; the rest of the window lets them through.
+    FloatingWindow* shown = window.get();
+    const auto updateRegion = [shown, scene] {
+        const QSizeF size = shown->size();
+        const QPointF centre(scene->spritePosition().x(), size.height() - scene->spritePosition().y());
+        QRegion region = characterRegion(*scene->characterSprite(), centre, shown->devicePixelRatio());
+        const double label = scene->labelSize();
+        region += QRectF(0, size.height() - scene->labelPosition().y() - label, size.width(), 2 * label).toAlignedRect();
+        shown->setClickableRegion(region);
+    };
+    connect(scene->characterSprite(), &CharacterSprite::presentationChanged, shown, updateRegion);
+    connect(scene->characterSprite(), &CharacterSprite::frameSourceChanged, shown, updateRegion);
+    updateRegion();
+    window->show();
+    window->raise();
+    scene->configure(player);
+    m_remotePlayerScenes.insert(player.id, scene);
+    m_remotePlayerWindows[player.id] = std::move(window);
 }

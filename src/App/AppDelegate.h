@@ -2,6 +2,8 @@
 
 #include "App/GlobalEventMonitor.h"
 #include "Character/CharacterScene.h"
+#include "Character/RemoteCharacterScene.h"
+#include "Models/RoomPlayer.h"
 #include "Platform/Input/InputEvent.h"
 
 #include <QElapsedTimer>
@@ -11,6 +13,8 @@
 #include <QPointer>
 #include <QRectF>
 #include <QVariantMap>
+#include <QCoroTask>
+#include <map>
 #include <memory>
 #include <optional>
 
@@ -97,6 +101,16 @@ public:
     PopupWindow* popoverWindow() const { return m_popover.get(); }
     QQuickView* settingsWindow() const { return m_settingsWindow.get(); }
 
+    // The room wiring: remote taps reach their member's character, and every change of the member
+    // list brings the remote windows in line with it.
+    void setupMultiplayer();
+    void updateRemotePlayerWindows(const QList<RoomPlayer>& players);
+    // At most this many remote members are shown; the rest of a crowded room is only counted.
+    static constexpr int maxRemoteWindows = 12;
+    FloatingWindow* remotePlayerWindow(const QString& playerId) const;
+    RemoteCharacterScene* remotePlayerScene(const QString& playerId) const { return m_remotePlayerScenes.value(playerId); }
+    int remotePlayerWindowCount() const { return int(m_remotePlayerWindows.size()); }
+
     FloatingWindow* characterWindow() const { return m_characterWindow.get(); }
     CharacterScene* characterScene() const { return m_characterScene; }
 
@@ -116,7 +130,11 @@ private:
     // What the character popup and the settings window share to tell whether keys can be read.
     bool canReadKeys() const;
     bool isOwnWindowActive() const;
+    // Whether a press there lands on one of our character windows (the local or a remote one).
     bool isOnCharacter(const QPoint& globalPosition) const;
+    void createRemotePlayerWindow(const RoomPlayer& player, int index);
+    void scheduleRemotePlayerUpdate();
+    static QCoro::Task<void> registerRemoteSkin(QPointer<AppDelegate> self, RoomPlayer player);
 
     Services m_services;
     std::unique_ptr<FloatingWindow> m_characterWindow;
@@ -133,6 +151,10 @@ private:
     std::unique_ptr<QQuickView> m_settingsWindow;
     SettingsPages* m_settingsPages = nullptr;
     bool m_restartRequested = false;
+    std::map<QString, std::unique_ptr<FloatingWindow>> m_remotePlayerWindows;
+    QHash<QString, QPointer<RemoteCharacterScene>> m_remotePlayerScenes;
+    bool m_remoteUpdatePending = false;
+    int m_hiddenRemotePlayers = 0;
     std::unique_ptr<QQuickView> m_onboardingWindow;
     Onboarding* m_onboarding = nullptr;
 };

@@ -33,6 +33,17 @@ QRectF resized(const QRectF& startFrame, const QPointF& startPoint, const QPoint
     return QRectF(startFrame.x(), startFrame.y() + (startFrame.height() - side), side, side);
 }
 
+QRectF remoteWindowFrame(std::optional<QRectF> character, double side, int index, std::optional<QRectF> visibleFrame)
+{
+    if (!character)
+        return QRectF(100, 100, side, side);
+    const double step = (side + 20) * (index + 1);
+    double x = character->left() - step;
+    if (visibleFrame && x < visibleFrame->left())
+        x = character->right() + step - side - 20;
+    return QRectF(x, character->top(), side, side);
+}
+
 QRect popoverRect(const QRect& anchor, const QSize& size, const QRect& screen)
 {
     const int gap = 4;

@@ -24,6 +24,11 @@ constexpr double popupHeight = 420; // the whole card, so that all of it is on s
 // else right of it; vertically centred on it, pushed inside the visible frame.
 QRectF popupFrame(const QRectF& character, const QRectF& visibleFrame);
 
+// A remote member's window of side s, the index-th remote member shown: left of the character
+// window in steps of s + 20, or, when that runs past the visible frame's left edge, right of it;
+// at the character window's bottom. At (100, 100) when there is no character window.
+QRectF remoteWindowFrame(std::optional<QRectF> character, double side, int index, std::optional<QRectF> visibleFrame);
+
 // The tray popover, in Qt's screen coordinates (the tray reports its icon in them): centred on the
 // icon (or the pointer, an empty anchor), below it when the anchor is in the screen's top half,
 // else above it, kept inside the screen.

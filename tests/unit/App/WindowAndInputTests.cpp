@@ -4,6 +4,8 @@
 #include "App/PopupWindow.h"
 #include "App/ResizeHandleView.h"
 #include "App/ScreenCoordinates.h"
+#include "Character/RemoteCharacterScene.h"
+#include "ScriptedServer.h"
 #include "App/WindowGeometry.h"
 #include "EventWait.h"
 #include "Models/ActivityTracker.h"
@@ -15,6 +17,7 @@
 #include "Rewards/RewardManager.h"
 #include "SkinWorld.h"
 
+#include <QBuffer>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QSystemTrayIcon>
@@ -327,4 +330,131 @@ TEST_F(DelegateTest, ANewPlayerGetsOnlyTheWelcomeUntilItCompletes)
     testing::internal::GetCapturedStdout();
     EXPECT_FALSE(firstRun.onboardingWindow());
     EXPECT_TRUE(firstRun.characterWindow());
+}
+
+TEST(RemoteWindowPlacement, LeftOfTheCharacterOrRightAtTheScreensLeftEdge)
+{
+    const QRectF visible(0, 0, 1280, 770);
+    const struct {
+        const char* where;
+        std::optional<QRectF> character;
+        int index;
+        QRectF frame;
+    } cases[] = {
+        {"first, left of the character", QRectF(1000, 50, 200, 200), 0, QRectF(780, 50, 200, 200)},
+        {"second, further left", QRectF(1000, 50, 200, 200), 1, QRectF(560, 50, 200, 200)},
+        {"first at the left edge: at the character's right edge", QRectF(10, 300, 200, 200), 0, QRectF(210, 300, 200, 200)},
+        {"second at the left edge: 220 further right", QRectF(10, 300, 200, 200), 1, QRectF(430, 300, 200, 200)},
+        {"no character window", std::nullopt, 3, QRectF(100, 100, 200, 200)},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(WindowGeometry::remoteWindowFrame(c.character, 200, c.index, visible), c.frame) << c.where;
+}
+
+namespace {
+
+RoomPlayer member(const QString& id, const QString& name, const QString& skin = "cat", std::optional<QString> hat = std::nullopt)
+{
+    return RoomPlayer{id, name, skin, std::nullopt, hat, WumpetsEvent::idle};
+}
+
+}
+
+TEST_F(DelegateTest, RemoteWindowsFollowTheMemberListAndStayWhereTheyOpened)
+{
+    const RoomPlayer me = member(realtime.localPlayerId(), "Me");
+    const RoomPlayer b = member("bbbbbbbb-1", "B");
+    const RoomPlayer c = member("cccccccc-1", "C");
+    testing::internal::CaptureStdout();
+    delegate->updateRemotePlayerWindows({me, b, c});
+    ASSERT_EQ(delegate->remotePlayerWindowCount(), 2);
+    const QRect placeOfC = delegate->remotePlayerWindow(c.id)->geometry();
+    EXPECT_TRUE(delegate->remotePlayerWindow(b.id)->isVisible());
+    EXPECT_EQ(delegate->remotePlayerWindow(b.id)->frame().right(), delegate->characterWindow()->frame().left() - 20);
+    EXPECT_TRUE(delegate->remotePlayerWindow(c.id)->flags() & Qt::WindowDoesNotAcceptFocus);
+
+    delegate->updateRemotePlayerWindows({me, c}); // B leaves
+    EXPECT_FALSE(delegate->remotePlayerWindow(b.id));
+    EXPECT_FALSE(delegate->remotePlayerScene(b.id));
+    EXPECT_EQ(delegate->remotePlayerWindow(c.id)->geometry(), placeOfC); // never re-placed
+
+    // A crowded room shows twelve and says how many more there are.
+    QList<RoomPlayer> crowd{me};
+    for (int i = 0; i < 14; ++i)
+        crowd.append(member(QStringLiteral("crowd-%1").arg(i, 2, 10, QLatin1Char('0')), QStringLiteral("P%1").arg(i)));
+    delegate->updateRemotePlayerWindows(crowd);
+    EXPECT_EQ(delegate->remotePlayerWindowCount(), AppDelegate::maxRemoteWindows);
+
+    delegate->updateRemotePlayerWindows({me}); // only the local player: every window goes
+    const std::string output = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(delegate->remotePlayerWindowCount(), 0);
+    for (const char* line : {"[WINDOWS] Updating windows. Remote players: [\"B:bbbbbbbb\", \"C:cccccccc\"]", "[WINDOWS] Existing windows: []",
+             "[WINDOWS] Creating new window for: B (bbbbbbbb)", "[WINDOWS] Removing window for player who left: bbbbbbbb",
+             "[WINDOWS] Updating existing window for: C with skin: cat", "[WINDOWS] 2 more players in the room are not shown (at most 12 are)"})
+        EXPECT_NE(output.find(line), std::string::npos) << line;
+}
+
+TEST_F(DelegateTest, RemoteTapsReachTheirMembersCharacter)
+{
+    delegate->setupMultiplayer();
+    delegate->updateRemotePlayerWindows({member("bbbbbbbb-1", "B")});
+    testing::internal::CaptureStdout();
+    realtime.onRemoteEvent("bbbbbbbb-1", WumpetsEvent::tapRight);
+    realtime.onRemoteEvent("nobody", WumpetsEvent::tapLeft);
+    const std::string output = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(delegate->remotePlayerScene("bbbbbbbb-1")->characterSprite()->currentState(), State::tapRight);
+    EXPECT_NE(output.find("[CALLBACK] onRemoteEvent: player=bbbbbbbb-1, event=tapRight, sceneExists=true"), std::string::npos) << output;
+    EXPECT_NE(output.find("[CALLBACK] onRemoteEvent: player=nobody, event=tapLeft, sceneExists=false"), std::string::npos) << output;
+    realtime.onRemoteEvent("bbbbbbbb-1", WumpetsEvent::idle);
+    EXPECT_EQ(delegate->remotePlayerScene("bbbbbbbb-1")->characterSprite()->currentState(), State::idle);
+}
+
+TEST(RemoteCharacterScene, SkinAndHatChangesLoadOnlyWhatIsNew)
+{
+    ScriptedServer server;
+    QImage hat(16, 8, QImage::Format_ARGB32);
+    hat.fill(Qt::red);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    hat.save(&buffer, "PNG");
+    server.on("/hat.png", {200, png, "image/png"});
+    server.on("/slow-hat.png", {200, png, "image/png", 600});
+    server.on("/huge.png", {200, QByteArray::fromHex("89504e470d0a1a0a0000000d49484452000027100000271008060000005c72a865"), "image/png"});
+    SkinWorld world(server.url(), "key");
+    QTemporaryDir hats;
+    RemoteCharacterScene scene(QSizeF(100, 100), {world.launchSkinManager(), world.store.preferences(), world.http, QString(), hats.path()},
+        member("p", "Pat"));
+    EXPECT_EQ(scene.spritePosition(), QPointF(50, 57.5));
+    EXPECT_EQ(scene.labelSize(), 6);
+    int reloads = 0;
+    QObject::connect(scene.characterSprite(), &CharacterSprite::presentationChanged, [&] { ++reloads; });
+
+    scene.configure(member("p", "Pat", "cat", server.url() + "/hat.png"));
+    scene.configure(member("p", "Pat", "cat", server.url() + "/hat.png")); // same skin, same hat
+    EXPECT_EQ(reloads, 0);
+    ASSERT_TRUE(waitUntil([&] { return !scene.characterSprite()->hatSource().isEmpty(); }));
+    EXPECT_EQ(server.hits("/hat.png"), 1);
+    EXPECT_EQ(QImage(scene.characterSprite()->hatSource().toLocalFile()).size(), QSize(16, 8));
+    EXPECT_TRUE(scene.characterSprite()->hatSource().toLocalFile().startsWith(hats.path()));
+
+    scene.configure(member("p", "Pat")); // the hat is dropped
+    EXPECT_TRUE(scene.characterSprite()->hatSource().isEmpty());
+    EXPECT_FALSE(scene.currentHatURL());
+
+    // A hat that arrives after the member changed it is thrown away; a picture too large to decode
+    // and an address that is not a web address are never shown.
+    scene.configure(member("p", "Pat", "cat", server.url() + "/slow-hat.png"));
+    scene.configure(member("p", "Pat", "cat", server.url() + "/huge.png"));
+    waitUntil([] { return false; }, 900);
+    EXPECT_EQ(server.hits("/slow-hat.png"), 1);
+    EXPECT_TRUE(scene.characterSprite()->hatSource().isEmpty());
+    scene.configure(member("p", "Pat", "cat", "file:///etc/passwd"));
+    waitUntil([] { return false; }, 100);
+    EXPECT_TRUE(scene.characterSprite()->hatSource().isEmpty());
+
+    scene.configure(member("p", "Pat", "space_cat"));
+    EXPECT_EQ(scene.currentSkin(), "space_cat");
+    EXPECT_GE(reloads, 1);
+    EXPECT_EQ(scene.name(), "Pat");
 }
