@@ -11,6 +11,7 @@
 #include "Character/SkinManager.h"
 #include "Platform/Paths.h"
 #include "Models/ActivityTracker.h"
+#include "Multiplayer/InviteLink.h"
 #include "Multiplayer/RealtimeManager.h"
 #include "Platform/AccessibilityTrust.h"
 #include "Platform/AppConfig.h"
@@ -361,7 +362,7 @@ void AppDelegate::createCharacterPopupWindow()
             {m_services.lootBoxes, m_services.cloud, m_services.http, m_services.preferences, m_services.notifications, TimerSource::system()},
             config.communityInviteURL, config.webSiteDomain,
             [self] { return self && self->canReadKeys(); }, [] { AccessibilityTrust::showPrompt(); },
-            [](const QUrl& url) { QDesktopServices::openUrl(url); }},
+            [](const QUrl& url) { QDesktopServices::openUrl(url); }, [](const QString& text) { QGuiApplication::clipboard()->setText(text); }},
         [self, close] {
             close();
             if (self)
@@ -590,6 +591,42 @@ void AppDelegate::setupMultiplayer()
     };
     connect(&m_services.realtime, &RealtimeManager::playersChanged, this, &AppDelegate::scheduleRemotePlayerUpdate);
     updateRemotePlayerWindows(m_services.realtime.players());
+    if (const std::optional<QString> code = std::exchange(m_pendingInvite, std::nullopt))
+        joinInvitedRoom(this, *code);
+}
+
+void AppDelegate::handleLaunchRequest(const QString& request)
+{
+    if (request.startsWith(QLatin1String("join ")))
+        joinFromInvite(request.mid(5));
+    else
+        bringToFront();
+}
+
+void AppDelegate::joinFromInvite(const QString& code)
+{
+    if (!InviteLink::isRoomCode(code)) {
+        Log::line(QStringLiteral("[JOIN] Ignored an invitation to ") + Log::escaped(code.left(16)) + QStringLiteral(": not a room code"));
+        return;
+    }
+    // Before the normal start (the first-run welcome) there is no room wiring yet.
+    if (!m_characterWindow) {
+        m_pendingInvite = code.toUpper();
+        return;
+    }
+    joinInvitedRoom(this, code.toUpper());
+}
+
+QCoro::Task<void> AppDelegate::joinInvitedRoom(QPointer<AppDelegate> self, QString code)
+{
+    Log::line(QStringLiteral("[JOIN] Joining room %1 from an invitation").arg(code));
+    try {
+        co_await self->m_services.realtime.joinRoom(code);
+    } catch (const Error& error) {
+        Log::line(QStringLiteral("[JOIN] Could not join room %1: %2").arg(code, error.description()));
+        if (self)
+            DesktopNotification::show(QStringLiteral("Could not join room %1").arg(code), error.description());
+    }
 }
 
 void AppDelegate::scheduleRemotePlayerUpdate()

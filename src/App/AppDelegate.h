@@ -104,6 +104,10 @@ public:
     // The room wiring: remote taps reach their member's character, and every change of the member
     // list brings the remote windows in line with it.
     void setupMultiplayer();
+    // A later launch's request: "show" brings the character forward, "join CODE" joins that room.
+    void handleLaunchRequest(const QString& request);
+    // Joins the room of an invite link now, or once the first-run welcome has completed.
+    void joinFromInvite(const QString& code);
     void updateRemotePlayerWindows(const QList<RoomPlayer>& players);
     // At most this many remote members are shown; the rest of a crowded room is only counted.
     static constexpr int maxRemoteWindows = 12;
@@ -135,6 +139,7 @@ private:
     void createRemotePlayerWindow(const RoomPlayer& player, int index);
     void scheduleRemotePlayerUpdate();
     static QCoro::Task<void> registerRemoteSkin(QPointer<AppDelegate> self, RoomPlayer player);
+    static QCoro::Task<void> joinInvitedRoom(QPointer<AppDelegate> self, QString code);
 
     Services m_services;
     std::unique_ptr<FloatingWindow> m_characterWindow;
@@ -155,6 +160,7 @@ private:
     QHash<QString, QPointer<RemoteCharacterScene>> m_remotePlayerScenes;
     bool m_remoteUpdatePending = false;
     int m_hiddenRemotePlayers = 0;
+    std::optional<QString> m_pendingInvite;
     std::unique_ptr<QQuickView> m_onboardingWindow;
     Onboarding* m_onboarding = nullptr;
 };

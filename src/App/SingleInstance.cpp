@@ -4,13 +4,14 @@
 
 #include <QDir>
 #include <QLocalSocket>
+#include <QTimer>
 
 SingleInstance::SingleInstance(const QString& runtimeDir)
     : m_runtimeDir(runtimeDir)
 {
 }
 
-bool SingleInstance::claim(std::function<void()> onShowRequested)
+bool SingleInstance::claim(std::function<void(const QString&)> onRequest, const QString& request)
 {
     Paths::makePrivateFolder(m_runtimeDir);
     const QString socketPath = m_runtimeDir + QStringLiteral("/wumpets.socket");
@@ -20,20 +21,35 @@ bool SingleInstance::claim(std::function<void()> onShowRequested)
         QLocalSocket socket;
         socket.connectToServer(socketPath);
         if (socket.waitForConnected(1000)) {
-            socket.write("show\n");
+            socket.write(request.toUtf8().left(maxRequestBytes - 1) + '\n');
             socket.waitForBytesWritten(1000);
         }
         return false;
     }
+    m_onRequest = std::move(onRequest);
     QLocalServer::removeServer(socketPath);
     m_server.listen(socketPath);
-    QObject::connect(&m_server, &QLocalServer::newConnection, &m_server, [this, onShowRequested] {
-        while (QLocalSocket* socket = m_server.nextPendingConnection()) {
-            QObject::connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-            onShowRequested();
-        }
+    QObject::connect(&m_server, &QLocalServer::newConnection, &m_server, [this] {
+        while (QLocalSocket* socket = m_server.nextPendingConnection())
+            readRequest(socket);
     });
     return true;
+}
+
+void SingleInstance::readRequest(QLocalSocket* socket)
+{
+    // One short line, soon, or nothing: a stuck or chatty client is dropped.
+    QObject::connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+    QTimer::singleShot(requestTimeoutMs, socket, [socket] { socket->abort(); });
+    QObject::connect(socket, &QLocalSocket::readyRead, socket, [this, socket] {
+        if (socket->canReadLine()) {
+            const QString line = QString::fromUtf8(socket->readLine(maxRequestBytes)).trimmed();
+            socket->abort();
+            m_onRequest(line);
+        } else if (socket->bytesAvailable() >= maxRequestBytes) {
+            socket->abort();
+        }
+    });
 }
 
 void SingleInstance::release()

@@ -6,6 +6,7 @@
 #include "Character/CloudSkinService.h"
 #include "Character/SkinManager.h"
 #include "Models/ActivityTracker.h"
+#include "Multiplayer/InviteLink.h"
 #include "Multiplayer/PlayerNameManager.h"
 #include "Multiplayer/RealtimeManager.h"
 #include "Platform/AppConfig.h"
@@ -34,14 +35,21 @@ int main(int argc, char** argv)
     QApplication::setApplicationVersion(QStringLiteral(WUMPETS_VERSION));
     QApplication::setQuitOnLastWindowClosed(false);
 
+    // An invite link or --join CODE: the running copy joins, or this one once it has started.
+    const InviteLink::Request invite = InviteLink::fromArguments(QApplication::arguments().mid(1));
+    if (!invite.problem.isEmpty())
+        std::fprintf(stderr, "wumpets: ignored the invitation: %s\n", qPrintable(invite.problem));
+
     AppDelegate* delegate = nullptr;
     SingleInstance instance(Paths::runtimeDir());
     try {
-        if (!instance.claim([&delegate] {
+        const QString request = invite.code ? QStringLiteral("join ") + *invite.code : QStringLiteral("show");
+        if (!instance.claim([&delegate](const QString& line) {
                 if (delegate)
-                    delegate->bringToFront();
-            })) {
-            std::printf("Flumbo Zomps is already running; it was brought to the front.\n");
+                    delegate->handleLaunchRequest(line);
+            }, request)) {
+            std::printf(invite.code ? "Flumbo Zomps is already running; it joins the room.\n"
+                                    : "Flumbo Zomps is already running; it was brought to the front.\n");
             return 0;
         }
         Preferences::shared();
@@ -57,6 +65,8 @@ int main(int argc, char** argv)
         AppConfig::shared()});
     delegate = &appDelegate;
     appDelegate.applicationDidFinishLaunching();
+    if (invite.code)
+        appDelegate.joinFromInvite(*invite.code);
     const int status = app.exec();
     if (appDelegate.restartRequested()) {
         // The new copy starts once everything here has ended, and finds the lock free.

@@ -55,6 +55,7 @@ public:
         std::function<bool()> canReadKeys;
         std::function<void()> explainKeyAccess;
         std::function<void(const QUrl&)> openUrl;
+        std::function<void(const QString&)> copyText;
     };
 
     // onHide hides the popup and toggles the character; onClose hides the popup.

@@ -1,16 +1,19 @@
 #include "UI/FriendsTab.h"
 
 #include "Models/RoomCode.h"
+#include "Multiplayer/InviteLink.h"
 #include "Multiplayer/PlayerNameManager.h"
 #include "Multiplayer/RealtimeManager.h"
 #include "Platform/Error.h"
 #include "Platform/Log.h"
 
-FriendsTab::FriendsTab(RealtimeManager& realtime, PlayerNameManager& names, Random& random, QObject* parent)
+FriendsTab::FriendsTab(RealtimeManager& realtime, PlayerNameManager& names, Random& random, std::function<void(const QString&)> copyText,
+    QObject* parent)
     : QObject(parent)
     , m_realtime(realtime)
     , m_names(names)
     , m_random(random)
+    , m_copyText(std::move(copyText))
 {
     connect(&realtime, &RealtimeManager::isConnectedChanged, this, &FriendsTab::roomChanged);
     connect(&realtime, &RealtimeManager::currentRoomCodeChanged, this, &FriendsTab::roomChanged);
@@ -87,6 +90,17 @@ void FriendsTab::create()
 void FriendsTab::leave()
 {
     m_realtime.leaveRoom();
+}
+
+bool FriendsTab::canInvite() const
+{
+    return isConnected() && InviteLink::isRoomCode(currentRoomCode());
+}
+
+void FriendsTab::copyInviteLink()
+{
+    if (canInvite())
+        m_copyText(InviteLink::link(currentRoomCode()));
 }
 
 QCoro::Task<void> FriendsTab::joinRoom(QPointer<FriendsTab> self, QString code)

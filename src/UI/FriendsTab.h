@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <QCoroTask>
 #include <QtQml/qqmlregistration.h>
+#include <functional>
 
 class PlayerNameManager;
 class Random;
@@ -23,9 +24,12 @@ class FriendsTab : public QObject {
     Q_PROPERTY(QString currentPlayerName READ currentPlayerName NOTIFY changed)
     Q_PROPERTY(bool isConnected READ isConnected NOTIFY roomChanged)
     Q_PROPERTY(QString currentRoomCode READ currentRoomCode NOTIFY roomChanged)
+    // Whether the room can be shared by a link (its code is one the application makes).
+    Q_PROPERTY(bool canInvite READ canInvite NOTIFY roomChanged)
 
 public:
-    FriendsTab(RealtimeManager& realtime, PlayerNameManager& names, Random& random, QObject* parent = nullptr);
+    FriendsTab(RealtimeManager& realtime, PlayerNameManager& names, Random& random, std::function<void(const QString&)> copyText,
+        QObject* parent = nullptr);
 
     QString roomCode() const { return m_roomCode; }
     void setRoomCode(const QString& code);
@@ -37,6 +41,7 @@ public:
     QString currentPlayerName() const { return m_currentPlayerName; }
     bool isConnected() const;
     QString currentRoomCode() const;
+    bool canInvite() const;
 
     // The tab is shown again: the name is read afresh (making one when there is none).
     Q_INVOKABLE void reloadName();
@@ -46,6 +51,8 @@ public:
     Q_INVOKABLE void join();
     Q_INVOKABLE void create();
     Q_INVOKABLE void leave();
+    // Puts the room's invite link on the clipboard while in a room.
+    Q_INVOKABLE void copyInviteLink();
 
 Q_SIGNALS:
     void changed();
@@ -57,6 +64,7 @@ private:
     RealtimeManager& m_realtime;
     PlayerNameManager& m_names;
     Random& m_random;
+    std::function<void(const QString&)> m_copyText;
     QString m_roomCode;
     bool m_isJoining = false;
     QString m_errorMessage;

@@ -156,6 +156,17 @@ Column {
                 }
             }
             KitButton {
+                visible: tab.model.canInvite
+                width: parent.width
+                fillWidth: true
+                symbol: "link"
+                text: "Copy Invite Link"
+                textStyle: "caption"
+                weight: Font.Medium
+                labelPadding: 8
+                onClicked: tab.model.copyInviteLink()
+            }
+            KitButton {
                 visible: tab.model.isConnected
                 width: parent.width
                 fillWidth: true

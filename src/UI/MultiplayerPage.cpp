@@ -1,5 +1,6 @@
 #include "UI/MultiplayerPage.h"
 
+#include "Multiplayer/InviteLink.h"
 #include "Multiplayer/PlayerNameManager.h"
 #include "Multiplayer/RealtimeManager.h"
 #include "Platform/Error.h"
@@ -139,6 +140,17 @@ void MultiplayerPage::copyCode()
 {
     if (isInRoom())
         m_copyText(currentRoomCode());
+}
+
+bool MultiplayerPage::canInvite() const
+{
+    return isInRoom() && InviteLink::isRoomCode(currentRoomCode());
+}
+
+void MultiplayerPage::copyInviteLink()
+{
+    if (canInvite())
+        m_copyText(InviteLink::link(currentRoomCode()));
 }
 
 QCoro::Task<void> MultiplayerPage::joinRoom(QPointer<MultiplayerPage> self, QString code, QString failurePrefix, bool clearInput)

@@ -26,6 +26,7 @@ class MultiplayerPage : public QObject {
     Q_PROPERTY(QString errorMessage READ errorMessage NOTIFY changed)
     Q_PROPERTY(bool isInRoom READ isInRoom NOTIFY roomChanged)
     Q_PROPERTY(QString currentRoomCode READ currentRoomCode NOTIFY roomChanged)
+    Q_PROPERTY(bool canInvite READ canInvite NOTIFY roomChanged)
     // One map per member: id, name, skin, isLocal and the last tap as letters ("L", "R", "LR").
     Q_PROPERTY(QVariantList players READ players NOTIFY roomChanged)
 
@@ -45,6 +46,8 @@ public:
     QString errorMessage() const { return m_errorMessage; }
     bool isInRoom() const;
     QString currentRoomCode() const;
+    // Whether the room can be shared by a link (its code is one the application makes).
+    bool canInvite() const;
     QVariantList players() const;
 
     // The page is shown: with no stored name, one is made and stored.
@@ -56,6 +59,7 @@ public:
     Q_INVOKABLE void join();
     Q_INVOKABLE void leave();
     Q_INVOKABLE void copyCode();
+    Q_INVOKABLE void copyInviteLink();
 
 Q_SIGNALS:
     void nameChanged();

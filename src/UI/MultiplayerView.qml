@@ -118,7 +118,11 @@ Item {
                         StyledText { text: page.model.currentRoomCode; design: "monospaced"; weight: Font.Bold; font.pixelSize: 32; color: Theme.accent; Accessible.name: "Room code " + text }
                     }
                     Item { Layout.fillWidth: true }
-                    KitButton { text: "Copy"; onClicked: page.model.copyCode() }
+                    Column {
+                        spacing: 6
+                        KitButton { text: "Copy"; onClicked: page.model.copyCode() }
+                        KitButton { visible: page.model.canInvite; text: "Copy Invite Link"; symbol: "link"; onClicked: page.model.copyInviteLink() }
+                    }
                 }
             }
             StyledText { text: "Players in Room (" + page.model.players.length + ")"; textStyle: "subheadline"; color: Theme.secondary }

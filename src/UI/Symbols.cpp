@@ -69,6 +69,7 @@ const QHash<QString, QString>& Symbols::table()
         {QStringLiteral("dice"), QStringLiteral("casino")},
         {QStringLiteral("keyboard"), QStringLiteral("keyboard")},
         {QStringLiteral("power"), QStringLiteral("power_settings_new")},
+        {QStringLiteral("link"), QStringLiteral("link")},
     };
     return symbols;
 }

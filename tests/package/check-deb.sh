@@ -25,8 +25,9 @@ done
 dpkg-deb -x "$deb" "$work/root"
 desktop="$work/root/usr/share/applications/wumpets.desktop"
 desktop-file-validate "$desktop" || fail "the menu entry is not valid"
-grep -qx 'Exec=/usr/bin/wumpets' "$desktop" || fail "the menu entry does not name the installed program: $(grep Exec "$desktop")"
+grep -qx 'Exec=/usr/bin/wumpets %u' "$desktop" || fail "the menu entry does not name the installed program: $(grep Exec "$desktop")"
 grep -qx 'Icon=wumpets' "$desktop" || fail "the menu entry does not name our icon"
+grep -qx 'MimeType=x-scheme-handler/wumpets;' "$desktop" || fail "the menu entry does not open invite links"
 
 # Every dependency is a package of this distribution.
 depends=$(dpkg-deb -f "$deb" Depends)

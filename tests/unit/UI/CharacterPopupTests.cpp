@@ -40,7 +40,8 @@ public:
         , launchAtLogin(autostart.filePath("autostart"), QStringLiteral("/usr/bin/wumpets"))
         , popup({tracker, rewards, *world.skins, realtime, names, launchAtLogin, SecureRandom::shared(),
                     {lootBoxes, *world.cloud, world.http, world.store.preferences(), world.notifications, timers}, inviteURL, "flumbozomps.com",
-                    [this] { return keysReadable; }, [this] { ++explanations; }, [this](const QUrl& url) { opened.append(url); }},
+                    [this] { return keysReadable; }, [this] { ++explanations; }, [this](const QUrl& url) { opened.append(url); },
+                    [this](const QString& text) { copied = text; }},
               [this] { ++hides; }, [this] { ++closes; })
     {
         world.notifications.observe("SkinDidChange", &popup, [this](const QVariantMap& info) { chosen.append(info.value("skin").toString()); });
@@ -63,6 +64,7 @@ public:
     int hides = 0;
     int closes = 0;
     QStringList chosen;
+    QString copied;
     CharacterPopup popup;
 };
 
@@ -263,7 +265,10 @@ TEST(FriendsTab, JoinsTheUpperCasedCodeOfAnyLengthAndCreatesRooms)
         EXPECT_EQ(tab.currentRoomCode(), code.toUpper());
         EXPECT_EQ(tab.roomCode(), ""); // emptied once joined
         EXPECT_EQ(tab.errorMessage(), "");
+        tab.copyInviteLink();
     }
+    EXPECT_EQ(world.copied, "wumpets://join/K7QX"); // a room of seven letters cannot be shared by a link
+    EXPECT_FALSE(tab.canInvite());
     tab.leave();
     EXPECT_FALSE(tab.isConnected());
 

@@ -19,6 +19,7 @@
 #include "ViewHarness.h"
 
 #include <QCoreApplication>
+#include <QLocalSocket>
 #include <QQmlEngine>
 #include <QQmlProperty>
 #include <QQuickItem>
@@ -76,14 +77,27 @@ TEST(SingleInstance, ANewCopyStartsOnceTheFirstHasLetGo)
 {
     QTemporaryDir runtime;
     SingleInstance first(runtime.path());
-    int shows = 0;
-    ASSERT_TRUE(first.claim([&] { ++shows; }));
+    QStringList requests;
+    ASSERT_TRUE(first.claim([&](const QString& request) { requests << request; }));
     SingleInstance second(runtime.path());
-    EXPECT_FALSE(second.claim([] {}));
-    EXPECT_TRUE(waitUntil([&] { return shows == 1; })); // it was asked to come forward
+    EXPECT_FALSE(second.claim([](const QString&) {}));
+    EXPECT_TRUE(waitUntil([&] { return requests == QStringList{"show"}; })); // it was asked to come forward
+    SingleInstance invited(runtime.path());
+    EXPECT_FALSE(invited.claim([](const QString&) {}, "join K7QX"));
+    EXPECT_TRUE(waitUntil([&] { return requests.size() == 2; }));
+    EXPECT_EQ(requests.last(), "join K7QX");
+    // A client that sends no line, or one too long, is dropped without a request.
+    QLocalSocket silent, chatty;
+    silent.connectToServer(runtime.filePath("wumpets.socket"));
+    chatty.connectToServer(runtime.filePath("wumpets.socket"));
+    chatty.write(QByteArray(4096, 'j'));
+    EXPECT_TRUE(waitUntil([&] { return chatty.state() == QLocalSocket::UnconnectedState; }));
+    EXPECT_TRUE(waitUntil([&] { return silent.state() == QLocalSocket::UnconnectedState; }, SingleInstance::requestTimeoutMs + 1000));
+    EXPECT_EQ(requests.size(), 2);
+
     first.release();
     SingleInstance restarted(runtime.path());
-    EXPECT_TRUE(restarted.claim([] {}));
+    EXPECT_TRUE(restarted.claim([](const QString&) {}));
 }
 
 namespace {
@@ -215,6 +229,8 @@ TEST(MultiplayerPage, CodesOfFourJoinAndNamesAreKeptAsTyped)
     EXPECT_EQ(page.currentRoomCode(), "K7QX");
     page.copyCode();
     EXPECT_EQ(world.copied, "K7QX");
+    page.copyInviteLink();
+    EXPECT_EQ(world.copied, "wumpets://join/K7QX");
     ASSERT_TRUE(waitUntil([&] { return page.players().size() == 1; }, 10000));
     const QVariantMap me = page.players().first().toMap();
     EXPECT_TRUE(me.value("isLocal").toBool());
