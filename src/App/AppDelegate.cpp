@@ -19,6 +19,7 @@
 #include "Platform/Log.h"
 #include "Platform/NotificationCenter.h"
 #include "Platform/Preferences.h"
+#include "Platform/SystemClock.h"
 #include "Platform/TimerSource.h"
 #include "Rewards/RewardManager.h"
 #include "UI/CharacterPopup.h"
@@ -533,7 +534,7 @@ void AppDelegate::togglePopover()
 void AppDelegate::createSettingsWindow()
 {
     m_settingsPages = new SettingsPages(
-        {m_services.tracker, m_services.rewards, m_services.skins, m_services.realtime, m_services.names, m_services.launchAtLogin,
+        {m_services.tracker, SystemClock::shared(), m_services.rewards, m_services.skins, m_services.realtime, m_services.names, m_services.launchAtLogin,
             {m_services.lootBoxes, m_services.cloud, m_services.http, m_services.preferences, m_services.notifications, TimerSource::system()},
             m_services.config.webSiteDomain,
             {[self = QPointer<AppDelegate>(this)] { return self && self->canReadKeys(); }, [] { AccessibilityTrust::showPrompt(); },

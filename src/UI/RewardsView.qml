@@ -82,6 +82,34 @@ Flickable {
         }
 
         GroupBox {
+            title: "Last 30 Days"
+            icon: "calendar"
+            Column {
+                width: parent.width
+                spacing: 12
+                ActivityChart {
+                    id: chart
+                    width: parent.width
+                    history: page.pages.history
+                    Component.onCompleted: history.setShown(true)
+                    Component.onDestruction: history.setShown(false)
+                }
+                Row {
+                    spacing: 8
+                    Row { spacing: 4; Rectangle { width: 8; height: 8; radius: 2; color: Theme.blue; anchors.verticalCenter: parent.verticalCenter } StyledText { text: "Keystrokes"; textStyle: "caption2"; color: Theme.secondary } }
+                    Row { spacing: 4; Rectangle { width: 8; height: 8; radius: 2; color: Theme.purple; anchors.verticalCenter: parent.verticalCenter } StyledText { text: "Clicks"; textStyle: "caption2"; color: Theme.secondary } }
+                    Row { spacing: 4; Symbol { name: "flame.fill"; size: 9; color: Theme.orange; anchors.verticalCenter: parent.verticalCenter } StyledText { text: "Streak"; textStyle: "caption2"; color: Theme.secondary } }
+                }
+                Row {
+                    width: parent.width
+                    StatItem { width: parent.width / 3; icon: "sum"; value: page.pages.history.total; label: "Presses in 30 days" }
+                    StatItem { width: parent.width / 3; icon: "star.fill"; value: page.pages.history.bestDay; label: "Best day" }
+                    StatItem { width: parent.width / 3; icon: "chart.bar.fill"; value: page.pages.history.averagePerActiveDay; label: "Average per active day" }
+                }
+            }
+        }
+
+        GroupBox {
             title: "Loot Box"
             icon: "gift.fill"
             Column {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "UI/ActivityHistory.h"
 #include "UI/GeneralPage.h"
 #include "UI/LootBoxPurchase.h"
 #include "UI/MultiplayerPage.h"
@@ -11,6 +12,7 @@
 #include <QtQml/qqmlregistration.h>
 
 class ActivityTracker;
+class Clock;
 class LaunchAtLoginManager;
 class PlayerNameManager;
 class RealtimeManager;
@@ -24,6 +26,7 @@ class SettingsPages : public QObject {
     Q_PROPERTY(SkinCollection* skins READ skins CONSTANT)
     Q_PROPERTY(RewardsTab* rewards READ rewards CONSTANT) // affordability, skins owned, bonk codes
     Q_PROPERTY(TodayProgress* progress READ progress CONSTANT)
+    Q_PROPERTY(ActivityHistory* history READ history CONSTANT)
     Q_PROPERTY(LootBoxPurchase* purchase READ purchase CONSTANT)
     Q_PROPERTY(MultiplayerPage* multiplayer READ multiplayer CONSTANT)
     Q_PROPERTY(GeneralPage* general READ general CONSTANT)
@@ -31,6 +34,7 @@ class SettingsPages : public QObject {
 public:
     struct Services {
         ActivityTracker& tracker;
+        Clock& clock;
         RewardManager& rewards;
         SkinManager& skins;
         RealtimeManager& realtime;
@@ -47,6 +51,7 @@ public:
     SkinCollection* skins() const { return m_skins; }
     RewardsTab* rewards() const { return m_rewards; }
     TodayProgress* progress() const { return m_progress; }
+    ActivityHistory* history() const { return m_history; }
     LootBoxPurchase* purchase() const { return m_purchase; }
     MultiplayerPage* multiplayer() const { return m_multiplayer; }
     GeneralPage* general() const { return m_general; }
@@ -55,6 +60,7 @@ private:
     SkinCollection* m_skins;
     RewardsTab* m_rewards;
     TodayProgress* m_progress;
+    ActivityHistory* m_history;
     LootBoxPurchase* m_purchase;
     MultiplayerPage* m_multiplayer;
     GeneralPage* m_general;

@@ -70,6 +70,8 @@ const QHash<QString, QString>& Symbols::table()
         {QStringLiteral("keyboard"), QStringLiteral("keyboard")},
         {QStringLiteral("power"), QStringLiteral("power_settings_new")},
         {QStringLiteral("link"), QStringLiteral("link")},
+        {QStringLiteral("calendar"), QStringLiteral("calendar_month")},
+        {QStringLiteral("sum"), QStringLiteral("functions")},
     };
     return symbols;
 }

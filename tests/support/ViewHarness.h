@@ -19,6 +19,8 @@ public:
     ViewHarness(const QString& file, const QVariantMap& properties, QSize size)
     {
         view.engine()->addImportPath(QStringLiteral("qrc:/"));
+        view.setResizeMode(QQuickView::SizeRootObjectToView);
+        view.setColor(QColor(0xEC, 0xEC, 0xEC)); // a window background under screens drawn without one
         view.setInitialProperties(properties);
         view.setSource(QUrl(QStringLiteral("qrc:/Wumpets/UI/") + file));
         view.resize(size);

@@ -7,6 +7,7 @@
 #include "Models/ActivityTracker.h"
 #include "Multiplayer/PlayerNameManager.h"
 #include "Multiplayer/RealtimeManager.h"
+#include "Platform/ManualClock.h"
 #include "Platform/ManualTimerSource.h"
 #include "Platform/Realtime/RealtimeClient.h"
 #include "Platform/SecureRandom.h"
@@ -14,6 +15,7 @@
 #include "Rewards/RewardManager.h"
 #include "SkinWorld.h"
 #include "TaskRunner.h"
+#include "UI/ActivityHistory.h"
 #include "UI/MenuPopover.h"
 #include "UI/SettingsPages.h"
 #include "ViewHarness.h"
@@ -114,7 +116,7 @@ public:
         , names(world.store.preferences(), SecureRandom::shared())
         , realtime(client, world.store.preferences(), world.launchSkinManager(), names, SecureRandom::shared())
         , launchAtLogin(autostart.path(), QStringLiteral("/usr/bin/wumpets"))
-        , pages({tracker, rewards, *world.skins, realtime, names, launchAtLogin,
+        , pages({tracker, world.clock, rewards, *world.skins, realtime, names, launchAtLogin,
               {lootBoxes, *world.cloud, world.http, world.store.preferences(), world.notifications, timers}, "flumbozomps.com",
               {[this] { return keysReadable; }, [this] { ++explanations; }, [this] { ++restarts; }},
               [this](const QString& text) { copied = text; }})
@@ -342,7 +344,11 @@ TEST(SettingsView, EachPageShowsItsParts)
     ASSERT_TRUE(open);
     EXPECT_FALSE(open->isEnabled());
     EXPECT_FALSE(screen.control("Multiplier 1.0x"));
+    EXPECT_TRUE(screen.control("Last 30 Days"));
     screen.shot("settings-rewards-2999");
+    screen.wheel(QPointF(240, 300), -240);
+    screen.shot("settings-rewards-chart");
+    screen.wheel(QPointF(240, 300), 240);
     world.rewards.addPoints(1);
     EXPECT_TRUE(open->isEnabled());
     open->forceActiveFocus();
@@ -379,4 +385,116 @@ TEST(SettingsView, EachPageShowsItsParts)
     screen.shot("settings-general-restart");
     screen.key(Qt::Key_Return);
     EXPECT_EQ(world.restarts, 1);
+}
+
+namespace {
+
+DailyStats stored(const char* date, qint64 keystrokes, qint64 clicks, qint64 points)
+{
+    DailyStats day;
+    day.date = date;
+    day.keystrokes = keystrokes;
+    day.clicks = clicks;
+    day.pointsEarned = points;
+    return day;
+}
+
+}
+
+TEST(ActivityHistory, ThirtyDaysWithGapsEndingTodayAndTheStreakMarked)
+{
+    const QDate today(2026, 12, 13);
+    const QList<DailyStats> days{stored("2026-11-13", 5, 0, 5), // 30 days back: just outside
+        stored("2026-11-14", 7, 1, 8),                           // the first day shown
+        stored("2026-12-01", 100, 20, 150), stored("2026-12-11", 10, 2, 12), stored("2026-12-12", 30, 5, 40),
+        stored("2026-12-13", 3, 0, 3), stored("2026-12-14", 9, 9, 9), // ahead of this zone's today: not shown
+        stored("not a day", 1, 1, 1)};
+    const QList<ActivityHistory::Day> series = ActivityHistory::series(days, today, 3, "2026-12-13");
+    ASSERT_EQ(series.size(), 30);
+    EXPECT_EQ(series.first().date, QDate(2026, 11, 14));
+    EXPECT_EQ(series.first().presses(), 8);
+    EXPECT_EQ(series.last().date, today);
+    EXPECT_TRUE(series.last().isToday);
+    EXPECT_EQ(series.last().keystrokes, 3);
+    EXPECT_EQ(series[29 - 12].points, 150);                     // Dec 1
+    EXPECT_EQ(series[29 - 3].presses(), 0);                      // Dec 10: a gap shows as an empty day
+    QStringList streak;
+    for (const ActivityHistory::Day& day : series) {
+        if (day.inStreak)
+            streak << day.date.toString(Qt::ISODate);
+    }
+    EXPECT_EQ(streak, (QStringList{"2026-12-11", "2026-12-12", "2026-12-13"}));
+    // A streak whose last day is two days back is broken: nothing is marked.
+    for (const ActivityHistory::Day& day : ActivityHistory::series(days, today.addDays(2), 3, "2026-12-13"))
+        EXPECT_FALSE(day.inStreak);
+}
+
+TEST(ActivityHistory, FiguresTodaysBarAMidnightAndAnotherTimeZone)
+{
+    SettingsWorld world("http://127.0.0.1:9");
+    ActivityHistory& history = *world.pages.history();
+    EXPECT_EQ(history.total(), "0");
+    EXPECT_EQ(history.bestDay(), "-");
+    EXPECT_EQ(history.averagePerActiveDay(), "-");
+    QList<int> changedRows;
+    QObject::connect(&history, &QAbstractItemModel::dataChanged, [&](const QModelIndex& from, const QModelIndex& to) {
+        for (int row = from.row(); row <= to.row(); ++row)
+            changedRows << row;
+    });
+    int resets = 0;
+    QObject::connect(&history, &QAbstractItemModel::modelReset, [&] { ++resets; });
+
+    for (int i = 0; i < 1500; ++i)
+        world.tracker.recordKeystroke();
+    world.tracker.recordClick();
+    EXPECT_EQ(changedRows, QList<int>(1501, 29)); // only today's bar, once per press
+    EXPECT_EQ(history.days().last().presses(), 1501);
+
+    // Midnight while the chart is open: yesterday moves one bar to the left.
+    world.world.clock.advance(24 * 3600);
+    history.refresh();
+    EXPECT_EQ(resets, 1);
+    EXPECT_EQ(history.days()[28].presses(), 1501);
+    EXPECT_EQ(history.days()[29].presses(), 0);
+    for (int i = 0; i < 499; ++i)
+        world.tracker.recordKeystroke();
+    EXPECT_EQ(history.total(), "2,000");
+    EXPECT_EQ(history.bestDay(), "1,501 on Dec 13");
+    EXPECT_EQ(history.averagePerActiveDay(), "1,000");
+
+    // The same days seen from a time zone where it is still the day before.
+    ManualClock west(QDateTime(QDate(2026, 12, 13), QTime(20, 0), QTimeZone(-10 * 3600)));
+    ActivityHistory elsewhere(world.tracker, west);
+    EXPECT_EQ(elsewhere.days().last().date, QDate(2026, 12, 13));
+    EXPECT_EQ(elsewhere.days().last().presses(), 1501);
+    EXPECT_EQ(elsewhere.rowCount(), 30);
+}
+
+TEST(ActivityChart, ShowsAMonthWithABrokenStreak)
+{
+    SettingsWorld world("http://127.0.0.1:9");
+    // Ten active days, two quiet ones, then four days in a row up to today.
+    const QDateTime start = world.world.clock.now().toDateTime();
+    world.world.clock.set(start.addDays(-16));
+    for (int day = 0; day <= 16; ++day) {
+        if (day < 10 || day >= 13) {
+            for (int i = 0; i < 20 + 13 * ((day * 7) % 11); ++i)
+                world.tracker.recordKeystroke();
+            for (int i = 0; i < 5 + day % 4; ++i)
+                world.tracker.recordClick();
+        }
+        if (day < 16)
+            world.world.clock.advance(24 * 3600);
+    }
+    world.pages.history()->refresh();
+    ViewHarness screen("ActivityChart.qml", {{"history", QVariant::fromValue(world.pages.history())}}, QSize(420, 110));
+    ASSERT_TRUE(screen.ready());
+    QQuickItem* today = screen.control(QLocale(QLocale::English).toString(start.date(), "ddd, MMM d"));
+    ASSERT_TRUE(today);
+    EXPECT_TRUE(QQmlProperty(today, "Accessible.description", qmlContext(today)).read().toString().contains("(today), part of the current streak"));
+    QQuickItem* quiet = screen.control(QLocale(QLocale::English).toString(start.date().addDays(-5), "ddd, MMM d"));
+    ASSERT_TRUE(quiet);
+    EXPECT_TRUE(QQmlProperty(quiet, "Accessible.description", qmlContext(quiet)).read().toString().endsWith(": no activity"));
+    today->forceActiveFocus(); // a focused bar tells its figures, as a hovered one does
+    screen.shot("activity-chart");
 }
