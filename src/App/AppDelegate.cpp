@@ -624,7 +624,6 @@ QCoro::Task<void> AppDelegate::joinInvitedRoom(QPointer<AppDelegate> self, QStri
     try {
         co_await self->m_services.realtime.joinRoom(code);
     } catch (const Error& error) {
-        Log::line(QStringLiteral("[JOIN] Could not join room %1: %2").arg(code, error.description()));
         if (self)
             DesktopNotification::show(QStringLiteral("Could not join room %1").arg(code), error.description());
     }

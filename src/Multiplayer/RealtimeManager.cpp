@@ -102,7 +102,13 @@ QCoro::Task<void> RealtimeManager::joinRoom(QString code)
     });
 
     QPointer<RealtimeChannel> channel = m_channel;
-    co_await channel->subscribe();
+    try {
+        co_await channel->subscribe();
+    } catch (const Error& error) {
+        // Screens show their own short text; the reason is kept here.
+        Log::line(QStringLiteral("[JOIN] Could not join room %1: %2").arg(Log::escaped(roomCode), error.description()));
+        throw;
+    }
     if (!self || channel != m_channel)
         co_return; // left or rejoined elsewhere while subscribing
 

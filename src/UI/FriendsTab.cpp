@@ -5,7 +5,6 @@
 #include "Multiplayer/PlayerNameManager.h"
 #include "Multiplayer/RealtimeManager.h"
 #include "Platform/Error.h"
-#include "Platform/Log.h"
 
 FriendsTab::FriendsTab(RealtimeManager& realtime, PlayerNameManager& names, Random& random, std::function<void(const QString&)> copyText,
     QObject* parent)
@@ -105,19 +104,17 @@ void FriendsTab::copyInviteLink()
 
 QCoro::Task<void> FriendsTab::joinRoom(QPointer<FriendsTab> self, QString code)
 {
-    std::optional<QString> failure;
+    bool failure = false;
     try {
         co_await self->m_realtime.joinRoom(code);
-    } catch (const Error& error) {
-        failure = error.description();
+    } catch (const Error&) {
+        failure = true;
     }
     if (!self)
         co_return;
     self->m_isJoining = false;
     if (failure) {
-        // The tab keeps its short text; the reason goes to the log.
-        Log::line(QStringLiteral("[JOIN] Could not join room %1: %2").arg(Log::escaped(code), *failure));
-        self->m_errorMessage = QStringLiteral("Failed to join room");
+        self->m_errorMessage = QStringLiteral("Failed to join room"); // the manager logs the reason
     } else {
         self->m_roomCode.clear();
     }

@@ -4,7 +4,6 @@
 #include "Multiplayer/PlayerNameManager.h"
 #include "Multiplayer/RealtimeManager.h"
 #include "Platform/Error.h"
-#include "Platform/Log.h"
 #include "Platform/Preferences.h"
 
 namespace {
@@ -164,7 +163,6 @@ QCoro::Task<void> MultiplayerPage::joinRoom(QPointer<MultiplayerPage> self, QStr
     if (!self)
         co_return;
     if (failure) {
-        Log::line(QStringLiteral("[JOIN] Could not join room %1: %2").arg(Log::escaped(code.toUpper()), *failure));
         self->setLoading(false, failurePrefix + *failure);
         co_return;
     }

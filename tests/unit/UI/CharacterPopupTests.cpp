@@ -1,4 +1,5 @@
 #include "App/LaunchAtLoginManager.h"
+#include "AppWorld.h"
 #include "BackendProcess.h"
 #include "EventWait.h"
 #include "Models/ActivityTracker.h"
@@ -26,20 +27,12 @@
 namespace {
 
 // The popup's objects as the application builds them, on a real store, talking to backendURL.
-class PopupWorld {
+class PopupWorld : public AppWorld {
 public:
     explicit PopupWorld(const QString& backendURL, const QByteArray& anonKey = "key", QString invite = "https://discord.gg/flumbozomps")
-        : inviteURL(std::move(invite))
-        , world(backendURL, anonKey)
-        , rewards(world.store.preferences(), world.clock, SecureRandom::shared(), world.http, backendURL)
-        , tracker(world.store.preferences(), world.clock, rewards)
-        , lootBoxes(*world.cloud, SecureRandom::shared(), world.clock)
-        , client(backendURL, QString::fromUtf8(anonKey))
-        , names(world.store.preferences(), SecureRandom::shared())
-        , realtime(client, world.store.preferences(), world.launchSkinManager(), names, SecureRandom::shared())
-        , launchAtLogin(autostart.filePath("autostart"), QStringLiteral("/usr/bin/wumpets"))
-        , popup({tracker, rewards, *world.skins, realtime, names, launchAtLogin, SecureRandom::shared(),
-                    {lootBoxes, *world.cloud, world.http, world.store.preferences(), world.notifications, timers}, inviteURL, "flumbozomps.com",
+        : AppWorld(backendURL, anonKey)
+        , inviteURL(std::move(invite))
+        , popup({tracker, rewards, *world.skins, realtime, names, launchAtLogin, SecureRandom::shared(), opening(), inviteURL, "flumbozomps.com",
                     [this] { return keysReadable; }, [this] { ++explanations; }, [this](const QUrl& url) { opened.append(url); },
                     [this](const QString& text) { copied = text; }},
               [this] { ++hides; }, [this] { ++closes; })
@@ -48,23 +41,12 @@ public:
     }
 
     QString inviteURL;
-    SkinWorld world;
-    RewardManager rewards;
-    ActivityTracker tracker;
-    LootBoxService lootBoxes;
-    ManualTimerSource timers;
-    RealtimeClient client;
-    PlayerNameManager names;
-    RealtimeManager realtime;
-    QTemporaryDir autostart;
-    LaunchAtLoginManager launchAtLogin;
     bool keysReadable = true;
     int explanations = 0;
     QList<QUrl> opened;
     int hides = 0;
     int closes = 0;
     QStringList chosen;
-    QString copied;
     CharacterPopup popup;
 };
 

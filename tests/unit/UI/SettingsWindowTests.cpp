@@ -1,4 +1,5 @@
 #include "App/AppDelegate.h"
+#include "AppWorld.h"
 #include "App/LaunchAtLoginManager.h"
 #include "App/SingleInstance.h"
 #include "App/WindowGeometry.h"
@@ -105,38 +106,19 @@ TEST(SingleInstance, ANewCopyStartsOnceTheFirstHasLetGo)
 namespace {
 
 // The settings window's pages as the application builds them, on a real store and backend.
-class SettingsWorld {
+class SettingsWorld : public AppWorld {
 public:
     explicit SettingsWorld(const QString& url, const QByteArray& key = "key")
-        : world(url, key)
-        , rewards(world.store.preferences(), world.clock, SecureRandom::shared(), world.http, url)
-        , tracker(world.store.preferences(), world.clock, rewards)
-        , lootBoxes(*world.cloud, SecureRandom::shared(), world.clock)
-        , client(url, QString::fromUtf8(key))
-        , names(world.store.preferences(), SecureRandom::shared())
-        , realtime(client, world.store.preferences(), world.launchSkinManager(), names, SecureRandom::shared())
-        , launchAtLogin(autostart.path(), QStringLiteral("/usr/bin/wumpets"))
-        , pages({tracker, world.clock, rewards, *world.skins, realtime, names, launchAtLogin,
-              {lootBoxes, *world.cloud, world.http, world.store.preferences(), world.notifications, timers}, "flumbozomps.com",
+        : AppWorld(url, key)
+        , pages({tracker, world.clock, rewards, *world.skins, realtime, names, launchAtLogin, opening(), "flumbozomps.com",
               {[this] { return keysReadable; }, [this] { ++explanations; }, [this] { ++restarts; }},
               [this](const QString& text) { copied = text; }})
     {
     }
 
-    SkinWorld world;
-    RewardManager rewards;
-    ActivityTracker tracker;
-    LootBoxService lootBoxes;
-    ManualTimerSource timers;
-    RealtimeClient client;
-    PlayerNameManager names;
-    RealtimeManager realtime;
-    QTemporaryDir autostart;
-    LaunchAtLoginManager launchAtLogin;
     bool keysReadable = false;
     int explanations = 0;
     int restarts = 0;
-    QString copied;
     SettingsPages pages;
 };
 
