@@ -1,5 +1,7 @@
 #include "SkinArt.h"
 
+#include <QUuid>
+
 #include <QDir>
 #include <QPainter>
 
@@ -353,6 +355,28 @@ QList<Design> catalogue()
         design("ghost", "Ghost", "rare", {{'B', 0xe8ecf7}, {'S', 0xc5cbe0}, {'L', 0xffffff}, {'O', 0x8a93b8}, {'E', 0x4a5580}}),
         design("pumpkin", "Pumpkin", "uncommon", {{'B', 0xff8c1a}, {'S', 0xd96a00}, {'L', 0xffc98a}, {'O', 0x4a2300}, {'A', 0x3f7a1f}, {'G', 0x8bc34a}}, {crown}),
     };
+}
+
+QList<CatalogueEntry> catalogueEntries()
+{
+    // A fixed namespace, so each catalogue skin keeps its id from one backend to the next.
+    static const QUuid catalogueNamespace(QStringLiteral("{6f1c2a9e-3b57-4d2e-9a41-0c5e7b8d2f13}"));
+    QList<CatalogueEntry> entries;
+    int index = 0;
+    for (const Design& design : catalogue()) {
+        const bool bonkTier = design.name.startsWith(QLatin1String("Bonk_tier_"));
+        CatalogueEntry entry;
+        entry.design = design;
+        entry.id = bonkTier ? design.name : QUuid::createUuidV5(catalogueNamespace, design.name).toString(QUuid::WithoutBraces);
+        entry.isActive = design.name != QLatin1String("ghost") && design.name != QLatin1String("pumpkin");
+        // Bonk skins come only from codes.
+        if (bonkTier)
+            entry.lootboxEligible = false;
+        else if (index++ % 5 != 0)
+            entry.lootboxEligible = true;
+        entries.append(entry);
+    }
+    return entries;
 }
 
 }

@@ -5,6 +5,7 @@
 #include <QList>
 #include <QMap>
 #include <QString>
+#include <optional>
 
 // Pixel-art frames of the character, drawn from text grids: each character of a grid is one
 // pixel, looked up in a palette ('.' is transparent). One body, four poses, many looks.
@@ -34,5 +35,16 @@ bool writeFrames(const Design& design, const QString& folder, QString* error);
 Design defaultCat();
 // The catalogue of the local backend, the three bonk tier skins and two retired skins included.
 QList<Design> catalogue();
+
+// A catalogue skin as every backend lists it: the same id everywhere (the bonk tiers by name, the
+// rest a UUID derived from the name), whether it is still offered, and whether loot boxes draw it
+// (unset on a few rows, which clients read as true).
+struct CatalogueEntry {
+    QString id;
+    Design design;
+    bool isActive = true;
+    std::optional<bool> lootboxEligible;
+};
+QList<CatalogueEntry> catalogueEntries();
 
 }

@@ -3,10 +3,15 @@
 //   skin-art catalogue FOLDER FOLDER/<name>/ for every catalogue design
 //   skin-art sheet FILE.png   every design and pose on one enlarged sheet, to look at
 //   skin-art icons FOLDER     the application's icon, the default cat, as FOLDER/<n>x<n>/apps/wumpets.png
+//   skin-art upload FOLDER    the catalogue as a backend stores it: FOLDER/<id>/ and FOLDER/catalogue.json
 #include "SkinArt.h"
 
 #include <QGuiApplication>
 #include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QPainter>
 #include <cstdio>
 
@@ -62,6 +67,27 @@ bool writeIcons(const QString& folder, QString* error)
     return true;
 }
 
+// The frames under each skin's id, and the rows (without their frame addresses, which depend on
+// where they are uploaded) in catalogue.json.
+bool writeUpload(const QString& folder, QString* error)
+{
+    QJsonArray rows;
+    for (const SkinArt::CatalogueEntry& entry : SkinArt::catalogueEntries()) {
+        if (!SkinArt::writeFrames(entry.design, folder + QLatin1Char('/') + entry.id, error))
+            return false;
+        QJsonObject row{{"id", entry.id}, {"name", entry.design.name}, {"display_name", entry.design.displayName},
+            {"rarity", entry.design.rarity}, {"is_active", entry.isActive}};
+        row.insert("lootbox_eligible", entry.lootboxEligible ? QJsonValue(*entry.lootboxEligible) : QJsonValue(QJsonValue::Null));
+        rows.append(row);
+    }
+    QFile manifest(folder + QStringLiteral("/catalogue.json"));
+    if (!manifest.open(QIODevice::WriteOnly) || manifest.write(QJsonDocument(rows).toJson()) < 0) {
+        *error = QStringLiteral("cannot write ") + manifest.fileName();
+        return false;
+    }
+    return true;
+}
+
 }
 
 int main(int argc, char** argv)
@@ -70,7 +96,7 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() != 3)
-        return fail(QStringLiteral("usage: skin-art cat|catalogue|icons FOLDER, or skin-art sheet FILE.png"));
+        return fail(QStringLiteral("usage: skin-art cat|catalogue|icons|upload FOLDER, or skin-art sheet FILE.png"));
     const QString& target = args[2];
     QString error;
     if (args[1] == QLatin1String("cat"))
@@ -82,6 +108,8 @@ int main(int argc, char** argv)
         }
         return 0;
     }
+    if (args[1] == QLatin1String("upload"))
+        return writeUpload(target, &error) ? 0 : fail(error);
     if (args[1] == QLatin1String("icons"))
         return writeIcons(target, &error) ? 0 : fail(error);
     if (args[1] == QLatin1String("sheet"))
