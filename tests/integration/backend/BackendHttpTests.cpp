@@ -1,5 +1,6 @@
 #include "BackendProcess.h"
 #include "HttpClient.h"
+#include "RedeemContract.h"
 #include "QtPrinters.h"
 
 #include <QImage>
@@ -127,24 +128,14 @@ TEST_F(BackendHttpTest, RestNeedsAValidKey)
     EXPECT_EQ(rest(QStringLiteral("skins?select=*"), {{"apikey", backend->anonKey()}}).status, 200);
 }
 
-TEST_F(BackendHttpTest, RedeemAnswersEachCase)
+TEST_F(BackendHttpTest, RedeemAnswersEachCaseOfTheContract)
 {
-    const QString code = unusedCode(2);
-    HttpClient::Reply reply = redeem(QJsonDocument(QJsonObject{{"code", code}}).toJson());
-    EXPECT_EQ(QJsonDocument::fromJson(reply.body).object(), (QJsonObject{{"success", true}, {"tier", 2}}));
-    reply = redeem(QJsonDocument(QJsonObject{{"code", code}}).toJson());
-    EXPECT_EQ(QJsonDocument::fromJson(reply.body).object(), (QJsonObject{{"success", false}, {"error", "Code already redeemed"}}));
-    reply = redeem(R"({"code":"FLUMB-NOPE-NOPE"})");
-    EXPECT_EQ(QJsonDocument::fromJson(reply.body).object(), (QJsonObject{{"success", false}, {"error", "Code not found"}}));
-
-    for (const QByteArray& bad : {QByteArray("not json"), QByteArray("{}"), QByteArray(R"({"code":7})"), QByteArray("[1]")}) {
-        reply = redeem(bad);
-        EXPECT_EQ(reply.status, 400) << bad.toStdString();
-        const QJsonObject body = QJsonDocument::fromJson(reply.body).object();
-        EXPECT_FALSE(body.value("success").toBool(true));
-        EXPECT_FALSE(body.value("error").toString().isEmpty());
-    }
-    EXPECT_TRUE(backend->admin({"codes", "list"}).contains(code.toUtf8() + "  tier 2  redeemed"));
+    QStringList added;
+    RedeemContract::playCases(QUrl(backend->url() + "/functions/v1/redeem-bonk-code"), [&](int tier) {
+        added.append(unusedCode(tier));
+        return added.last();
+    });
+    EXPECT_TRUE(backend->admin({"codes", "list"}).contains(added.first().toUtf8() + "  tier 2  redeemed"));
 }
 
 TEST_F(BackendHttpTest, ACodeRedeemedByManyAtOnceSucceedsOnce)
@@ -187,16 +178,11 @@ TEST_F(BackendHttpTest, LogsOneLinePerRequestWithoutSecrets)
 
 TEST(BackendRateLimit, FailedRedemptionsAreLimitedPerClient)
 {
-    BackendProcess backend({QStringLiteral("--redeem-failure-limit"), QStringLiteral("3")});
-    HttpClient http;
-    const QUrl url(backend.url() + "/functions/v1/redeem-bonk-code");
-    for (int i = 0; i < 3; ++i)
-        EXPECT_EQ(QJsonDocument::fromJson(http.post(url, R"({"code":"FLUMB-GUES-SING"})").body).object().value("error").toString(), "Code not found");
-    // Now even a good code waits: guessing cannot continue.
-    const QString good = QString::fromUtf8(backend.admin({"codes", "add", "--tier", "1"}).trimmed());
-    const HttpClient::Reply blocked = http.post(url, QJsonDocument(QJsonObject{{"code", good}}).toJson());
-    EXPECT_EQ(blocked.status, 429);
-    EXPECT_FALSE(QJsonDocument::fromJson(blocked.body).object().value("success").toBool(true));
+    BackendProcess backend({QStringLiteral("--redeem-failure-limit"),
+        QString::number(RedeemContract::table().value("rateLimit").toObject().value("limit").toInt())});
+    // Once the guesses are used up even a good code waits: guessing cannot continue.
+    RedeemContract::playRateLimit(QUrl(backend.url() + "/functions/v1/redeem-bonk-code"),
+        [&](int tier) { return QString::fromUtf8(backend.admin({"codes", "add", "--tier", QString::number(tier)}).trimmed()); });
 }
 
 TEST(BackendAdmin, CommandsManageCodesAndListSkins)
