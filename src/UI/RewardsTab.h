@@ -8,7 +8,8 @@
 class RewardManager;
 
 // The popup's rewards tab (RewardsTabContent.qml draws it): whether a loot box is affordable, the
-// skins owned, and the bonk code entry with its outcome. Buying the box is the popup's.
+// skins owned, and the bonk code entry with its outcome. The settings window's pages use the same
+// object for their loot box card and their bonk-code section. Buying a box is the host's.
 class RewardsTab : public QObject {
     Q_OBJECT
     QML_ELEMENT

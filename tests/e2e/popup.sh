@@ -12,8 +12,7 @@ if [ "${WUMPETS_OWN_DISPLAY:-}" != 1 ]; then
   exec env WUMPETS_OWN_DISPLAY=1 "$here/../../scripts/with-xvfb" dbus-run-session -- bash "$0" "$@"
 fi
 source "$here/profile.sh"
-/usr/libexec/at-spi-bus-launcher --launch-immediately > /dev/null 2>&1 &
-pids+=($!)
+start_accessibility_bus
 
 start_backend "$backend"
 code=$("$backend" --data-dir "$work/backend" codes add --tier 2)

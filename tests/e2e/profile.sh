@@ -34,3 +34,10 @@ start_backend() {
   key=$("$1" --data-dir "$work/backend" anon-key)
   printf '{"backendURL":"%s","anonKey":"%s"}\n' "$url" "$key" > "$XDG_CONFIG_HOME/Wumpets/config.json"
 }
+
+# The accessibility bus a screen reader uses, so that atspi.py can find controls by name (run
+# under dbus-run-session); the application must start with QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1.
+start_accessibility_bus() {
+  /usr/libexec/at-spi-bus-launcher --launch-immediately > /dev/null 2>&1 &
+  pids+=($!)
+}

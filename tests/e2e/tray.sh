@@ -10,8 +10,7 @@ if [ "${WUMPETS_OWN_DISPLAY:-}" != 1 ]; then
   exec env WUMPETS_OWN_DISPLAY=1 "$here/../../scripts/with-xvfb" dbus-run-session -- bash "$0" "$@"
 fi
 source "$here/profile.sh"
-/usr/libexec/at-spi-bus-launcher --launch-immediately > /dev/null 2>&1 &
-pids+=($!)
+start_accessibility_bus
 printf '{"backendURL":"http://127.0.0.1:9"}\n' > "$XDG_CONFIG_HOME/Wumpets/config.json"
 seed_player 2345
 
