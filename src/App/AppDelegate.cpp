@@ -443,7 +443,6 @@ QIcon AppDelegate::applicationIcon() const
 
 void AppDelegate::setupMenuBar()
 {
-    const QPointer<AppDelegate> self(this);
     m_commandMenu = std::make_unique<QMenu>();
     m_commandMenu->setTitle(QStringLiteral("Flumbo Zomps"));
     QAction* showHide = m_commandMenu->addAction(QIcon(), QStringLiteral("Show/Hide Flumbo"), this, [this] { toggleCharacter(); });
@@ -738,8 +737,8 @@ void AppDelegate::createRemotePlayerWindow(const RoomPlayer& player, int index)
         region += QRectF(0, size.height() - scene->labelPosition().y() - label, size.width(), 2 * label).toAlignedRect();
         shown->setClickableRegion(region);
     };
+    // Taps only change the frame; the region follows the look (a new skin), as the character's does.
     connect(scene->characterSprite(), &CharacterSprite::presentationChanged, shown, updateRegion);
-    connect(scene->characterSprite(), &CharacterSprite::frameSourceChanged, shown, updateRegion);
     updateRegion();
     window->show();
     window->raise();
