@@ -452,7 +452,6 @@ void AppDelegate::setupMenuBar()
     m_commandMenu->addSeparator();
     QAction* quitAction = m_commandMenu->addAction(QIcon(), QStringLiteral("Quit Flumbo Zomps"), this, [this] { quit(); });
     quitAction->setShortcut(QKeySequence(QStringLiteral("Ctrl+Q")));
-    createPopover();
 
     if (QSystemTrayIcon::isSystemTrayAvailable()) {
         m_statusItem = std::make_unique<QSystemTrayIcon>(applicationIcon());
@@ -512,8 +511,10 @@ void AppDelegate::createPopover()
 
 void AppDelegate::togglePopover()
 {
-    if (!m_popover)
-        return;
+    if (!m_popover) {
+        createPopover(); // at the first click: nothing of it costs memory before
+        m_popoverHidden.invalidate();
+    }
     // The click that reached the icon may itself have taken the focus and closed the popover.
     const bool justHidden = m_popoverHidden.isValid() && m_popoverHidden.elapsed() < 400;
     if (m_popover->isVisible() || justHidden) {
