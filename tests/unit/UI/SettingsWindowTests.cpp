@@ -22,6 +22,8 @@
 #include "ViewHarness.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
+#include <QPalette>
 #include <QLocalSocket>
 #include <QQmlEngine>
 #include <QQmlProperty>
@@ -479,4 +481,32 @@ TEST(ActivityChart, ShowsAMonthWithABrokenStreak)
     EXPECT_TRUE(QQmlProperty(quiet, "Accessible.description", qmlContext(quiet)).read().toString().endsWith(": no activity"));
     today->forceActiveFocus(); // a focused bar tells its figures, as a hovered one does
     screen.shot("activity-chart");
+}
+
+TEST(SettingsView, FollowsADarkPalette)
+{
+    BackendProcess backend;
+    SettingsWorld world(backend.url(), backend.anonKey());
+    for (int i = 0; i < 40; ++i)
+        world.tracker.recordKeystroke();
+    const QPalette light = QGuiApplication::palette();
+    QPalette dark;
+    dark.setColor(QPalette::Window, QColor(0x1E, 0x1E, 0x1E));
+    dark.setColor(QPalette::WindowText, QColor(0xEE, 0xEE, 0xEE));
+    dark.setColor(QPalette::Base, QColor(0x2A, 0x2A, 0x2A));
+    dark.setColor(QPalette::Button, QColor(0x2A, 0x2A, 0x2A));
+    dark.setColor(QPalette::Highlight, QColor(0x0A, 0x84, 0xFF));
+    QGuiApplication::setPalette(dark);
+    {
+        ViewHarness screen("SettingsView.qml", {{"pages", QVariant::fromValue(&world.pages)}}, QSize(480, 420));
+        ASSERT_TRUE(screen.ready());
+        screen.control("Rewards")->forceActiveFocus();
+        screen.key(Qt::Key_Return);
+        screen.wheel(QPointF(240, 300), -240);
+        screen.shot("settings-rewards-dark");
+        // The page is drawn on the dark window colour, not the light one.
+        const QImage shot = screen.view.grabWindow();
+        EXPECT_LT(QColor(shot.pixel(5, shot.height() - 5)).lightnessF(), 0.3);
+    }
+    QGuiApplication::setPalette(light);
 }
