@@ -11,6 +11,12 @@ LootBoxPurchase::LootBoxPurchase(LootBoxOpening::Services opening, RewardManager
 {
 }
 
+LootBoxPurchase::~LootBoxPurchase()
+{
+    if (m_lootBox && !m_lootBox->hasResult())
+        m_rewards.addPoints(LootBoxService::boxPrice);
+}
+
 void LootBoxPurchase::buy()
 {
     if (m_lootBox || !m_rewards.spendPoints(LootBoxService::boxPrice))

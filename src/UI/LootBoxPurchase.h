@@ -9,7 +9,8 @@
 class RewardManager;
 
 // Buying a loot box from a screen: the price is spent, then the opening screen is shown until it
-// closes itself; what it draws is credited as every host does.
+// closes itself; what it draws is credited as every host does. A box still unopened when the
+// application ends is paid back, so quitting never costs a box.
 class LootBoxPurchase : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -19,6 +20,7 @@ class LootBoxPurchase : public QObject {
 
 public:
     LootBoxPurchase(LootBoxOpening::Services opening, RewardManager& rewards, QObject* parent = nullptr);
+    ~LootBoxPurchase() override;
 
     bool isOpening() const { return m_lootBox != nullptr; }
     LootBoxOpening* lootBox() const { return m_lootBox; }

@@ -110,6 +110,33 @@ TEST(CharacterPopup, ALootBoxCostsTheFullPriceAndOpensOverTheCard)
     ASSERT_TRUE(waitUntil([&] { return world.world.cloud->isSkinCached(won); }, 10000));
 }
 
+TEST(CharacterPopup, ABoxStillUnopenedWhenTheApplicationEndsIsPaidBack)
+{
+    BackendProcess backend;
+    AppWorld world(backend.url(), backend.anonKey());
+    world.rewards.addPoints(3500);
+    {
+        LootBoxPurchase purchase(world.opening(), world.rewards);
+        purchase.buy();
+        ASSERT_TRUE(purchase.isOpening());
+        EXPECT_EQ(world.rewards.playerState().pawPoints, 500);
+    }
+    EXPECT_EQ(world.rewards.playerState().pawPoints, 3500);
+
+    // An opened box is the player's, whatever happens next: nothing is paid back.
+    qint64 afterTheDraw = 0;
+    {
+        LootBoxPurchase purchase(world.opening(), world.rewards);
+        purchase.buy();
+        purchase.lootBox()->tapBox();
+        world.timers.advance(1100);
+        ASSERT_TRUE(waitUntil([&] { return purchase.lootBox()->hasResult(); }, 10000));
+        afterTheDraw = world.rewards.playerState().pawPoints;
+    }
+    EXPECT_EQ(world.rewards.playerState().pawPoints, afterTheDraw);
+    EXPECT_EQ(world.rewards.playerState().ownedSkinIds.size(), 1);
+}
+
 TEST(CharacterTab, CellsFollowOwnershipSelectionAndRarity)
 {
     BackendProcess backend;
