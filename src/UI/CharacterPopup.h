@@ -8,7 +8,6 @@
 #include "UI/SettingsTab.h"
 
 #include <QObject>
-#include <QPointer>
 #include <QtQml/qqmlregistration.h>
 #include <functional>
 
