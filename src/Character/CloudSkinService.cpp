@@ -56,7 +56,7 @@ QCoro::Task<QList<CloudSkin>> CloudSkinService::fetchSkinCatalog()
 {
     if (m_lastFetchTime && m_clock.now().secondsSinceReference - m_lastFetchTime->secondsSinceReference < cacheDuration
         && !m_cloudSkins.isEmpty())
-        co_return m_cloudSkins;
+        co_return QList<CloudSkin>(m_cloudSkins); // a copy: returning the member itself would move it out
     QList<CloudSkin> skins = co_await fetchRows(QStringLiteral("/rest/v1/skins?is_active=eq.true&select=*"));
     m_cloudSkins = skins;
     m_lastFetchTime = m_clock.now();

@@ -34,7 +34,7 @@ public:
             timer.start(timeoutMs);
             co_await Ready{self.get()};
         }
-        co_return self->m_value;
+        co_return std::optional<T>(self->m_value); // a copy: the value stays for any later waiter
     }
 
 private:

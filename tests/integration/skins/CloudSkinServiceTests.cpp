@@ -91,7 +91,12 @@ TEST(CloudSkinServiceScripted, CatalogueIsReusedForFiveMinutesAfterANonEmptyAnsw
     SkinWorld world(server.url(), "key");
     ASSERT_TRUE(run(world.cloud->fetchSkinCatalog()).ok());
     world.clock.advance(299);
-    ASSERT_TRUE(run(world.cloud->fetchSkinCatalog()).ok());
+    // Every answer from the cache leaves the cache as it was.
+    for (int hit = 0; hit < 3; ++hit) {
+        EXPECT_EQ(run(world.cloud->fetchSkinCatalog()).value.value_or(QList<CloudSkin>{}).size(), 1) << hit;
+        EXPECT_EQ(world.cloud->cloudSkins().size(), 1) << hit;
+        EXPECT_EQ(world.cloud->getSkinRarity("a"), ItemRarity::common) << hit;
+    }
     EXPECT_EQ(server.hits("/rest/v1/skins"), 1);
     world.clock.advance(1);
     ASSERT_TRUE(run(world.cloud->fetchSkinCatalog()).ok());

@@ -1,0 +1,20 @@
+#include "Platform/Realtime/AsyncValue.h"
+#include "TaskRunner.h"
+
+#include <gtest/gtest.h>
+
+TEST(AsyncValue, AValueThatArrivedStaysForEveryWaiter)
+{
+    auto value = std::make_shared<AsyncValue<QString>>();
+    value->set(QStringLiteral("joined"));
+    for (int waiter = 0; waiter < 3; ++waiter) {
+        const auto outcome = run(AsyncValue<QString>::wait(value, 1000));
+        ASSERT_TRUE(outcome.ok());
+        EXPECT_EQ(*outcome.value, std::optional<QString>(QStringLiteral("joined"))) << waiter;
+    }
+
+    auto never = std::make_shared<AsyncValue<QString>>();
+    const auto outcome = run(AsyncValue<QString>::wait(never, 10));
+    ASSERT_TRUE(outcome.ok());
+    EXPECT_FALSE(outcome.value->has_value()); // timed out
+}
