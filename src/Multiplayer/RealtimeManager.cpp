@@ -193,7 +193,7 @@ void RealtimeManager::handlePresenceChange(const PresenceChange& change)
         const auto existing = std::find_if(players.begin(), players.end(), [&](const RoomPlayer& p) { return p.id == presence.id; });
         if (existing != players.end()) {
             const QString oldSkin = existing->skin;
-            existing->name = presence.name;
+            existing->name = RoomPlayer::oneLine(presence.name);
             existing->skin = presence.skin;
             existing->skinURLs = presence.skinURLs;
             existing->hatURL = presence.hatURL;
@@ -203,7 +203,7 @@ void RealtimeManager::handlePresenceChange(const PresenceChange& change)
                 downloadSkin(this, presence.skin, *presence.skinURLs);
             }
         } else {
-            players.append(RoomPlayer{presence.id, presence.name, presence.skin, presence.skinURLs, presence.hatURL, WumpetsEvent::idle});
+            players.append(RoomPlayer{presence.id, RoomPlayer::oneLine(presence.name), presence.skin, presence.skinURLs, presence.hatURL, WumpetsEvent::idle});
             Log::line(QStringLiteral("[PRESENCE] Added remote player: %1 with skin: %2").arg(presence.name, presence.skin));
             if (presence.skinURLs) {
                 Log::line(QStringLiteral("[PRESENCE] Downloading remote skin: ") + presence.skin);
@@ -253,7 +253,7 @@ void RealtimeManager::handleBroadcast(const QJsonObject& message)
     if (existing != players.end())
         existing->lastEvent = *event;
     else
-        players.append(RoomPlayer{playerId, name.toString(), skin.toString(), std::nullopt, std::nullopt, *event});
+        players.append(RoomPlayer{playerId, RoomPlayer::oneLine(name.toString()), skin.toString(), std::nullopt, std::nullopt, *event});
     setPlayers(players);
     Log::line(QStringLiteral("[RECEIVE] Calling onRemoteEvent callback"));
     if (onRemoteEvent)

@@ -70,6 +70,22 @@ TEST_F(RoomTest, MembersSeeEachOtherAndTheirTaps)
         EXPECT_NE(log.find(line), std::string::npos) << line;
 }
 
+TEST_F(RoomTest, APeersNameIsOneLineOnScreen)
+{
+    // From presence, and from a tap of a member whose presence has not arrived.
+    alice->names.setPlayerName(QString::fromUtf8("Evil\nName\r\u2028two\tlines"));
+    join(*alice, "ab12");
+    join(*bob, "AB12");
+    ASSERT_TRUE(bothSeeEachOther());
+    EXPECT_EQ(bob->player(alice->manager.localPlayerId())->name, "Evil Name  two lines");
+
+    RoomMember carol(backend.url(), backend.anonKey(), QString::fromUtf8("Carol\u0007\n"));
+    join(carol, "AB12");
+    carol.manager.broadcastEvent(WumpetsEvent::tapLeft);
+    ASSERT_TRUE(waitUntil([&] { return bob->player(carol.manager.localPlayerId()) != nullptr; }));
+    EXPECT_EQ(bob->player(carol.manager.localPlayerId())->name, "Carol  ");
+}
+
 TEST_F(RoomTest, ASkinChangeUpdatesTheMemberWithoutRemovingIt)
 {
     join(*alice, "SKIN");
