@@ -117,6 +117,9 @@ void AppDelegate::setupNormalApp()
 void AppDelegate::showOnboarding()
 {
     Log::line(QStringLiteral("[DEBUG] showOnboarding() called"));
+    m_onboardingWindow = std::make_unique<QQuickView>();
+    QQuickView& window = *m_onboardingWindow;
+    // The window owns the onboarding, so the view never outlives what it reads.
     m_onboarding = new Onboarding(
         {{m_services.lootBoxes, m_services.cloud, m_services.http, m_services.preferences, m_services.notifications, TimerSource::system()},
             m_services.rewards, m_services.skins, OnboardingLog::defaultPath},
@@ -126,9 +129,7 @@ void AppDelegate::showOnboarding()
                     self->onboardingComplete();
             }, Qt::QueuedConnection);
         },
-        this);
-    m_onboardingWindow = std::make_unique<QQuickView>();
-    QQuickView& window = *m_onboardingWindow;
+        &window);
     // A title bar but no close button: the welcome ends only through its own steps.
     window.setFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     window.setTitle(QStringLiteral("Welcome to Flumbo Zomps"));
@@ -152,13 +153,10 @@ void AppDelegate::showOnboarding()
 
 void AppDelegate::onboardingComplete()
 {
+    m_onboarding = nullptr; // the window's: it goes with it
     if (m_onboardingWindow) {
         m_onboardingWindow->hide();
         m_onboardingWindow.release()->deleteLater(); // the view may still be inside its own signal
-    }
-    if (m_onboarding) {
-        m_onboarding->deleteLater();
-        m_onboarding = nullptr;
     }
     setupNormalApp();
 }

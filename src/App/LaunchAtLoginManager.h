@@ -26,6 +26,8 @@ public:
     QString entryPath() const;
     // Writes (atomically) or removes our entry; false, with a line, when that fails.
     Q_INVOKABLE bool setLaunchAtLogin(bool enabled);
+    // Reads the folder again (an entry added or removed from outside); notifies when that changed it.
+    void refresh();
 
 Q_SIGNALS:
     void isEnabledChanged();
@@ -33,7 +35,6 @@ Q_SIGNALS:
 private:
     // Whether the entry there is ours (it carries our mark); its text when so.
     std::optional<QString> ourEntry() const;
-    void refresh();
     QString entryText() const;
 
     QString m_autostartDir;

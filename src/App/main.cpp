@@ -18,6 +18,7 @@
 #include "Platform/SecureRandom.h"
 #include "Rewards/LootBoxService.h"
 #include "Rewards/RewardManager.h"
+#include "UI/AccessibleControl.h"
 
 #include <QApplication>
 #include <QProcess>
@@ -34,6 +35,7 @@ int main(int argc, char** argv)
     QApplication::setApplicationDisplayName(QStringLiteral("Flumbo Zomps"));
     QApplication::setApplicationVersion(QStringLiteral(WUMPETS_VERSION));
     QApplication::setQuitOnLastWindowClosed(false);
+    AccessibleControl::install();
 
     // An invite link or --join CODE: the running copy joins, or this one once it has started.
     const InviteLink::Request invite = InviteLink::fromArguments(QApplication::arguments().mid(1));

@@ -27,6 +27,7 @@ SkinManager::SkinManager(Preferences& preferences, CloudSkinService& cloud, Http
     , m_customSkinsRoot(std::move(customSkinsRoot))
     , m_resourceFolders(std::move(resourceFolders))
 {
+    loadShippedSkins();
     loadBuiltInSkins();
     loadCustomSkins();
     loadCachedCloudSkins();
@@ -58,6 +59,26 @@ void SkinManager::loadBuiltInSkins()
         skins.append(skin);
     }
     m_builtInSkins = skins;
+}
+
+void SkinManager::loadShippedSkins()
+{
+    m_shippedSkins.clear();
+    QStringList seen;
+    for (const QString& folder : m_resourceFolders) {
+        const QDir skins(folder + QStringLiteral("/Skins"));
+        for (const QString& name : skins.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
+            const QString path = skins.filePath(name);
+            if (seen.contains(name) || !Skin::folderHasAllFrames(path))
+                continue;
+            seen.append(name);
+            Skin skin;
+            skin.id = skin.name = name;
+            skin.displayName = name.left(1).toUpper() + name.mid(1).replace(QLatin1Char('_'), QLatin1Char(' '));
+            skin.directoryPath = path;
+            m_shippedSkins.append(skin);
+        }
+    }
 }
 
 std::optional<QString> SkinManager::findBundledSkinPath(const QString& id) const

@@ -37,6 +37,9 @@ public:
     // The shared instance starts refreshing the catalogue as soon as it exists.
     static SkinManager& shared();
 
+    // The skins installed with the application (Skins/<name> in the data folder: the cat), drawn
+    // from their own frames and owned by every player.
+    const QList<Skin>& shippedSkins() const { return m_shippedSkins; }
     const QList<Skin>& builtInSkins() const { return m_builtInSkins; }
     const QList<Skin>& customSkins() const { return m_customSkins; }
     const QList<Skin>& cloudSkins() const { return m_cloudSkins; }
@@ -61,6 +64,7 @@ Q_SIGNALS:
 
 private:
     void loadBuiltInSkins();
+    void loadShippedSkins();
     std::optional<QString> findBundledSkinPath(const QString& id) const;
     void loadCustomSkins();
     void saveCustomSkins();
@@ -78,6 +82,7 @@ private:
     QString m_customSkinsRoot;
     QStringList m_resourceFolders;
 
+    QList<Skin> m_shippedSkins;
     QList<Skin> m_builtInSkins;
     QList<Skin> m_customSkins;
     QList<Skin> m_cloudSkins;

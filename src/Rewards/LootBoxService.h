@@ -29,6 +29,9 @@ public:
     // A draw for a player owning ownedSkinIds; nothing when no eligible skin can be found.
     QCoro::Task<std::optional<LootBoxResult>> openBox(QStringList ownedSkinIds);
     QCoro::Task<void> refreshCloudSkins();
+    // Whether the catalogue was read within the last five minutes: after an empty draw, it tells
+    // "nothing to draw" from "cannot be reached".
+    bool hasFreshCatalogue() const { return !isStale(); }
 
     static double dropRate(ItemRarity rarity);
     static qint64 refundAmount(ItemRarity rarity);

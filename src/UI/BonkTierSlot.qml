@@ -36,7 +36,7 @@ Column {
             Symbol { anchors.centerIn: parent; name: "checkmark.circle.fill"; size: 14; color: Theme.green }
         }
     }
-    Text {
+    StyledText {
         text: slot.tierName
         font.pixelSize: Theme.size("caption")
         font.weight: Font.Medium

@@ -31,6 +31,7 @@ T.Button {
         Symbol { visible: control.symbol !== ""; name: control.symbol; size: 20; color: "black"; anchors.verticalCenter: parent.verticalCenter }
         StyledText {
             text: control.text
+            Accessible.ignored: true
             design: "rounded"
             weight: Font.Black
             textStyle: "title2"
@@ -46,5 +47,6 @@ T.Button {
         color: control.hovered ? Qt.lighter(control.fill, 1.08) : control.fill
         border.color: "black"
         border.width: 3
+        FocusRing { target: control; radius: parent.radius + 3; colour: "white" }
     }
 }

@@ -25,12 +25,13 @@ T.Button {
     Keys.onReturnPressed: if (enabled) clicked()
     Keys.onEnterPressed: if (enabled) clicked()
 
-    T.ToolTip.visible: hovered
-    T.ToolTip.text: skin.tooltip
-    T.ToolTip.delay: 500
-
     // Hovering reaches a disabled button too, so a locked cell still shows its tooltip.
     HoverHandler { id: hover }
+    KitToolTip {
+        visible: hover.hovered
+        delay: 500
+        text: cell.skin.tooltip
+    }
 
     background: null
     contentItem: Item {
@@ -61,7 +62,7 @@ T.Button {
                 image: cell.image
                 cropToFill: true
                 cornerRadius: 10
-                greyscale: !cell.isOwned
+                saturation: cell.isOwned ? 1 : 0
             }
         }
         Rectangle {

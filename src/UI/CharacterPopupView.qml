@@ -27,9 +27,13 @@ Rectangle {
     Accessible.name: "Flumbo Zomps"
     Keys.onEscapePressed: popup.close()
 
+    // While a box covers the card, the card is not drawn and takes no press or key.
+    readonly property bool covered: popup.isOpeningLootBox
+
     ColumnLayout {
         anchors.fill: parent
         spacing: 0
+        visible: !card.covered
 
         // The statistics row.
         Rectangle {
@@ -93,14 +97,8 @@ Rectangle {
             contentHeight: page.implicitHeight + 32
             boundsBehavior: Flickable.StopAtBounds
             clip: true
-            T.ScrollBar.vertical: T.ScrollBar {
-                id: scrollBar
-                policy: T.ScrollBar.AsNeeded
-                visible: content.contentHeight > content.height
-                width: 8
-                padding: 2
-                contentItem: Rectangle { radius: 2; color: Qt.rgba(Theme.primary.r, Theme.primary.g, Theme.primary.b, 0.3) }
-            }
+            T.ScrollBar.vertical: KitScrollBar {}
+            ScrollFollowsFocus { flickable: content }
             Loader {
                 id: page
                 x: 16
@@ -122,6 +120,7 @@ Rectangle {
     Component { id: settingsTab; SettingsTabContent { model: card.popup.settingsTab } }
 
     KitButton {
+        visible: !card.covered
         anchors.top: parent.top
         anchors.right: parent.right
         anchors.margins: 12

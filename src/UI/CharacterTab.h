@@ -12,7 +12,7 @@ class CharacterTab : public SkinChooser {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Made by the popup")
-    // The cells of every skin, built-in, custom and cloud, in that order.
+    // The cells of every skin the player may pick: shipped, built-in, custom and cloud, in that order.
     Q_PROPERTY(QVariantList cells READ cells NOTIFY cellsChanged)
     Q_PROPERTY(bool isRefreshingCloudSkins READ isRefreshingCloudSkins NOTIFY busyChanged)
     Q_PROPERTY(bool isDownloadingSkin READ isDownloadingSkin NOTIFY busyChanged)

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Window
+import Wumpets
 
 // Draws the character scene. The scene's coordinates have their origin at the bottom left and
 // y upwards; here they are turned upside down once, through flipY().
@@ -73,14 +74,14 @@ Item {
                 }
             }
         }
-        Text {
+        StyledText {
             x: -8 * pill.s
             y: -height * pill.s / 2
             scale: pill.s
             transformOrigin: Item.TopLeft
             text: root.scene.pointsText
             font.family: "Helvetica"
-            font.bold: true
+            weight: Font.Bold
             font.pixelSize: 11
             color: Qt.rgba(1.0, 0.5, 0.3, 1.0)
         }

@@ -22,7 +22,7 @@ Column {
             id: nameRow
             anchors.fill: parent
             anchors.margins: 12
-            Text {
+            StyledText {
                 Layout.fillWidth: true
                 text: tab.model.currentPlayerName
                 font.pixelSize: 14
@@ -122,11 +122,11 @@ Column {
                     onClicked: tab.model.create()
                 }
             }
-            Text {
+            StyledText {
                 visible: !tab.model.isConnected && tab.model.errorMessage !== ""
                 text: tab.model.errorMessage
                 font.pixelSize: 10
-                color: Theme.red
+                color: Theme.legible(Theme.red, Theme.windowBackground)
                 Accessible.role: Accessible.AlertMessage
                 Accessible.name: text
             }
@@ -136,7 +136,7 @@ Column {
                 visible: tab.model.isConnected
                 spacing: 8
                 Rectangle { width: 10; height: 10; radius: 5; color: Theme.green; anchors.verticalCenter: parent.verticalCenter }
-                Text { text: "Connected"; font.pixelSize: 13; font.weight: Font.Medium; color: Theme.green; anchors.verticalCenter: parent.verticalCenter }
+                StyledText { text: "Connected"; font.pixelSize: 13; font.weight: Font.Medium; color: Theme.legible(Theme.green, Theme.windowBackground); anchors.verticalCenter: parent.verticalCenter }
                 Rectangle {
                     visible: tab.model.currentRoomCode !== ""
                     width: codeText.implicitWidth + 20

@@ -33,6 +33,7 @@ QString GeneralPage::versionText()
 
 void GeneralPage::appear()
 {
+    m_launchManager.refresh(); // the autostart entry may have changed outside the application
     m_accessibilityEnabled = m_actions.canReadKeys();
     Q_EMIT accessibilityChanged();
 }

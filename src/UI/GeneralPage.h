@@ -34,7 +34,7 @@ public:
     static QString versionText();
 
     Q_INVOKABLE void setLaunchAtLogin(bool enabled);
-    // The permission section appears: what is known now.
+    // The page appears: what is known now of key access and of the autostart entry.
     Q_INVOKABLE void appear();
     // Explains how to allow key access and looks again a second later; access that arrived
     // meanwhile offers a restart.

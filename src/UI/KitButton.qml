@@ -21,7 +21,10 @@ T.Button {
 
     readonly property bool prominent: look === "borderedProminent"
     readonly property bool framed: look === "bordered" || prominent
-    property color foreground: prominent ? "white" : look === "bordered" ? Theme.primary : tint
+    // Text reads at 4.5:1 or better: white or black on a filled tint, the tint itself made
+    // legible on the window; a lone symbol keeps the tint.
+    property color ground: Theme.windowBackground
+    property color foreground: prominent ? Theme.textOn(tint) : look === "bordered" ? Theme.primary : text !== "" ? Theme.legible(tint, ground) : tint
 
     focusPolicy: Qt.StrongFocus
     hoverEnabled: true
@@ -57,6 +60,7 @@ T.Button {
             StyledText {
                 visible: control.text !== ""
                 text: control.text
+                Accessible.ignored: true
                 textStyle: control.textStyle
                 weight: control.weight
                 color: control.foreground
@@ -65,27 +69,22 @@ T.Button {
         }
     }
 
-    background: Rectangle {
-        visible: control.framed || control.down || control.hovered
-        radius: 6
-        color: {
-            if (control.prominent)
-                return control.down ? Qt.darker(control.tint, 1.25) : control.hovered ? Qt.lighter(control.tint, 1.1) : control.tint
-            if (control.framed)
-                return control.down ? Qt.darker(Theme.controlBackground, 1.15) : control.hovered ? Qt.lighter(Theme.controlBackground, 1.05) : Theme.controlBackground
-            return Qt.rgba(Theme.primary.r, Theme.primary.g, Theme.primary.b, control.down ? 0.16 : 0.08)
-        }
-        border.width: control.look === "bordered" ? 1 : 0
-        border.color: Qt.rgba(Theme.primary.r, Theme.primary.g, Theme.primary.b, 0.18)
-        // Keyboard focus shows as a ring in the accent colour.
+    background: Item {
         Rectangle {
             anchors.fill: parent
-            anchors.margins: -3
-            radius: parent.radius + 3
-            color: "transparent"
-            border.width: 2
-            border.color: Theme.accent
-            visible: control.visualFocus
+            visible: control.framed || control.down || control.hovered
+            radius: 6
+            color: {
+                if (control.prominent)
+                    return control.down ? Qt.darker(control.tint, 1.25) : control.hovered ? Qt.lighter(control.tint, 1.1) : control.tint
+                if (control.framed)
+                    return control.down ? Qt.darker(Theme.controlBackground, 1.15) : control.hovered ? Qt.lighter(Theme.controlBackground, 1.05) : Theme.controlBackground
+                return Qt.rgba(Theme.primary.r, Theme.primary.g, Theme.primary.b, control.down ? 0.16 : 0.08)
+            }
+            border.width: control.look === "bordered" ? 1 : 0
+            border.color: Qt.rgba(Theme.primary.r, Theme.primary.g, Theme.primary.b, 0.18)
         }
+        // Keyboard focus shows as a ring in the accent colour, whatever the look.
+        FocusRing { target: control; radius: 9 }
     }
 }

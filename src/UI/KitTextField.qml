@@ -28,6 +28,7 @@ T.TextField {
 
     // The placeholder, shown while the field is empty.
     Text {
+        textFormat: Text.PlainText
         x: field.leftPadding
         y: field.topPadding
         width: field.width - field.leftPadding - field.rightPadding

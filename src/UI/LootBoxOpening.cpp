@@ -92,7 +92,7 @@ QCoro::Task<void> LootBoxOpening::draw(QPointer<LootBoxOpening> self)
     if (!self)
         co_return;
     if (!result) {
-        self->comeBackEmpty();
+        self->comeBackEmpty(self->m_services.lootBoxes.hasFreshCatalogue());
         co_return;
     }
     const std::optional<QImage> image = co_await self->loadSkinImage(result->skin);
@@ -132,16 +132,22 @@ void LootBoxOpening::reveal(const LootBoxResult& result, const std::optional<QIm
     Q_EMIT changed();
 }
 
-void LootBoxOpening::comeBackEmpty()
+void LootBoxOpening::comeBackEmpty(bool catalogueRead)
 {
-    // Nothing drawn (the catalogue cannot be reached, or has nothing to give): the box returns
-    // for another try instead of closing on a price already paid.
+    // Nothing drawn: the box returns for another try (or to be closed, which its host pays
+    // back) instead of closing on a price already paid.
     m_phase = Phase::idle;
     m_showParticles = false;
     m_boxScale = 1.0;
     m_boxOpacity = 1.0;
-    m_errorMessage = QStringLiteral("The skin catalogue cannot be reached right now. Tap the box to try again.");
+    m_errorMessage = catalogueRead ? QStringLiteral("The skin catalogue has no skins to draw right now.")
+                                   : QStringLiteral("The skin catalogue cannot be reached right now.");
     Q_EMIT changed();
+}
+
+bool LootBoxOpening::canClose() const
+{
+    return (m_phase == Phase::revealed && m_result) || (m_phase == Phase::idle && !m_errorMessage.isEmpty());
 }
 
 void LootBoxOpening::equip()

@@ -22,7 +22,7 @@ class TimerSource;
 // pulses until tapped, shakes, bursts and vanishes; the draw is made at 1.1 s and the skin springs
 // into view on a card of its rarity. The values here are the animations' targets; the view owns
 // only the curves. When the draw yields nothing the box comes back with a message and can be
-// tapped again, so a paid box is never lost to an unreachable catalogue.
+// tapped again or closed, so a paid box is never lost to an unreachable catalogue.
 class LootBoxOpening : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -36,6 +36,8 @@ class LootBoxOpening : public QObject {
     Q_PROPERTY(double revealScale READ revealScale NOTIFY changed)
     Q_PROPERTY(double revealOpacity READ revealOpacity NOTIFY changed)
     Q_PROPERTY(QString errorMessage READ errorMessage NOTIFY changed)
+    // Whether the screen may be closed now: a skin is shown, or a draw came back empty.
+    Q_PROPERTY(bool canClose READ canClose NOTIFY changed)
     Q_PROPERTY(bool hasResult READ hasResult NOTIFY changed)
     Q_PROPERTY(QString displayName READ displayName NOTIFY changed)
     Q_PROPERTY(bool isDuplicate READ isDuplicate NOTIFY changed)
@@ -85,6 +87,7 @@ public:
     double revealScale() const { return m_revealScale; }
     double revealOpacity() const { return m_revealOpacity; }
     QString errorMessage() const { return m_errorMessage; }
+    bool canClose() const;
     bool hasResult() const { return m_result.has_value(); }
     const std::optional<LootBoxResult>& result() const { return m_result; }
     QString displayName() const { return m_result ? m_result->skin.displayName : QString(); }
@@ -108,7 +111,7 @@ private:
     static QCoro::Task<void> draw(QPointer<LootBoxOpening> self);
     QCoro::Task<std::optional<QImage>> loadSkinImage(CloudSkin skin);
     void reveal(const LootBoxResult& result, const std::optional<QImage>& image);
-    void comeBackEmpty();
+    void comeBackEmpty(bool catalogueRead);
     void at(int ms, std::function<void()> step);
 
     Services m_services;

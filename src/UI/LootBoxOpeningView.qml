@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Window
 import Wumpets
 
 // The loot box opening screen over its host: a gift box that pulses until tapped, shakes, bursts
@@ -18,7 +19,23 @@ Rectangle {
     Accessible.name: "Loot Box"
     Keys.onReturnPressed: mainAction()
     Keys.onEnterPressed: mainAction()
-    Keys.onEscapePressed: if (revealed) opening.close()
+    Keys.onEscapePressed: if (opening.canClose) opening.close()
+
+    // The keys go to what the screen now offers: the result's main action once it is shown, the
+    // screen itself (Return taps the box) before. Also when the window comes back.
+    function takeFocus() {
+        if (revealed)
+            (opening.isDuplicate ? closeButton : equipButton).forceActiveFocus()
+        else
+            screen.forceActiveFocus()
+    }
+    onRevealedChanged: takeFocus()
+    Connections {
+        target: screen.Window.window
+        function onVisibleChanged() { if (screen.Window.window.visible) screen.takeFocus() }
+    }
+    // Presses anywhere on the screen stay here, never reaching what lies under it.
+    MouseArea { anchors.fill: parent; acceptedButtons: Qt.AllButtons; onWheel: (wheel) => wheel.accepted = true }
 
     function mainAction() {
         if (idle)
@@ -99,7 +116,7 @@ Rectangle {
             textStyle: "headline"
             color: Qt.rgba(1, 1, 1, 0.7)
         }
-        // An empty draw brings the box back; tapping it, or this button, tries again.
+        // An empty draw brings the box back; tapping it, or Try Again, draws again; Close gives up.
         Column {
             visible: screen.idle && screen.opening.errorMessage !== ""
             anchors.horizontalCenter: parent.horizontalCenter
@@ -112,13 +129,20 @@ Rectangle {
                 textStyle: "subheadline"
                 color: Qt.rgba(1, 1, 1, 0.8)
             }
-            KitButton {
+            Row {
                 anchors.horizontalCenter: parent.horizontalCenter
-                text: "Try Again"
-                symbol: "arrow.clockwise"
-                look: "borderedProminent"
-                tint: Theme.orange
-                onClicked: screen.opening.tapBox()
+                spacing: 12
+                KitButton {
+                    text: "Close"
+                    onClicked: screen.opening.close()
+                }
+                KitButton {
+                    text: "Try Again"
+                    symbol: "arrow.clockwise"
+                    look: "borderedProminent"
+                    tint: Theme.orange
+                    onClicked: screen.opening.tapBox()
+                }
             }
         }
     }
@@ -132,6 +156,7 @@ Rectangle {
 
         RevealedSkinView {
             opening: screen.opening
+            maxNameWidth: screen.width - 80
             anchors.horizontalCenter: parent.horizontalCenter
             property real grow: screen.opening.revealScale
             Behavior on grow { NumberAnimation { duration: 500; easing.type: Easing.OutBack; easing.overshoot: 1.2 } }
@@ -146,6 +171,7 @@ Rectangle {
             spacing: 12
             bottomPadding: 20
             KitButton {
+                id: equipButton
                 objectName: "equip"
                 visible: !screen.opening.isDuplicate
                 text: "Equip Now"
@@ -159,6 +185,7 @@ Rectangle {
                 onClicked: screen.opening.equip()
             }
             KitButton {
+                id: closeButton
                 objectName: "close"
                 text: "Close"
                 fillWidth: true

@@ -35,6 +35,8 @@ void LootBoxPurchase::dismissed()
 {
     if (!m_lootBox || m_lootBox->isPresented())
         return;
+    if (!m_lootBox->hasResult())
+        m_rewards.addPoints(LootBoxService::boxPrice); // closed after an empty draw: nothing was bought
     m_lootBox->deleteLater(); // it is inside its own signal
     m_lootBox = nullptr;
     Q_EMIT changed();

@@ -9,8 +9,8 @@
 class RewardManager;
 
 // Buying a loot box from a screen: the price is spent, then the opening screen is shown until it
-// closes itself; what it draws is credited as every host does. A box still unopened when the
-// application ends is paid back, so quitting never costs a box.
+// closes itself; what it draws is credited as every host does. A box closed without a draw, or
+// still unopened when the application ends, is paid back, so neither costs a box.
 class LootBoxPurchase : public QObject {
     Q_OBJECT
     QML_ELEMENT

@@ -39,6 +39,6 @@ T.Button {
             Symbol { anchors.centerIn: parent; name: control.symbol; size: 14; color: control.tint }
         }
         StyledText { text: control.title; design: "rounded"; weight: Font.Medium; font.pixelSize: 13; color: control.tint; Layout.fillWidth: true }
-        Text { visible: control.shortcut !== ""; text: control.shortcut; font.pixelSize: 11; color: Theme.secondary }
+        StyledText { visible: control.shortcut !== ""; text: control.shortcut; font.pixelSize: 11; color: Theme.secondary }
     }
 }

@@ -91,7 +91,7 @@ Item {
                 visible: page.model.errorMessage !== ""
                 text: page.model.errorMessage
                 textStyle: "caption"
-                color: Theme.red
+                color: Theme.legible(Theme.red, Theme.windowBackground)
                 wrapMode: Text.Wrap
                 Layout.fillWidth: true
                 Accessible.role: Accessible.AlertMessage

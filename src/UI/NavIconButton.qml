@@ -39,21 +39,22 @@ T.Button {
                 scale: control.isSelected ? 1.1 : 1.0
                 anchors.horizontalCenter: parent.horizontalCenter
             }
-            Text {
+            StyledText {
                 text: control.title
+                Accessible.ignored: true
                 font.pixelSize: 9
                 font.weight: Font.Medium
-                color: control.tint
+                color: Theme.legible(control.tint, Theme.windowBackground)
                 anchors.horizontalCenter: parent.horizontalCenter
             }
         }
+        // Inside the button, so it stays in the tab bar above the divider.
         Rectangle {
             anchors.left: parent.left
             anchors.right: parent.right
             anchors.bottom: parent.bottom
             anchors.leftMargin: 8
             anchors.rightMargin: 8
-            anchors.bottomMargin: -8
             height: 2
             color: control.isSelected ? Theme.orange : "transparent"
         }

@@ -21,6 +21,17 @@ Item {
     Keys.onReturnPressed: mainAction()
     Keys.onEnterPressed: mainAction()
 
+    // When one screen replaces another, the keys go to the new one's main action: the button of
+    // the skin won, or the view itself, whose Return opens the gift or taps the box.
+    function takeFocus() {
+        if (revealed)
+            equipButton.forceActiveFocus()
+        else
+            view.forceActiveFocus()
+    }
+    onWelcomeChanged: takeFocus()
+    onRevealedChanged: takeFocus()
+
     function mainAction() {
         if (welcome)
             onboarding.openGift()
@@ -234,7 +245,7 @@ Item {
             PixelImage { visible: view.box.hasSkinImage; image: view.box.skinImage; width: 140; height: 140; anchors.centerIn: parent }
             Symbol { visible: !view.box.hasSkinImage; name: "pawprint.fill"; size: 60; color: "white"; anchors.centerIn: parent }
         }
-        ChunkyText { objectName: "skinName"; anchors.horizontalCenter: parent.horizontalCenter; text: view.box.displayName.toUpperCase(); size: 30 }
+        ChunkyText { objectName: "skinName"; anchors.horizontalCenter: parent.horizontalCenter; text: view.box.displayName.toUpperCase(); size: 30; maxWidth: view.width - 40 }
         Rectangle {
             anchors.horizontalCenter: parent.horizontalCenter
             width: badge.implicitWidth + 40
@@ -256,6 +267,7 @@ Item {
             }
         }
         CapsuleButton {
+            id: equipButton
             objectName: "equipAndStart"
             anchors.horizontalCenter: parent.horizontalCenter
             text: "EQUIP & START"

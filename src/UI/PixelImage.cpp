@@ -3,20 +3,25 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
 
-// The picture without colour, its transparency kept.
-QImage greyed(const QImage& image)
+// The picture with its colours moved toward grey (saturation 0: grey, 1: as it is), its
+// transparency kept.
+QImage desaturated(const QImage& image, double saturation)
 {
-    QImage grey = image.convertToFormat(QImage::Format_ARGB32);
-    for (int y = 0; y < grey.height(); ++y) {
-        QRgb* line = reinterpret_cast<QRgb*>(grey.scanLine(y));
-        for (int x = 0; x < grey.width(); ++x) {
+    QImage result = image.convertToFormat(QImage::Format_ARGB32);
+    const auto mix = [saturation](int level, int channel) { return qBound(0, int(std::lround(level + (channel - level) * saturation)), 255); };
+    for (int y = 0; y < result.height(); ++y) {
+        QRgb* line = reinterpret_cast<QRgb*>(result.scanLine(y));
+        for (int x = 0; x < result.width(); ++x) {
             const int level = qGray(line[x]);
-            line[x] = qRgba(level, level, level, qAlpha(line[x]));
+            line[x] = qRgba(mix(level, qRed(line[x])), mix(level, qGreen(line[x])), mix(level, qBlue(line[x])), qAlpha(line[x]));
         }
     }
-    return grey;
+    return result;
 }
 
 }
@@ -56,5 +61,5 @@ void PixelImage::paint(QPainter* painter)
         painter->setClipPath(clip);
     }
     painter->setRenderHint(QPainter::SmoothPixmapTransform, false);
-    painter->drawImage(target, m_greyscale ? greyed(m_image) : m_image, source);
+    painter->drawImage(target, m_saturation < 1.0 ? desaturated(m_image, std::max(0.0, m_saturation)) : m_image, source);
 }

@@ -25,26 +25,24 @@ Item {
         y: root.flipY(root.scene.spritePosition.y) - height / 2
     }
 
-    Text {
+    StyledText {
         id: label
         readonly property real size: Math.max(1, root.scene.labelSize)
         x: root.scene.labelPosition.x - width / 2
         y: root.flipY(root.scene.labelPosition.y) - height / 2
         text: root.scene.name
-        textFormat: Text.PlainText // a peer's name is text, never markup
         font.family: Theme.font("body", "rounded").family
         font.pixelSize: size
         color: "white"
         elide: Text.ElideRight
         width: Math.min(implicitWidth, root.width)
         horizontalAlignment: Text.AlignHCenter
-        Text {
+        StyledText {
             z: -1
             x: 1
             y: 1
             width: parent.width
             text: parent.text
-            textFormat: Text.PlainText
             font: parent.font
             elide: Text.ElideRight
             horizontalAlignment: Text.AlignHCenter

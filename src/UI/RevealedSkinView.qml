@@ -9,6 +9,8 @@ Column {
     required property LootBoxOpening opening
     readonly property var look: opening.rarityLook(opening.rarity)
     readonly property color tint: Theme[look.colour]
+    // The name's pill fits in this width (the screen's, less its margins).
+    property real maxNameWidth: 270
     spacing: 16
 
     function faded(colour, alpha) { return Qt.rgba(colour.r, colour.g, colour.b, alpha) }
@@ -66,11 +68,25 @@ Column {
 
     Rectangle {
         anchors.horizontalCenter: parent.horizontalCenter
-        width: name.implicitWidth + 40
+        width: name.width + 40
         height: name.implicitHeight + 16
         radius: 12
         color: card.faded(card.tint, 0.3)
-        StyledText { id: name; anchors.centerIn: parent; text: card.opening.displayName; textStyle: "title"; weight: Font.Bold; color: "white" }
+        // A long name gets smaller, down to 13 points, then is cut at its end: it stays on the card.
+        StyledText {
+            id: name
+            objectName: "name"
+            anchors.centerIn: parent
+            width: Math.min(implicitWidth, card.maxNameWidth)
+            text: card.opening.displayName
+            textStyle: "title"
+            weight: Font.Bold
+            color: "white"
+            fontSizeMode: Text.HorizontalFit
+            minimumPixelSize: 13
+            elide: Text.ElideRight
+            horizontalAlignment: Text.AlignHCenter
+        }
     }
 
     Rectangle {

@@ -41,12 +41,12 @@ Column {
             Column {
                 spacing: 4
                 anchors.verticalCenter: parent.verticalCenter
-                Text { text: "Loot Box"; font.pixelSize: 12; font.weight: Font.DemiBold; color: Theme.primary }
+                StyledText { text: "Loot Box"; font.pixelSize: 12; font.weight: Font.DemiBold; color: Theme.primary }
                 Row {
                     spacing: 4
                     readonly property color tint: tab.model.isAffordable ? Theme.orange : Theme.secondary
                     Symbol { name: "pawprint.fill"; size: 10; color: parent.tint; anchors.verticalCenter: parent.verticalCenter }
-                    Text { text: "3000"; font.pixelSize: 12; font.bold: true; color: parent.tint }
+                    StyledText { text: "3000"; font.pixelSize: 12; weight: Font.Bold; color: Theme.legible(parent.tint, Theme.controlBackground) }
                 }
             }
         }
@@ -55,7 +55,7 @@ Column {
     Row {
         spacing: 4
         Symbol { name: "checkmark.seal.fill"; size: 10; color: Theme.green; anchors.verticalCenter: parent.verticalCenter }
-        Text { text: tab.model.ownedCount + " skins owned"; font.pixelSize: 11; color: Theme.secondary }
+        StyledText { text: tab.model.ownedCount + " skins owned"; font.pixelSize: 11; color: Theme.secondary }
     }
 
     Divider { width: parent.width; padding: 4 }
@@ -98,8 +98,8 @@ Column {
         Accessible.role: Accessible.AlertMessage
         Accessible.name: tab.model.redemptionMessage
         Symbol { name: tab.model.redemptionSuccess ? "checkmark.circle.fill" : "xmark.circle.fill"; size: 10; color: parent.tint; anchors.verticalCenter: parent.verticalCenter }
-        Text { width: parent.width - 14; text: tab.model.redemptionMessage; font.pixelSize: 10; color: parent.tint; wrapMode: Text.Wrap }
+        StyledText { width: parent.width - 14; text: tab.model.redemptionMessage; font.pixelSize: 10; color: Theme.legible(parent.tint, Theme.windowBackground); wrapMode: Text.Wrap }
     }
 
-    Text { text: tab.model.webSiteLine; font.pixelSize: 9; color: Theme.secondary }
+    StyledText { text: tab.model.webSiteLine; font.pixelSize: 9; color: Theme.secondary }
 }

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Layouts
+import QtQuick.Templates as T
 import Wumpets
 
 // The settings window's rewards page: today's progress and the loot box card. A bought box opens
@@ -13,6 +14,8 @@ Flickable {
     contentHeight: column.implicitHeight + 40
     boundsBehavior: Flickable.StopAtBounds
     clip: true
+    T.ScrollBar.vertical: KitScrollBar {}
+    ScrollFollowsFocus { flickable: page }
 
     component GroupBox: Column {
         id: group

@@ -13,6 +13,8 @@ Item {
     Accessible.name: text
 
     Text {
+
+        textFormat: Text.PlainText
         id: heading
         width: parent.width
         text: label.text.toUpperCase()

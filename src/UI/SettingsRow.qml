@@ -46,18 +46,20 @@ T.Button {
         Column {
             Layout.fillWidth: true
             spacing: 2
-            Text {
+            StyledText {
                 width: parent.width
                 text: row.label
+                Accessible.ignored: true // the row reads it
                 font.pixelSize: 13
                 font.weight: Font.Medium
                 color: Theme.primary
                 elide: Text.ElideRight
             }
-            Text {
+            StyledText {
                 width: parent.width
                 visible: row.detail !== ""
                 text: row.detail
+                Accessible.ignored: true
                 font.pixelSize: 10
                 color: Theme.secondary
                 wrapMode: Text.Wrap

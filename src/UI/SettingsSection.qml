@@ -11,7 +11,7 @@ Column {
     Accessible.role: Accessible.Grouping
     Accessible.name: title
 
-    Text {
+    StyledText {
         text: section.title.toUpperCase()
         font.pixelSize: 12
         font.weight: Font.DemiBold

@@ -27,6 +27,11 @@ void SettingsTab::setLaunchAtLogin(bool enabled)
     Q_EMIT launchAtLoginChanged();
 }
 
+void SettingsTab::readLaunchAtLogin()
+{
+    m_launchManager.refresh();
+}
+
 QString SettingsTab::permissionExplanation() const
 {
     return canReadKeys() ? QString() : AccessibilityTrust::explanation();

@@ -35,6 +35,8 @@ public:
     static QString versionText();
 
     Q_INVOKABLE void setLaunchAtLogin(bool enabled);
+    // Reads the autostart folder again: the entry may have changed outside the application.
+    Q_INVOKABLE void readLaunchAtLogin();
     Q_INVOKABLE void hide() { m_actions.hide(); }
     // The permission row: checks again and, when keys still cannot be read, explains how to allow it.
     Q_INVOKABLE void checkKeyAccess();

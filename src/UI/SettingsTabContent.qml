@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Window
 import Wumpets
 
 // The settings tab: launch at login, hiding the character, reading key presses, the community
@@ -8,6 +9,12 @@ Column {
     required property SettingsTab model
 
     spacing: 12
+    // The autostart entry may have been added or removed from outside since the tab was last seen.
+    Component.onCompleted: model.readLaunchAtLogin()
+    Connections {
+        target: tab.Window.window
+        function onVisibleChanged() { if (tab.Window.window.visible) tab.model.readLaunchAtLogin() }
+    }
 
     SectionLabel { text: "App Settings"; width: parent.width }
     SettingsRow {
@@ -16,6 +23,7 @@ Column {
         label: "Launch at Login"
         pressable: false
         KitSwitch {
+            id: launchSwitch
             scale: 0.8
             name: "Launch at Login"
             checked: tab.model.launchAtLogin
@@ -23,7 +31,7 @@ Column {
             // A refused change snaps back to what the autostart folder says.
             Connections {
                 target: tab.model
-                function onLaunchAtLoginChanged() { parent.checked = tab.model.launchAtLogin }
+                function onLaunchAtLoginChanged() { launchSwitch.checked = tab.model.launchAtLogin }
             }
         }
     }
@@ -71,7 +79,7 @@ Column {
         anchors.horizontalCenter: parent.horizontalCenter
         spacing: 4
         Symbol { name: "pawprint.fill"; size: 10; color: Theme.orange; anchors.verticalCenter: parent.verticalCenter }
-        Text { text: tab.model.versionText; font.pixelSize: 10; color: Theme.primary }
-        Text { text: "Made with love"; font.pixelSize: 10; color: Theme.secondary; opacity: 0.6 }
+        StyledText { text: tab.model.versionText; font.pixelSize: 10; color: Theme.primary }
+        StyledText { text: "Made with love"; font.pixelSize: 10; color: Theme.secondary; opacity: 0.6 }
     }
 }

@@ -1,5 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
+import QtQuick.Templates as T
+import QtQuick.Window
 import Wumpets
 
 // The settings window: Character (skins and bonk codes), Rewards, Multiplayer and General, each a
@@ -24,6 +26,7 @@ Rectangle {
     ColumnLayout {
         anchors.fill: parent
         spacing: 0
+        enabled: !view.pages.purchase.isOpening // under the box's sheet nothing takes a press or a key
         RowLayout {
             Layout.alignment: Qt.AlignHCenter
             Layout.topMargin: 6
@@ -61,6 +64,8 @@ Rectangle {
             contentHeight: page.implicitHeight + 40
             boundsBehavior: Flickable.StopAtBounds
             clip: true
+            T.ScrollBar.vertical: KitScrollBar {}
+            ScrollFollowsFocus { flickable: flick }
             Component.onCompleted: skins.reloadSkins()
 
             component SkinGrid: Grid {
@@ -137,7 +142,7 @@ Rectangle {
                                 Accessible.role: Accessible.AlertMessage
                                 Accessible.name: flick.codes.redemptionMessage
                                 Symbol { name: flick.codes.redemptionSuccess ? "checkmark.circle.fill" : "xmark.circle.fill"; size: Theme.size("caption"); color: parent.tint; anchors.verticalCenter: parent.verticalCenter }
-                                StyledText { text: flick.codes.redemptionMessage; textStyle: "caption"; color: parent.tint }
+                                StyledText { text: flick.codes.redemptionMessage; textStyle: "caption"; color: Theme.legible(parent.tint, Theme.windowBackground) }
                             }
                             StyledText {
                                 text: "Earn codes by bonking on " + flick.codes.webSiteDomain
@@ -187,6 +192,10 @@ Rectangle {
         Item {
             readonly property GeneralPage general: view.pages.general
             Component.onCompleted: general.appear()
+            Connections {
+                target: view.Window.window
+                function onVisibleChanged() { if (view.Window.window.visible) general.appear() }
+            }
             Column {
                 x: 20
                 y: 20
@@ -234,7 +243,7 @@ Rectangle {
                                 spacing: 4
                                 anchors.verticalCenter: parent.verticalCenter
                                 Symbol { name: "checkmark.circle.fill"; size: Theme.size("caption"); color: Theme.green; anchors.verticalCenter: parent.verticalCenter }
-                                StyledText { text: "Enabled"; textStyle: "caption"; color: Theme.green }
+                                StyledText { text: "Enabled"; textStyle: "caption"; color: Theme.legible(Theme.green, Theme.windowBackground) }
                             }
                         }
                     }

@@ -24,6 +24,14 @@ T.Button {
     Keys.onReturnPressed: if (enabled) clicked()
     Keys.onEnterPressed: if (enabled) clicked()
 
+    // The whole name, which the card may cut short; a locked card is hovered too.
+    HoverHandler { id: hover }
+    KitToolTip {
+        visible: hover.hovered
+        delay: 500
+        text: card.Accessible.name
+    }
+
     background: Rectangle {
         radius: 14
         color: card.hovered && card.isOwned ? Qt.rgba(Theme.accent.r, Theme.accent.g, Theme.accent.b, 0.08) : "transparent"
@@ -45,7 +53,9 @@ T.Button {
                     anchors.fill: parent
                     radius: 12
                     visible: !card.skin.hasImage
-                    readonly property color colour: card.isOwned ? Theme[card.skin.colour] : Theme.gray
+                    // A locked skin keeps a trace of its colour (30 %), so the player sees what it could be.
+                    readonly property color own: Theme[card.skin.colour]
+                    readonly property color colour: card.isOwned ? own : Qt.hsla(own.hslHue, own.hslSaturation * 0.3, own.hslLightness, 1)
                     gradient: Gradient {
                         GradientStop { position: 0; color: Qt.lighter(swatch.colour, 1.25) }
                         GradientStop { position: 1; color: swatch.colour }
@@ -57,7 +67,7 @@ T.Button {
                     image: card.image
                     cropToFill: true
                     cornerRadius: 12
-                    greyscale: !card.isOwned
+                    saturation: card.isOwned ? 1 : 0.3
                 }
             }
             Rectangle {
@@ -88,7 +98,7 @@ T.Button {
                 styleColor: Qt.rgba(0, 0, 0, 0.33)
             }
         }
-        Text {
+        StyledText {
             width: 64
             text: card.skin.displayName
             font.pixelSize: 11

@@ -55,9 +55,21 @@ QVariantList SkinChooser::unlockedTiers() const
     return tiers;
 }
 
+QList<Skin> SkinChooser::offeredCustomSkins() const
+{
+    // Other players' skins are downloaded only to draw them; they are not the player's to pick,
+    // and a catalogue skin seen on someone else is offered once, from the catalogue.
+    QList<Skin> offered;
+    for (const Skin& skin : m_services.skins.customSkins()) {
+        if (!skin.remoteURLs)
+            offered.append(skin);
+    }
+    return offered;
+}
+
 void SkinChooser::reloadSkins()
 {
-    m_allSkins = m_services.skins.builtInSkins() + m_services.skins.customSkins() + m_services.skins.cloudSkins();
+    m_allSkins = m_services.skins.shippedSkins() + m_services.skins.builtInSkins() + offeredCustomSkins() + m_services.skins.cloudSkins();
     m_idleImages.clear();
     for (const Skin& skin : std::as_const(m_allSkins))
         m_idleImages.insert(skin.id, skin.getFrame(SkinFrame::idle).value_or(QImage()));

@@ -13,8 +13,8 @@ class Preferences;
 class RewardManager;
 class SkinManager;
 
-// What the screens that pick a skin share: the manager's lists with their idle frames (read once
-// per list, not per redraw), the ownership and selection rules, the bonk tiers and the choosing
+// What the screens that pick a skin share: the skins a player may pick, the shipped ones first,
+// with their idle frames (read once per list, not per redraw), the ownership and selection rules, the bonk tiers and the choosing
 // itself. The lists are taken again on "SkinsDidChange"; cells change when the selection, the
 // owned skins or the tiers do.
 class SkinChooser : public QObject {
@@ -53,6 +53,8 @@ protected:
     // none), colour (a named colour for its gradient) and hasImage.
     QVariantList cellsOf(const QList<Skin>& skins) const;
     const Skin* find(const QString& id) const;
+    // The custom skins that are the player's own (not those registered to draw other players).
+    QList<Skin> offeredCustomSkins() const;
     // Stores the name as the chosen skin and announces it.
     void choose(const QString& name);
     virtual void updateCells() { Q_EMIT cellsChanged(); }

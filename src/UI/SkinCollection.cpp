@@ -10,7 +10,7 @@ SkinCollection::SkinCollection(Services services, QObject* parent)
 
 QVariantList SkinCollection::cloudCells() const
 {
-    return cellsOf(m_services.skins.cloudSkins());
+    return cellsOf(m_services.skins.shippedSkins() + m_services.skins.cloudSkins());
 }
 
 QVariantList SkinCollection::builtInCells() const
@@ -20,7 +20,7 @@ QVariantList SkinCollection::builtInCells() const
 
 QVariantList SkinCollection::customCells() const
 {
-    return cellsOf(m_services.skins.customSkins());
+    return cellsOf(offeredCustomSkins());
 }
 
 void SkinCollection::select(const QString& id)

@@ -3,7 +3,8 @@
 #include "UI/SkinChooser.h"
 
 // The settings window's character page (drawn by SettingsView.qml): the skins in three sections,
-// cloud, built-in and custom, picked without any download (the character fetches what it lacks).
+// the shipped ones with the catalogue, built-in, and the player's own, picked without any download
+// (the character fetches what it lacks).
 class SkinCollection : public SkinChooser {
     Q_OBJECT
     QML_ELEMENT

@@ -5,6 +5,9 @@
 #include <QGuiApplication>
 #include <QHash>
 #include <QPalette>
+
+#include <algorithm>
+#include <cmath>
 #include <QQmlEngine>
 
 namespace {
@@ -32,6 +35,19 @@ const QHash<QString, TextStyle>& textStyles()
 QPalette palette()
 {
     return QGuiApplication::palette();
+}
+
+double relativeLuminance(const QColor& colour)
+{
+    const auto channel = [](double c) { return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
+    return 0.2126 * channel(colour.redF()) + 0.7152 * channel(colour.greenF()) + 0.0722 * channel(colour.blueF());
+}
+
+QColor over(const QColor& ink, const QColor& ground)
+{
+    const double a = ink.alphaF();
+    return QColor::fromRgbF(float(ink.redF() * a + ground.redF() * (1 - a)), float(ink.greenF() * a + ground.greenF() * (1 - a)),
+        float(ink.blueF() * a + ground.blueF() * (1 - a)));
 }
 
 }
@@ -92,6 +108,35 @@ QColor Theme::controlBackground() const
 QColor Theme::windowBackground() const
 {
     return palette().color(QPalette::Window);
+}
+
+double Theme::contrast(const QColor& ink, const QColor& ground)
+{
+    const double a = relativeLuminance(over(ink, ground)) + 0.05;
+    const double b = relativeLuminance(ground) + 0.05;
+    return std::max(a, b) / std::min(a, b);
+}
+
+QColor Theme::textOn(const QColor& fill)
+{
+    const QColor white(Qt::white);
+    const QColor black(Qt::black);
+    return contrast(white, fill) >= contrast(black, fill) ? white : black;
+}
+
+QColor Theme::legible(const QColor& ink, const QColor& ground)
+{
+    const QColor opaque = over(ink, ground);
+    const QColor toward = textOn(ground);
+    // Twenty steps toward black or white; the last one is black or white itself, which reads.
+    for (int step = 0; step <= 20; ++step) {
+        const double t = step / 20.0;
+        const QColor mixed = QColor::fromRgbF(float(opaque.redF() + (toward.redF() - opaque.redF()) * t),
+            float(opaque.greenF() + (toward.greenF() - opaque.greenF()) * t), float(opaque.blueF() + (toward.blueF() - opaque.blueF()) * t));
+        if (contrast(mixed, ground) >= minimumTextContrast)
+            return step == 0 ? ink : mixed;
+    }
+    return toward;
 }
 
 int Theme::size(const QString& style)

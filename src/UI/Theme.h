@@ -64,6 +64,16 @@ public:
     // The size of a text style in points (logical pixels), for layouts that size themselves by it.
     Q_INVOKABLE static int size(const QString& style);
 
+    // Text must read at 4.5:1 at least (WCAG AA). The contrast ratio of two colours, from 1 to 21;
+    // a translucent colour counts as drawn over the other one.
+    Q_INVOKABLE static double contrast(const QColor& ink, const QColor& ground);
+    // White or black, whichever reads better on a filled button or badge of this colour.
+    Q_INVOKABLE static QColor textOn(const QColor& fill);
+    // The ink itself when it reads on the ground; otherwise the ink darkened (on a light ground)
+    // or lightened (on a dark one) just enough to read.
+    Q_INVOKABLE static QColor legible(const QColor& ink, const QColor& ground);
+    static constexpr double minimumTextContrast = 4.5;
+
 Q_SIGNALS:
     void changed();
 

@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """Finds a control of the running application by its accessible name, as a screen reader does.
 
-  atspi.py APP NAME [TIMEOUT]   prints the centre of the first showing control so named ("x y")
+  atspi.py APP NAME [TIMEOUT]          prints the centre of the first showing control so named ("x y")
+  atspi.py APP NAME TIMEOUT --enabled  prints "enabled" or "disabled", as a screen reader announces it
 
 Exits 1 when no such control shows within TIMEOUT seconds (default 10)."""
 import sys
@@ -33,6 +34,9 @@ def main():
         for app in desktop:
             if app is not None and app.name == app_name:
                 control = find(app, name)
+                if control is not None and "--enabled" in sys.argv[4:]:
+                    print("enabled" if control.getState().contains(pyatspi.STATE_ENABLED) else "disabled")
+                    return 0
                 if control is not None:
                     box = control.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
                     print(box.x + box.width // 2, box.y + box.height // 2)

@@ -36,8 +36,10 @@ shot popup-beside-character
 read -r x _ <<< "$(at Character)"
 [ "$x" -lt 1030 ] || fail "the popup is not left of the character (tab at x=$x)"
 
-# A loot box for all 3000 points.
+# A loot box for all 3000 points; with none left, a screen reader hears that the box cannot be opened.
 click Rewards
+enabled() { "$here/atspi.py" Wumpets "$1" 10 --enabled || fail "no control named '$1'"; }
+[ "$(enabled "Open Loot Box for 3000 paw points")" = enabled ] || fail "the box reads as disabled at 3000 points"
 click "Open Loot Box for 3000 paw points"
 at "Loot Box" > /dev/null
 xdotool key Return
@@ -48,6 +50,8 @@ click "Equip Now"
 points=$(query "json_extract(value, '$.pawPoints')" playerStateV2)
 [ "$points" -lt 3000 ] || fail "the box cost nothing ($points points left)"
 [ "$(query value selectedSkin)" != "" ] || fail "the skin won is not worn"
+
+[ "$(enabled "Open Loot Box for 3000 paw points")" = disabled ] || fail "the box reads as enabled at $points points"
 
 # A bonk code.
 click FLUMB-XXXX-XXXX
@@ -71,6 +75,31 @@ name=$(query value playerName)
 for _ in $(seq 50); do grep -q "\"name\":\"$name\"" "$work/peer.log" && break; sleep 0.2; done
 grep -q "\"name\":\"$name\"" "$work/peer.log" || fail "the other client does not see $name in the room: $(cat "$work/peer.log")"
 shot popup-room
+
+# A member whose name is markup pointing at an address: the name shows as written, and nothing
+# fetches that address.
+/usr/bin/python3 - "$work/hits" > "$work/img.port" 2>/dev/null <<'PY' &
+import http.server, sys
+class Recorder(http.server.BaseHTTPRequestHandler):
+    def do_GET(self):
+        with open(sys.argv[1], "a") as hits:
+            hits.write(self.path + "\n")
+        self.send_response(200)
+        self.end_headers()
+    def log_message(self, *args):
+        pass
+server = http.server.HTTPServer(("127.0.0.1", 0), Recorder)
+print(server.server_address[1], flush=True)
+server.serve_forever()
+PY
+pids+=($!)
+for _ in $(seq 50); do [ -s "$work/img.port" ] && break; sleep 0.1; done
+evil="<b>Evil</b><img src=\"http://127.0.0.1:$(cat "$work/img.port")/p.png\">"
+/usr/bin/python3 -c 'import json, sys; print(json.dumps({"track": {"id": "js-peer", "name": sys.argv[1], "skin": "cat"}}))' "$evil" >&7
+at "$evil" > /dev/null
+sleep 1
+shot popup-room-markup-name
+[ ! -s "$work/hits" ] || fail "a name's markup fetched $(cat "$work/hits")"
 echo quit >&7
 
 # Escape closes the popup, and the pill opens it again on the same tab.

@@ -8,6 +8,8 @@
 #include "Platform/NotificationCenter.h"
 #include "TempStore.h"
 
+#include <QDir>
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QTemporaryDir>
@@ -21,6 +23,12 @@ public:
     {
         config.backendURL = backendURL;
         config.anonKey = QString::fromUtf8(anonKey);
+        // The install's data folder with the shipped cat, as the package lays it out.
+        QDir(resources.path()).mkpath("Skins/cat");
+        QImage frame(32, 32, QImage::Format_ARGB32);
+        frame.fill(QColor(0xFF, 0x95, 0x00));
+        for (const char* file : {"idle.png", "tap_left.png", "tap_right.png", "tap_both.png"})
+            frame.save(resources.filePath(QStringLiteral("Skins/cat/") + QLatin1String(file)));
         cloud = std::make_unique<CloudSkinService>(config, http, clock, cacheRoot.filePath("SkinCache"));
         QObject::connect(&notifications, &NotificationCenter::posted, [this](const QString& name) {
             if (name == SkinManager::skinsDidChange)
@@ -32,13 +40,14 @@ public:
     SkinManager& launchSkinManager()
     {
         skins.reset();
-        skins = std::make_unique<SkinManager>(store.preferences(), *cloud, http, notifications, cacheRoot.filePath("CustomSkins"), QStringList{});
+        skins = std::make_unique<SkinManager>(store.preferences(), *cloud, http, notifications, cacheRoot.filePath("CustomSkins"), QStringList{resources.path()});
         return *skins;
     }
 
     ManualClock clock{QDateTime(QDate(2026, 12, 13), QTime(12, 0), QTimeZone::utc())};
     TempStore store;
     QTemporaryDir cacheRoot;
+    QTemporaryDir resources;
     AppConfig config;
     HttpAccess http;
     NotificationCenter notifications;

@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QQmlProperty>
@@ -27,6 +28,10 @@ public:
         view.show();
         waitUntil([&] { return view.isExposed(); });
     }
+
+    // Whatever a test drove, no text of the screen was read as markup: names, catalogue fields
+    // and server messages come from outside.
+    ~ViewHarness() { EXPECT_EQ(markupTexts(), QStringList()) << "text items that read markup"; }
 
     ::testing::AssertionResult ready() const
     {
@@ -54,6 +59,21 @@ public:
         QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
         QCoreApplication::sendEvent(&view, &release);
     }
+    void click(QPointF at)
+    {
+        for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+            QMouseEvent event(type, at, view.mapToGlobal(at), Qt::LeftButton, type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
+                Qt::NoModifier);
+            QCoreApplication::sendEvent(&view, &event);
+        }
+    }
+    // The texts of every text item in the screen, shown or not, that would read markup.
+    QStringList markupTexts() const
+    {
+        QStringList found;
+        collectMarkup(view.contentItem(), found);
+        return found;
+    }
     // Scrolls whatever is under the point by a wheel turn of dy (negative: down).
     void wheel(QPointF at, int dy)
     {
@@ -64,6 +84,15 @@ public:
     QQuickView view;
 
 private:
+    static void collectMarkup(QQuickItem* item, QStringList& found)
+    {
+        if (!item)
+            return;
+        if (item->inherits("QQuickText") && item->property("textFormat").toInt() != Qt::PlainText)
+            found.append(item->property("text").toString());
+        for (QQuickItem* child : item->childItems())
+            collectMarkup(child, found);
+    }
     static QQuickItem* find(QQuickItem* item, const QString& name)
     {
         if (!item || !item->isVisible())

@@ -158,17 +158,21 @@ TEST(CharacterTab, CellsFollowOwnershipSelectionAndRarity)
     const QVariantMap locked = cellOf(tab, cloud[1].id);
     EXPECT_FALSE(locked.value("isOwned").toBool());
     EXPECT_EQ(locked.value("tooltip"), cloud[1].name + lockedSuffix);
-    const Skin friendSkin = *world.world.skins->getSkin("friend_skin");
-    EXPECT_FALSE(cellOf(tab, friendSkin.id).value("isOwned").toBool());
-    EXPECT_EQ(cellOf(tab, friendSkin.id).value("rarity"), ""); // not in the catalogue
+    EXPECT_TRUE(cellOf(tab, "friend_skin").isEmpty()); // drawn for another player, not offered to this one
     const Skin mine = *world.world.skins->getSkin("my_cat");
     EXPECT_TRUE(cellOf(tab, mine.id).value("isOwned").toBool());
     EXPECT_EQ(cellOf(tab, mine.id).value("rarity"), ""); // no dot for a local skin
     EXPECT_EQ(cellOf(tab, mine.id).value("colour"), "gray"); // and grey when its colour is unknown
 
-    // Nothing stored: "cat" is the choice, which no cell here is.
+    // Nothing stored: "cat" is the choice, the shipped cat, first and everyone's.
+    ASSERT_FALSE(tab.cells().isEmpty());
+    const QVariantMap cat = tab.cells().first().toMap();
+    EXPECT_EQ(cat.value("id"), "cat");
+    EXPECT_TRUE(cat.value("isOwned").toBool());
+    EXPECT_TRUE(cat.value("hasImage").toBool());
+    EXPECT_EQ(cat.value("rarity"), "");
     for (const QVariant& cell : tab.cells())
-        EXPECT_FALSE(cell.toMap().value("isSelected").toBool()) << cell.toMap().value("name").toString().toStdString();
+        EXPECT_EQ(cell.toMap().value("isSelected").toBool(), cell.toMap().value("id") == "cat") << cell.toMap().value("name").toString().toStdString();
 
     tab.selectSkin(cloud[1].id); // locked: nothing happens
     EXPECT_FALSE(tab.isDownloadingSkin());
@@ -184,6 +188,8 @@ TEST(CharacterTab, CellsFollowOwnershipSelectionAndRarity)
     EXPECT_EQ(world.world.store.preferences().string("selectedSkin"), cloud[0].name);
     EXPECT_TRUE(cellOf(tab, cloud[0].id).value("isSelected").toBool());
     EXPECT_TRUE(cellOf(tab, cloud[0].id).value("hasImage").toBool());
+    tab.selectSkin("cat"); // the way back to the cat
+    EXPECT_EQ(world.chosen.last(), "cat");
 }
 
 TEST(CharacterTab, AFailedDownloadKeepsTheSelectionAndSaysWhy)
@@ -360,6 +366,21 @@ TEST(SettingsTab, LinksVersionPermissionAndLaunchAtLogin)
     EXPECT_TRUE(QFile::exists(world.launchAtLogin.entryPath()));
     tab.setLaunchAtLogin(false);
     EXPECT_FALSE(tab.launchAtLogin());
+
+    // An entry added or removed outside the application is what the tab reads when shown.
+    tab.setLaunchAtLogin(true);
+    QFile entry(world.launchAtLogin.entryPath());
+    ASSERT_TRUE(entry.open(QIODevice::ReadOnly));
+    const QByteArray text = entry.readAll();
+    entry.close();
+    ASSERT_TRUE(entry.remove());
+    tab.readLaunchAtLogin();
+    EXPECT_FALSE(tab.launchAtLogin());
+    ASSERT_TRUE(entry.open(QIODevice::WriteOnly));
+    entry.write(text);
+    entry.close();
+    tab.readLaunchAtLogin();
+    EXPECT_TRUE(tab.launchAtLogin());
 }
 
 namespace {
@@ -431,6 +452,41 @@ TEST_F(PopupViewTest, EachTabShowsItsScreen)
     shot("settings-no-keys");
 }
 
+TEST_F(PopupViewTest, TheFocusedControlScrollsIntoViewAndTheSwitchReadsTheFolder)
+{
+    world.popup.setSelectedTab(CharacterPopup::PopupTab::settings);
+    QQuickItem* feedback = control("Send Feedback");
+    ASSERT_TRUE(feedback);
+    QQuickItem* contentArea = feedback->parentItem();
+    while (contentArea && !contentArea->inherits("QQuickFlickable"))
+        contentArea = contentArea->parentItem();
+    ASSERT_TRUE(contentArea);
+    const auto inView = [&](QQuickItem* item) {
+        const QRectF shown = item->mapRectToItem(contentArea, QRectF(0, 0, item->width(), item->height()));
+        return shown.top() >= 0 && shown.bottom() <= contentArea->height();
+    };
+    EXPECT_FALSE(inView(feedback)); // below the popup's edge at first
+    for (int i = 0; i < 20 && screen.view.activeFocusItem() != feedback; ++i)
+        key(Qt::Key_Tab);
+    ASSERT_EQ(screen.view.activeFocusItem(), feedback);
+    EXPECT_TRUE(inView(feedback));
+    shot("settings-focus-scrolled");
+
+    // The autostart entry goes away outside the application: the switch says so when shown again.
+    world.popup.settingsTab()->setLaunchAtLogin(true);
+    QQuickItem* launch = nullptr; // the switch, inside the row of the same name
+    for (QQuickItem* item : screen.view.rootObject()->findChildren<QQuickItem*>()) {
+        if (item->inherits("QQuickSwitch") && item->isVisible())
+            launch = item;
+    }
+    ASSERT_TRUE(launch);
+    EXPECT_TRUE(launch->property("checked").toBool());
+    ASSERT_TRUE(QFile::remove(world.launchAtLogin.entryPath()));
+    screen.view.hide();
+    screen.view.show();
+    EXPECT_TRUE(waitUntil([&] { return !launch->property("checked").toBool(); }));
+}
+
 TEST_F(PopupViewTest, TheBoxOpensOverTheCardAndEscapeCloses)
 {
     world.rewards.addPoints(3000);
@@ -454,4 +510,75 @@ TEST_F(PopupViewTest, TheBoxOpensOverTheCardAndEscapeCloses)
     screen.view.rootObject()->forceActiveFocus();
     key(Qt::Key_Escape);
     EXPECT_EQ(world.closes, 1);
+}
+
+TEST_F(PopupViewTest, TheBoxOverTheCardIsModalAndOpaque)
+{
+    world.rewards.addPoints(3000);
+    world.popup.setSelectedTab(CharacterPopup::PopupTab::rewards);
+    world.popup.openLootBox();
+    ASSERT_TRUE(world.popup.isOpeningLootBox());
+    ASSERT_TRUE(control("Loot Box"));
+    // Nothing of the card shows through the box, nor takes a key or a press.
+    EXPECT_FALSE(control("Close"));
+    EXPECT_FALSE(control("Character"));
+    const QImage covered = screen.view.grabWindow();
+    for (const QPoint at : {QPoint(40, 25), QPoint(150, 70), QPoint(20, 200), QPoint(280, 20), QPoint(280, 380)})
+        EXPECT_LT(QColor(covered.pixel(at)).lightnessF(), 0.3) << at.x() << "," << at.y();
+    for (int i = 0; i < 8; ++i) {
+        key(Qt::Key_Tab);
+        QQuickItem* focused = screen.view.activeFocusItem();
+        EXPECT_TRUE(focused && focused->property("title").toString().isEmpty()) << "a tab of the card took the focus";
+    }
+    screen.click(QPointF(278, 22)); // where the card's X lies
+    screen.click(QPointF(40, 75));  // and its first tab
+    EXPECT_EQ(world.closes, 0);
+    EXPECT_EQ(world.popup.selectedTab(), CharacterPopup::PopupTab::rewards);
+    EXPECT_TRUE(world.popup.isOpeningLootBox());
+
+    // Reopened on a result, the popup's keys go to the result's main action.
+    world.popup.lootBox()->tapBox();
+    world.timers.advance(1100);
+    ASSERT_TRUE(waitUntil([&] { return world.popup.lootBox()->hasResult(); }, 10000));
+    world.timers.advance(2000);
+    screen.view.hide();
+    screen.view.show();
+    ASSERT_TRUE(waitUntil([&] { return screen.view.activeFocusItem() != nullptr; }));
+    EXPECT_EQ(screen.view.activeFocusItem()->property("text").toString(), world.popup.lootBox()->isDuplicate() ? "Close" : "Equip Now");
+    shot("loot-box-revealed-focus");
+}
+
+TEST(CharacterPopupEmptyDraw, SaysWhatHappenedAndClosingPaysTheBoxBack)
+{
+    struct Case {
+        const char* name;
+        std::optional<ScriptedServer::Reply> catalogue; // nothing: the backend cannot be reached
+        const char* message;
+    };
+    ScriptedServer server;
+    const Case cases[] = {{"unreachable", std::nullopt, "The skin catalogue cannot be reached right now."},
+        {"nothing eligible", ScriptedServer::Reply{200, catalogueJson({{"s1", "rare", false}}, server.url())},
+            "The skin catalogue has no skins to draw right now."}};
+    for (const Case& c : cases) {
+        if (c.catalogue)
+            server.on("/rest/v1/skins", *c.catalogue);
+        PopupWorld world(c.catalogue ? server.url() : "http://127.0.0.1:9");
+        world.rewards.addPoints(3500);
+        ViewHarness screen("CharacterPopupView.qml", {{"popup", QVariant::fromValue(&world.popup)}}, QSize(300, 420));
+        ASSERT_TRUE(screen.ready());
+        world.popup.openLootBox();
+        LootBoxOpening* box = world.popup.lootBox();
+        box->tapBox();
+        world.timers.advance(1100);
+        ASSERT_TRUE(waitUntil([&] { return !box->errorMessage().isEmpty(); }, 15000)) << c.name;
+        EXPECT_EQ(box->errorMessage(), c.message) << c.name;
+        EXPECT_TRUE(screen.control(c.message)) << c.name;
+        EXPECT_TRUE(screen.control("Try Again")) << c.name;
+        EXPECT_TRUE(screen.control("Close")) << c.name;
+        EXPECT_EQ(world.rewards.playerState().pawPoints, 500);
+        screen.shot(QStringLiteral("popup-loot-box-empty-") + QString::fromUtf8(c.name).replace(' ', '-'));
+        screen.key(Qt::Key_Escape); // closes a box that never drew, and pays it back
+        EXPECT_FALSE(world.popup.isOpeningLootBox()) << c.name;
+        EXPECT_EQ(world.rewards.playerState().pawPoints, 3500) << c.name;
+    }
 }

@@ -33,7 +33,7 @@ Rectangle {
         }
         Row {
             spacing: 8
-            KitButton { text: "Plain"; look: "plain"; tint: Theme.orange }
+            KitButton { objectName: "plain"; text: "Plain"; look: "plain"; tint: Theme.orange }
             KitButton { objectName: "disabled"; text: "Redeem"; look: "borderedProminent"; tint: Theme.green; enabled: false; onClicked: equipped += 100 }
         }
         KitButton { text: "Leave Room"; symbol: "rectangle.portrait.and.arrow.right"; fillWidth: true; width: parent.width }
@@ -89,6 +89,15 @@ TEST_F(KitTest, ButtonsAreNamedAndAnswerTheKeyboardButNotWhenDisabled)
     disabled->forceActiveFocus(Qt::TabFocusReason);
     QCoreApplication::sendEvent(&view, &press);
     EXPECT_EQ(root->property("equipped").toInt(), 1);
+    // A screen reader hears which buttons cannot be pressed.
+    EXPECT_TRUE(accessible("disabled")->state().disabled);
+    EXPECT_FALSE(accessible("equip")->state().disabled);
+    // Every look shows the focus ring, a plain button's too.
+    QQuickItem* plain = child("plain");
+    plain->forceActiveFocus(Qt::TabFocusReason);
+    QQuickItem* ring = plain->findChild<QQuickItem*>("focusRing");
+    ASSERT_TRUE(ring);
+    EXPECT_TRUE(ring->isVisible());
     shoot("kit-light");
 }
 
@@ -100,7 +109,8 @@ TEST_F(KitTest, TheThemeFollowsTheDesktopPalette)
     dark.setColor(QPalette::WindowText, QColor(0xf0, 0xf0, 0xf0));
     dark.setColor(QPalette::Button, QColor(0x3a, 0x3a, 0x3a));
     int changes = 0;
-    QObject::connect(&Theme::shared(), &Theme::changed, [&] { ++changes; });
+    QObject counting; // ends the connection with the test, before `changes` goes
+    QObject::connect(&Theme::shared(), &Theme::changed, &counting, [&] { ++changes; });
     QGuiApplication::setPalette(dark);
     EXPECT_GE(changes, 1);
     EXPECT_TRUE(Theme::shared().isDark());
@@ -111,6 +121,45 @@ TEST_F(KitTest, TheThemeFollowsTheDesktopPalette)
     QGuiApplication::setPalette(original);
     EXPECT_FALSE(Theme::shared().isDark());
     EXPECT_EQ(Theme::shared().purple(), QColor(0xAF52DE));
+}
+
+TEST(Theme, TextOnButtonsAndBadgesReadsAtFourAndAHalfToOneInBothPalettes)
+{
+    EXPECT_NEAR(Theme::contrast(Qt::white, Qt::black), 21.0, 0.01);
+    EXPECT_NEAR(Theme::contrast(Qt::white, QColor(0xFFCC00)), 1.5, 0.05); // white on mythic yellow
+    EXPECT_EQ(Theme::textOn(QColor(0xFFCC00)), QColor(Qt::black));
+    EXPECT_EQ(Theme::legible(Qt::black, Qt::white), QColor(Qt::black)); // ink that reads is kept
+
+    const QPalette original = QGuiApplication::palette();
+    QPalette light = original;
+    light.setColor(QPalette::Window, QColor(0xEC, 0xEC, 0xEC));
+    light.setColor(QPalette::WindowText, Qt::black);
+    light.setColor(QPalette::Base, Qt::white);
+    QPalette dark = original;
+    dark.setColor(QPalette::Window, QColor(0x1E, 0x1E, 0x1E));
+    dark.setColor(QPalette::WindowText, QColor(0xEE, 0xEE, 0xEE));
+    dark.setColor(QPalette::Base, QColor(0x2A, 0x2A, 0x2A));
+    const Theme& theme = Theme::shared();
+    for (const auto& [paletteName, palette] : {std::pair{"light", light}, std::pair{"dark", dark}}) {
+        QGuiApplication::setPalette(palette);
+        const struct {
+            const char* name;
+            QColor colour;
+        } tints[] = {{"gray", theme.gray()}, {"green", theme.green()}, {"mint", theme.mint()}, {"blue", theme.blue()}, {"cyan", theme.cyan()},
+            {"purple", theme.purple()}, {"pink", theme.pink()}, {"yellow", theme.yellow()}, {"orange", theme.orange()}, {"red", theme.red()},
+            {"indigo", theme.indigo()}, {"brown", theme.brown()}, {"accent", theme.accent()}};
+        for (const auto& tint : tints) {
+            SCOPED_TRACE(std::string(paletteName) + " " + tint.name);
+            // A filled button or badge of the tint, and the tint as text on the window and on a card.
+            EXPECT_GE(Theme::contrast(Theme::textOn(tint.colour), tint.colour), Theme::minimumTextContrast);
+            for (const QColor& ground : {theme.windowBackground(), theme.controlBackground()})
+                EXPECT_GE(Theme::contrast(Theme::legible(tint.colour, ground), ground), Theme::minimumTextContrast);
+        }
+        // A bordered button's text, and the secondary text of captions.
+        EXPECT_GE(Theme::contrast(theme.primary(), theme.controlBackground()), Theme::minimumTextContrast) << paletteName;
+        EXPECT_GE(Theme::contrast(theme.secondary(), theme.windowBackground()), Theme::minimumTextContrast) << paletteName;
+    }
+    QGuiApplication::setPalette(original);
 }
 
 TEST(Theme, TextStylesHaveTheirSizesAndWeights)

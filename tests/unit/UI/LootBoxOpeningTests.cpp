@@ -192,6 +192,7 @@ struct Reveal {
     bool owned;
     const char* badge;
     const char* label;
+    const char* id = "s1"; // its display name is "Skin " and the id
 };
 
 class RevealTest : public testing::TestWithParam<Reveal> {};
@@ -202,8 +203,9 @@ TEST_P(RevealTest, TheScreenShowsTheCardOfTheDraw)
 {
     // A catalogue of one skin of the rarity, so that the draw is known.
     ScriptedServer server;
-    server.on("/rest/v1/skins", {200, catalogueJson({{"s1", QString::fromUtf8(GetParam().rarity), true}}, server.url() + "/f")});
-    server.on("/f/s1/idle.png", {200, pngOf(16, QColor(0x40, 0x90, 0xff)), "image/png"});
+    const QString id = QString::fromUtf8(GetParam().id);
+    server.on("/rest/v1/skins", {200, catalogueJson({{id, QString::fromUtf8(GetParam().rarity), true}}, server.url() + "/f")});
+    server.on("/f/" + id + "/idle.png", {200, pngOf(16, QColor(0x40, 0x90, 0xff)), "image/png"});
     SkinWorld world(server.url(), "key");
     // The top roll falls back to the one rarity in stock.
     FixedRandom roll;
@@ -211,7 +213,7 @@ TEST_P(RevealTest, TheScreenShowsTheCardOfTheDraw)
     LootBoxService lootBoxes(*world.cloud, roll, world.clock);
     ManualTimerSource timers;
     LootBoxOpening opening({lootBoxes, *world.cloud, world.http, world.store.preferences(), world.notifications, timers},
-        GetParam().owned ? QStringList{"s1"} : QStringList{}, [](const LootBoxResult&) {});
+        GetParam().owned ? QStringList{id} : QStringList{}, [](const LootBoxResult&) {});
 
     QQuickView view;
     view.engine()->addImportPath(QStringLiteral("qrc:/"));
@@ -247,6 +249,12 @@ TEST_P(RevealTest, TheScreenShowsTheCardOfTheDraw)
     EXPECT_EQ(item("equip")->isVisible(), !GetParam().owned);
     EXPECT_TRUE(item("close")->isVisible());
     EXPECT_EQ(item("refund")->isVisible(), GetParam().owned);
+    // The name, however long, stays whole on the card or ends in an ellipsis inside it.
+    QQuickItem* name = item("name");
+    ASSERT_TRUE(name);
+    const QRectF shown = name->mapRectToItem(root, QRectF(0, 0, name->width(), name->height()));
+    EXPECT_GE(shown.left(), 0);
+    EXPECT_LE(shown.right(), 350);
     if (GetParam().owned)
         EXPECT_EQ(item("refund")->property("text").toString(),
             QStringLiteral("+%1 points refunded").arg(LootBoxService::refundAmount(fromRawValue<ItemRarity>(GetParam().rarity).value_or(ItemRarity::common))));
@@ -259,8 +267,11 @@ TEST_P(RevealTest, TheScreenShowsTheCardOfTheDraw)
 
 INSTANTIATE_TEST_SUITE_P(Rarities, RevealTest,
     testing::Values(Reveal{"common", false, "NEW!", "Common"}, Reveal{"uncommon", false, "NEW!", "Uncommon"}, Reveal{"rare", true, "DUPLICATE", "Rare"},
-        Reveal{"legendary", false, "NEW!", "Legendary"}, Reveal{"mythic", false, "NEW!", "Mythic"}, Reveal{"shiny", false, "NEW!", "Common"}),
-    [](const auto& info) { return std::string(info.param.rarity) + (info.param.owned ? "Duplicate" : ""); });
+        Reveal{"legendary", false, "NEW!", "Legendary"}, Reveal{"mythic", false, "NEW!", "Mythic"}, Reveal{"shiny", false, "NEW!", "Common"},
+        Reveal{"mythic", false, "NEW!", "Mythic", "Magnificent_Bonk_Champion_Of_The_Whole_Wide_Desktop"}),
+    [](const auto& info) {
+        return std::string(info.param.rarity) + (info.param.owned ? "Duplicate" : "") + (std::string(info.param.id) != "s1" ? "LongName" : "");
+    });
 
 TEST(SkinGridBackground, CellsTakeTheImagesInTurn)
 {

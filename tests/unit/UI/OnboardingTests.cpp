@@ -129,12 +129,16 @@ TEST(OnboardingView, ReturnGoesThroughGiftBoxAndEquip)
         if (!qEnvironmentVariableIsEmpty("WUMPETS_SHOTS"))
             view.grabWindow().save(qEnvironmentVariable("WUMPETS_SHOTS") + "/onboarding-" + name + ".png");
     };
-    const auto pressReturn = [&] {
-        QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
-        QCoreApplication::sendEvent(&view, &press);
+    const auto press = [&](Qt::Key key) {
+        QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier);
+        QCoreApplication::sendEvent(&view, &event);
     };
+    const auto pressReturn = [&] { press(Qt::Key_Return); };
     waitUntil([] { return false; }, 900); // the welcome fades in, and the grid's frames arrive
     shot("welcome");
+    press(Qt::Key_Tab); // to the gift button: pressing it hides it, and the next screen takes the keys
+    EXPECT_TRUE(view.activeFocusItem() && view.activeFocusItem()->property("text") == "OPEN YOUR GIFT");
+    shot("welcome-focus");
     pressReturn();
     EXPECT_EQ(flow.onboarding.phase(), Onboarding::Phase::openingBox);
     waitUntil([] { return false; }, 100);

@@ -14,6 +14,8 @@
 #include "Platform/SecureRandom.h"
 #include "Rewards/LootBoxService.h"
 #include "Rewards/RewardManager.h"
+#include "RoomMember.h"
+#include "ScriptedServer.h"
 #include "SkinWorld.h"
 #include "TaskRunner.h"
 #include "UI/ActivityHistory.h"
@@ -139,20 +141,26 @@ TEST(SkinCollection, SectionsFollowTheListsAndOnlyOwnedSkinsArePicked)
     BackendProcess backend;
     SettingsWorld world(backend.url(), backend.anonKey());
     SkinCollection& skins = *world.pages.skins();
-    EXPECT_TRUE(skins.isEmpty()); // "Loading skins..." and no section
-    EXPECT_TRUE(skins.cloudCells().isEmpty());
+    // Before any catalogue: the shipped cat, everyone's, chosen while nothing else is.
+    EXPECT_FALSE(skins.isEmpty());
+    ASSERT_EQ(idsOf(skins.cloudCells()), QStringList{"cat"});
+    EXPECT_TRUE(skins.cloudCells().first().toMap().value("isOwned").toBool());
+    EXPECT_TRUE(skins.cloudCells().first().toMap().value("isSelected").toBool());
 
     run(world.world.skins->loadCloudSkins());
     const QList<Skin> cloud = world.world.skins->cloudSkins();
     ASSERT_GE(cloud.size(), 2);
-    EXPECT_FALSE(skins.isEmpty());
-    EXPECT_EQ(skins.cloudCells().size(), cloud.size());
+    EXPECT_EQ(skins.cloudCells().size(), cloud.size() + 1);
+    EXPECT_EQ(idsOf(skins.cloudCells()).first(), "cat"); // the shipped skin first
     EXPECT_TRUE(skins.builtInCells().isEmpty());
     EXPECT_TRUE(skins.customCells().isEmpty()); // only cloud skins: the other sections are absent
 
+    // The player's own skin is offered; one registered to draw another player is not.
     QTemporaryDir own;
     world.world.skins->registerCustomSkin("my_cat", own.path(), std::nullopt);
+    world.world.skins->registerCustomSkin(cloud[1].name, own.path(), SkinRemoteURLs{"https://x/i.png", "https://x/l.png", "https://x/r.png", "https://x/b.png"});
     EXPECT_EQ(idsOf(skins.customCells()), QStringList{world.world.skins->getSkin("my_cat")->id});
+    EXPECT_EQ(idsOf(skins.cloudCells()).count(cloud[1].id), 1);
 
     // A cloud skin not owned cannot be picked; an owned one can, without fetching anything.
     skins.select(cloud[0].id);
@@ -161,8 +169,10 @@ TEST(SkinCollection, SectionsFollowTheListsAndOnlyOwnedSkinsArePicked)
     const QByteArray before = backend.output();
     skins.select(cloud[0].id);
     EXPECT_EQ(world.world.store.preferences().string("selectedSkin"), cloud[0].name);
-    EXPECT_TRUE(skins.cloudCells().first().toMap().value("isSelected").toBool());
+    EXPECT_TRUE(skins.cloudCells()[1].toMap().value("isSelected").toBool());
     EXPECT_EQ(backend.output().count("GET /storage"), before.count("GET /storage"));
+    skins.select("cat"); // and back to the cat
+    EXPECT_EQ(world.world.store.preferences().string("selectedSkin"), "cat");
 }
 
 TEST(TodayProgress, TheStreakAndTodaysMultiplierShowOnlyWhenTheyCount)
@@ -302,8 +312,8 @@ TEST(SettingsView, EachPageShowsItsParts)
     SettingsWorld world(backend.url(), backend.anonKey());
     ViewHarness screen("SettingsView.qml", {{"pages", QVariant::fromValue(&world.pages)}}, QSize(480, 420));
     ASSERT_TRUE(screen.ready());
-    EXPECT_TRUE(screen.control("Loading skins...") || screen.control("Exclusive Skins"));
-    EXPECT_FALSE(screen.control("Skin Collection"));
+    EXPECT_TRUE(screen.control("Exclusive Skins"));
+    EXPECT_TRUE(screen.control("Cat")); // the shipped cat, before any catalogue
     screen.shot("settings-character-empty");
     run(world.world.skins->loadCloudSkins());
     world.rewards.addOwnedSkin(world.world.skins->cloudSkins().first().id);
@@ -341,6 +351,14 @@ TEST(SettingsView, EachPageShowsItsParts)
     EXPECT_EQ(world.rewards.playerState().pawPoints, 0);
     EXPECT_TRUE(screen.control("Loot Box"));
     screen.shot("settings-rewards-sheet");
+    // The sheet is modal: keys and presses reach only the box.
+    for (int i = 0; i < 6; ++i) {
+        screen.key(Qt::Key_Tab);
+        EXPECT_FALSE(screen.view.activeFocusItem() && screen.view.activeFocusItem()->property("title") == "Multiplayer");
+    }
+    screen.click(QPointF(240, 20)); // where the Multiplayer tab lies under the sheet
+    EXPECT_TRUE(world.pages.purchase()->isOpening());
+    EXPECT_TRUE(screen.control("Loot Box"));
     world.pages.purchase()->lootBox()->close();
     EXPECT_FALSE(world.pages.purchase()->isOpening());
 
@@ -481,6 +499,29 @@ TEST(ActivityChart, ShowsAMonthWithABrokenStreak)
     EXPECT_TRUE(QQmlProperty(quiet, "Accessible.description", qmlContext(quiet)).read().toString().endsWith(": no activity"));
     today->forceActiveFocus(); // a focused bar tells its figures, as a hovered one does
     screen.shot("activity-chart");
+}
+
+TEST(SettingsView, OtherPlayersNamesAreShownAsWrittenAndFetchNothing)
+{
+    ScriptedServer images;
+    images.on("/p.png", {200, QByteArray(64, 'x'), "image/png"});
+    const QString name = "<b>Evil</b><img src=\"" + images.url() + "/p.png\">";
+    BackendProcess backend;
+    SettingsWorld world(backend.url(), backend.anonKey());
+    ViewHarness screen("SettingsView.qml", {{"pages", QVariant::fromValue(&world.pages)}}, QSize(480, 420));
+    ASSERT_TRUE(screen.ready());
+    screen.control("Multiplayer")->forceActiveFocus();
+    screen.key(Qt::Key_Return);
+    world.pages.multiplayer()->setRoomCodeInput("AB12");
+    world.pages.multiplayer()->join();
+    ASSERT_TRUE(waitUntil([&] { return world.pages.multiplayer()->isInRoom(); }, 10000));
+    RoomMember evil(backend.url(), backend.anonKey(), name);
+    ASSERT_TRUE(run(evil.manager.joinRoom("AB12")).ok());
+    ASSERT_TRUE(waitUntil([&] { return world.pages.multiplayer()->players().size() == 2; }, 10000));
+    EXPECT_TRUE(screen.control(name + ", cat")); // the row, under the name exactly as sent
+    screen.shot("settings-multiplayer-markup-name");
+    ViewHarness::settle();
+    EXPECT_EQ(images.hits("/p.png"), 0);
 }
 
 TEST(SettingsView, FollowsADarkPalette)

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QtQuick/private/qaccessiblequickitem_p.h>
+
+// What a screen reader is told of one item of the screens: Qt Quick's own account of it, and
+// also that it is disabled when it is (Qt 6.4 leaves that out, so a greyed button read as one
+// that can be pressed).
+class AccessibleControl : public QAccessibleQuickItem {
+public:
+    explicit AccessibleControl(QQuickItem* item);
+
+    QAccessible::State state() const override;
+
+    // Makes every accessible item of the screens speak through this class; once, before the
+    // first screen is shown.
+    static void install();
+};
