@@ -31,7 +31,7 @@ Item {
                 required property bool isToday
                 required property bool inStreak
                 readonly property bool empty: keystrokes + clicks === 0
-                readonly property bool showing: hover.hovered || activeFocus
+                readonly property bool showing: enabled && (hover.hovered || activeFocus) // not under a sheet
 
                 width: chart.slot
                 height: chart.implicitHeight

@@ -28,7 +28,7 @@ T.Button {
     // Hovering reaches a disabled button too, so a locked cell still shows its tooltip.
     HoverHandler { id: hover }
     KitToolTip {
-        visible: hover.hovered
+        shown: hover.hovered
         delay: 500
         text: cell.skin.tooltip
     }

@@ -6,6 +6,10 @@ import Wumpets
 // window's colour with a thin outline.
 T.ToolTip {
     id: tip
+    // Whether its control asks for it (hovered); it stays away while the control is hidden, as
+    // under a loot box.
+    property bool shown: false
+    visible: shown && parent !== null && parent.visible
     padding: 6
     margins: 4
     implicitWidth: Math.min(implicitContentWidth + leftPadding + rightPadding, 260)

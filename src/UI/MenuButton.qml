@@ -11,7 +11,7 @@ T.Button {
     required property string title
     property string shortcut: ""
     property bool isDestructive: false
-    readonly property color tint: isDestructive ? Theme.red : Theme.primary
+    readonly property color tint: isDestructive ? Theme.legible(Theme.red, Theme.windowBackground) : Theme.primary
 
     focusPolicy: Qt.StrongFocus
     hoverEnabled: true
@@ -30,6 +30,7 @@ T.Button {
         radius: 8
         color: control.hovered || control.visualFocus ? Qt.rgba(Theme.accent.r, Theme.accent.g, Theme.accent.b, 0.1) : "transparent"
         Behavior on color { ColorAnimation { duration: 150; easing.type: Easing.InOutQuad } }
+        FocusRing { target: control; radius: 11 }
     }
     contentItem: RowLayout {
         spacing: 10
@@ -38,7 +39,7 @@ T.Button {
             Layout.preferredHeight: 20
             Symbol { anchors.centerIn: parent; name: control.symbol; size: 14; color: control.tint }
         }
-        StyledText { text: control.title; design: "rounded"; weight: Font.Medium; font.pixelSize: 13; color: control.tint; Layout.fillWidth: true }
-        StyledText { visible: control.shortcut !== ""; text: control.shortcut; font.pixelSize: 11; color: Theme.secondary }
+        StyledText { text: control.title; design: "rounded"; weight: Font.Medium; font.pixelSize: 13; color: control.tint; Layout.fillWidth: true; Accessible.ignored: true }
+        StyledText { visible: control.shortcut !== ""; text: control.shortcut; font.pixelSize: 11; color: Theme.secondary; Accessible.ignored: true }
     }
 }

@@ -50,6 +50,7 @@ T.Button {
         }
         // Inside the button, so it stays in the tab bar above the divider.
         Rectangle {
+            objectName: "underline"
             anchors.left: parent.left
             anchors.right: parent.right
             anchors.bottom: parent.bottom

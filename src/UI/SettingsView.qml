@@ -303,7 +303,7 @@ Rectangle {
         anchors.fill: parent
         visible: view.pages.purchase.isOpening
         color: Qt.rgba(0, 0, 0, 0.3)
-        MouseArea { anchors.fill: parent }
+        MouseArea { anchors.fill: parent; hoverEnabled: true; acceptedButtons: Qt.AllButtons; onWheel: (wheel) => wheel.accepted = true }
         Loader {
             anchors.centerIn: parent
             width: 350

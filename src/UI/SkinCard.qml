@@ -27,7 +27,7 @@ T.Button {
     // The whole name, which the card may cut short; a locked card is hovered too.
     HoverHandler { id: hover }
     KitToolTip {
-        visible: hover.hovered
+        shown: hover.hovered
         delay: 500
         text: card.Accessible.name
     }

@@ -409,6 +409,12 @@ TEST_F(PopupViewTest, EachTabShowsItsScreen)
     EXPECT_TRUE(control("Tier 1 locked"));
     EXPECT_TRUE(control(world.world.skins->cloudSkins().first().name)); // owned
     EXPECT_TRUE(control(world.world.skins->cloudSkins().last().name + lockedSuffix));
+    // The selected tab's underline lies inside the tab bar, not over the content below it.
+    QQuickItem* characterTab = control("Character");
+    ASSERT_TRUE(characterTab);
+    QQuickItem* underline = characterTab->findChild<QQuickItem*>("underline");
+    ASSERT_TRUE(underline);
+    EXPECT_LE(underline->mapRectToItem(characterTab, QRectF(0, 0, underline->width(), underline->height())).bottom(), characterTab->height());
     shot("character");
 
     world.popup.setSelectedTab(CharacterPopup::PopupTab::rewards);
