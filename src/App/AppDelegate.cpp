@@ -40,6 +40,9 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QScreen>
+#include <QTimer>
+#include <QWindow>
+#include <QtQuick/private/qquickevents_p_p.h> // the closing signal's event type
 #include <QSystemTrayIcon>
 
 namespace {
@@ -144,6 +147,9 @@ void AppDelegate::showOnboarding()
     const QSize size(400, 500);
     const QRect screen = window.screen() ? window.screen()->availableGeometry() : QRect(QPoint(0, 0), size);
     window.setGeometry(QRect(screen.center() - QPoint(size.width() / 2, size.height() / 2), size));
+    // Closing the welcome (its close box, Alt+F4) ends the application: nothing is owed yet, and
+    // nothing else of it is on the screen.
+    connect(&window, &QQuickWindow::closing, this, [this] { quit(); });
     Log::line(QStringLiteral("[DEBUG] Making onboarding window key and ordering front"));
     window.show();
     window.raise();
@@ -341,10 +347,17 @@ void AppDelegate::toggleCharacter()
 
 void AppDelegate::bringToFront()
 {
-    if (!m_characterWindow)
+    // During the welcome, the welcome is what there is to act on.
+    QWindow* window = m_onboardingWindow ? static_cast<QWindow*>(m_onboardingWindow.get()) : m_characterWindow.get();
+    if (!window)
         return;
-    m_characterWindow->show();
-    m_characterWindow->raise();
+    if (window->windowStates() & Qt::WindowMinimized)
+        window->showNormal();
+    else
+        window->show();
+    window->raise();
+    if (m_onboardingWindow)
+        window->requestActivate();
 }
 
 void AppDelegate::createCharacterPopupWindow()
@@ -540,7 +553,7 @@ void AppDelegate::createSettingsWindow()
                     if (self)
                         self->quit(true);
                 }},
-            [](const QString& text) { QGuiApplication::clipboard()->setText(text); }},
+            [](const QString& text) { QGuiApplication::clipboard()->setText(text); }, m_services.config.backendDescription()},
         this);
     m_settingsWindow = std::make_unique<QQuickView>();
     QQuickView& window = *m_settingsWindow;
@@ -574,7 +587,12 @@ void AppDelegate::openSettings()
 void AppDelegate::quit(bool restart)
 {
     m_restartRequested = restart;
-    QCoreApplication::quit();
+    // The others in the room see us go now; what a screen holds (an unopened box) is paid back
+    // as the windows are taken down after the event loop ends, and every change is already stored.
+    if (m_services.realtime.isConnected())
+        m_services.realtime.leaveRoom();
+    // One more turn of the loop, so that the leave is written to the socket.
+    QTimer::singleShot(0, qApp, &QCoreApplication::quit);
 }
 
 void AppDelegate::setupMultiplayer()

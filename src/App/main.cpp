@@ -1,7 +1,9 @@
 // Flumbo Zomps: the desktop companion.
 #include "App/AppDelegate.h"
+#include "App/EmbeddedBackend.h"
 #include "App/LaunchAtLoginManager.h"
 #include "App/ApplicationEnvironment.h"
+#include "App/SessionEndSignals.h"
 #include "App/SingleInstance.h"
 #include "Character/CloudSkinService.h"
 #include "Character/SkinManager.h"
@@ -11,6 +13,7 @@
 #include "Multiplayer/RealtimeManager.h"
 #include "Platform/AppConfig.h"
 #include "Platform/Error.h"
+#include "Platform/Log.h"
 #include "Platform/HttpAccess.h"
 #include "Platform/NotificationCenter.h"
 #include "Platform/Paths.h"
@@ -24,6 +27,7 @@
 #include <QProcess>
 #include <QtQml/QQmlExtensionPlugin>
 #include <cstdio>
+#include <memory>
 
 Q_IMPORT_QML_PLUGIN(WumpetsPlugin)
 
@@ -59,6 +63,18 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "wumpets: %s\n", qPrintable(error.description()));
         return 1;
     }
+    // Without a backend named in config.json: the local one installed beside the program, which
+    // outlives everything below and ends with the application if it was started here.
+    std::unique_ptr<EmbeddedBackend> localBackend;
+    if (!AppConfig::shared().namesBackend) {
+        if (const std::optional<QString> program = EmbeddedBackend::findProgram(QApplication::applicationDirPath())) {
+            localBackend = std::make_unique<EmbeddedBackend>(*program);
+            if (const std::optional<EmbeddedBackend::Endpoint> endpoint = localBackend->start(Paths::stateDir() + QStringLiteral("/backend.log")))
+                AppConfig::useLocalBackend(endpoint->url, endpoint->anonKey);
+        } else {
+            Log::line(QStringLiteral("No wumpets-backend beside the program and none named in config.json: skins and rooms are unavailable"));
+        }
+    }
     ActivityTracker& tracker = ActivityTracker::shared();
     RewardManager& rewards = RewardManager::shared();
     AppDelegate appDelegate({tracker, rewards, SkinManager::shared(), RealtimeManager::shared(), Preferences::shared(),
@@ -66,6 +82,9 @@ int main(int argc, char** argv)
         CloudSkinService::shared(), HttpAccess::shared(), PlayerNameManager::shared(), LaunchAtLoginManager::shared(), SecureRandom::shared(),
         AppConfig::shared()});
     delegate = &appDelegate;
+    // Logout, shutdown, Ctrl+C: the same orderly quit as the Quit command.
+    SessionEndSignals sessionEnd;
+    QObject::connect(&sessionEnd, &SessionEndSignals::received, &appDelegate, [&appDelegate] { appDelegate.quit(); });
     appDelegate.applicationDidFinishLaunching();
     if (invite.code)
         appDelegate.joinFromInvite(*invite.code);

@@ -79,8 +79,10 @@ AppConfig AppConfig::load(const QString& path)
     };
     for (const auto& [name, field] : members) {
         const QJsonValue value = json.value(QLatin1String(name));
-        if (value.isString())
+        if (value.isString()) {
             *field = value.toString();
+            config.namesBackend = config.namesBackend || field == &config.backendURL;
+        }
         else if (!value.isUndefined())
             Log::line(QStringLiteral("%1: \"%2\" must be a string; using the default.").arg(path, QLatin1String(name)));
     }
@@ -89,8 +91,29 @@ AppConfig AppConfig::load(const QString& path)
     return config;
 }
 
+namespace {
+
+AppConfig& sharedConfig()
+{
+    static AppConfig config = AppConfig::load(Paths::configDir() + QStringLiteral("/config.json"));
+    return config;
+}
+
+}
+
 const AppConfig& AppConfig::shared()
 {
-    static const AppConfig config = load(Paths::configDir() + QStringLiteral("/config.json"));
-    return config;
+    return sharedConfig();
+}
+
+QString AppConfig::backendDescription() const
+{
+    return namesBackend ? QStringLiteral("Backend: %1 (set in config.json)").arg(backendURL)
+                        : QStringLiteral("Backend: this computer's own, at %1").arg(backendURL);
+}
+
+void AppConfig::useLocalBackend(const QString& url, const QString& anonKey)
+{
+    sharedConfig().backendURL = url;
+    sharedConfig().anonKey = anonKey;
 }

@@ -12,8 +12,16 @@ struct AppConfig {
     QString communityInviteURL = QStringLiteral("https://discord.gg/flumbozomps");
     QString webSiteDomain = QStringLiteral("flumbozomps.com");
 
+    // Whether config.json names a backend; without one the application runs its own local one.
+    bool namesBackend = false;
+
     // The defaults with whatever the file sets; a file that is missing changes nothing, and one
     // that cannot be read prints one line and changes nothing.
     static AppConfig load(const QString& path);
     static const AppConfig& shared(); // from Paths::configDir()/config.json, read once
+    // Which backend is in use, in a line for the settings window.
+    QString backendDescription() const;
+    // Points the shared configuration at the local backend the application started; at start,
+    // before anything has read it.
+    static void useLocalBackend(const QString& url, const QString& anonKey);
 };

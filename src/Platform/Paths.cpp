@@ -42,6 +42,11 @@ QString configDir()
     return xdgBase("XDG_CONFIG_HOME", QStringLiteral(".config")) + QLatin1Char('/') + appFolder;
 }
 
+QString stateDir()
+{
+    return xdgBase("XDG_STATE_HOME", QStringLiteral(".local/state")) + QLatin1Char('/') + appFolder;
+}
+
 QString runtimeDir()
 {
     const QString value = qEnvironmentVariable("XDG_RUNTIME_DIR");

@@ -8,6 +8,7 @@ namespace Paths {
 QString dataDir();    // $XDG_DATA_HOME/Wumpets: the player's progress
 QString cacheDir();   // $XDG_CACHE_HOME/Wumpets: downloaded skin frames
 QString configDir();  // $XDG_CONFIG_HOME/Wumpets: config.json
+QString stateDir();   // $XDG_STATE_HOME/Wumpets: logs
 QString runtimeDir(); // $XDG_RUNTIME_DIR, or a private folder in the temp dir
 QString autostartDir(); // $XDG_CONFIG_HOME/autostart: the entries started at login
 QString preferencesFile();

@@ -5,11 +5,12 @@
 
 #include <QCoreApplication>
 
-GeneralPage::GeneralPage(LaunchAtLoginManager& launchManager, TimerSource& timers, Actions actions, QObject* parent)
+GeneralPage::GeneralPage(LaunchAtLoginManager& launchManager, TimerSource& timers, Actions actions, QString backendText, QObject* parent)
     : QObject(parent)
     , m_launchManager(launchManager)
     , m_timers(timers)
     , m_actions(std::move(actions))
+    , m_backendText(std::move(backendText))
 {
     connect(&launchManager, &LaunchAtLoginManager::isEnabledChanged, this, &GeneralPage::launchAtLoginChanged);
 }

@@ -7,8 +7,8 @@
 class LaunchAtLoginManager;
 class TimerSource;
 
-// The settings window's general page: launch at login, whether key presses can be read, and the
-// offer to restart once they can.
+// The settings window's general page: launch at login, whether key presses can be read, the
+// offer to restart once they can, and which backend is in use.
 class GeneralPage : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -17,6 +17,7 @@ class GeneralPage : public QObject {
     Q_PROPERTY(bool accessibilityEnabled READ accessibilityEnabled NOTIFY accessibilityChanged)
     Q_PROPERTY(bool showRestartAlert READ showRestartAlert NOTIFY accessibilityChanged)
     Q_PROPERTY(QString versionText READ versionText CONSTANT)
+    Q_PROPERTY(QString backendText READ backendText CONSTANT)
 
 public:
     struct Actions {
@@ -25,9 +26,10 @@ public:
         std::function<void()> restart;
     };
 
-    GeneralPage(LaunchAtLoginManager& launchManager, TimerSource& timers, Actions actions, QObject* parent = nullptr);
+    GeneralPage(LaunchAtLoginManager& launchManager, TimerSource& timers, Actions actions, QString backendText, QObject* parent = nullptr);
 
     bool launchAtLogin() const;
+    QString backendText() const { return m_backendText; }
     bool accessibilityEnabled() const { return m_accessibilityEnabled; }
     bool showRestartAlert() const { return m_showRestartAlert; }
     // "Wumpets v" and the application's version.
@@ -50,6 +52,7 @@ private:
     LaunchAtLoginManager& m_launchManager;
     TimerSource& m_timers;
     Actions m_actions;
+    QString m_backendText;
     bool m_accessibilityEnabled = false;
     bool m_showRestartAlert = false;
 };

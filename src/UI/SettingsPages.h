@@ -44,6 +44,7 @@ public:
         QString webSiteDomain;
         GeneralPage::Actions general;
         std::function<void(const QString&)> copyText;
+        QString backendText = {}; // which backend is in use
     };
 
     explicit SettingsPages(Services services, QObject* parent = nullptr);

@@ -256,6 +256,14 @@ Rectangle {
                     Item { Layout.fillWidth: true }
                     StyledText { text: "Made with love"; textStyle: "caption"; color: Theme.secondary }
                 }
+                StyledText {
+                    visible: text !== ""
+                    width: parent.width
+                    text: general.backendText
+                    textStyle: "caption"
+                    color: Theme.secondary
+                    wrapMode: Text.Wrap
+                }
             }
 
             // The restart question, over the page.

@@ -15,7 +15,7 @@ fail() {
   echo "--- application output"; cat "$work/app.log" || true; exit 1
 }
 
-export XDG_DATA_HOME=$work/data XDG_CONFIG_HOME=$work/config XDG_CACHE_HOME=$work/cache XDG_RUNTIME_DIR=$work/run
+export XDG_DATA_HOME=$work/data XDG_CONFIG_HOME=$work/config XDG_CACHE_HOME=$work/cache XDG_STATE_HOME=$work/state XDG_RUNTIME_DIR=$work/run
 mkdir -p "$XDG_DATA_HOME/Wumpets" "$XDG_CONFIG_HOME/Wumpets"
 mkdir -m 700 -p "$XDG_RUNTIME_DIR"
 

@@ -56,6 +56,8 @@ TEST(AppConfig, FileValuesOverrideTheDefaultsAndBadFilesChangeNothing)
     const AppConfig defaults = AppConfig::load(path);
     EXPECT_EQ(defaults.backendURL, "http://127.0.0.1:54321");
     EXPECT_TRUE(defaults.anonKey.isEmpty());
+    EXPECT_FALSE(defaults.namesBackend); // the application runs its own
+    EXPECT_EQ(defaults.backendDescription(), "Backend: this computer's own, at http://127.0.0.1:54321");
 
     const auto write = [&](const QByteArray& text) {
         QFile file(path);
@@ -68,9 +70,14 @@ TEST(AppConfig, FileValuesOverrideTheDefaultsAndBadFilesChangeNothing)
     const std::string warning = testing::internal::GetCapturedStdout();
     EXPECT_EQ(custom.backendURL, "https://example.supabase.co");
     EXPECT_EQ(custom.anonKey, "k");
+    EXPECT_TRUE(custom.namesBackend);
+    EXPECT_EQ(custom.backendDescription(), "Backend: https://example.supabase.co (set in config.json)");
     EXPECT_EQ(custom.webSiteDomain, defaults.webSiteDomain);
     EXPECT_NE(warning.find("\"webSiteDomain\" must be a string"), std::string::npos) << warning;
     EXPECT_EQ(warning.find("\"k\""), std::string::npos); // the key is never printed
+
+    write(R"({"anonKey":"k"})"); // a key alone names no backend
+    EXPECT_FALSE(AppConfig::load(path).namesBackend);
 
     write("{ not json");
     testing::internal::CaptureStdout();

@@ -116,7 +116,7 @@ public:
         : AppWorld(url, key)
         , pages({tracker, world.clock, rewards, *world.skins, realtime, names, launchAtLogin, opening(), "flumbozomps.com",
               {[this] { return keysReadable; }, [this] { ++explanations; }, [this] { ++restarts; }},
-              [this](const QString& text) { copied = text; }})
+              [this](const QString& text) { copied = text; }, world.config.backendDescription()})
     {
     }
 
@@ -379,6 +379,7 @@ TEST(SettingsView, EachPageShowsItsParts)
     screen.key(Qt::Key_Return);
     EXPECT_TRUE(screen.control("Launch at Login"));
     EXPECT_TRUE(screen.control("Check Accessibility Permission"));
+    EXPECT_TRUE(screen.control(world.world.config.backendDescription())); // which backend is in use
     screen.shot("settings-general");
     world.pages.general()->checkAndRequestAccessibility();
     world.keysReadable = true;
