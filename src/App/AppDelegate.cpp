@@ -1,4 +1,5 @@
 #include "App/AppDelegate.h"
+#include "App/CommandMenu.h"
 
 #include "App/FloatingWindow.h"
 #include "App/OnboardingLog.h"
@@ -232,17 +233,22 @@ bool AppDelegate::isOwnWindowActive() const
     return QGuiApplication::focusWindow() != nullptr;
 }
 
-bool AppDelegate::isOnCharacter(const QPoint& globalPosition) const
+bool AppDelegate::isOnOwnWindow(const QPoint& globalPosition) const
 {
-    const auto isOn = [&](const FloatingWindow* window) {
-        if (!window || !window->isVisible() || !window->geometry().contains(globalPosition))
+    // Any window of ours under the press: the character (inside its clickable region), a remote
+    // player, the popover, a command menu; and the tray icon where the tray tells where it is (an
+    // XEmbed tray does; a StatusNotifierItem host draws the icon itself and does not).
+    if (m_statusItem && m_statusItem->isVisible() && m_statusItem->geometry().contains(globalPosition))
+        return true;
+    const QWindowList windows = QGuiApplication::topLevelWindows();
+    return std::any_of(windows.begin(), windows.end(), [&](const QWindow* window) {
+        if (!window->isVisible() || window->flags().testFlag(Qt::WindowTransparentForInput))
+            return false;
+        if (!window->geometry().contains(globalPosition))
             return false;
         const QRegion mask = window->mask();
         return mask.isEmpty() || mask.contains(globalPosition - window->geometry().topLeft());
-    };
-    if (isOn(m_characterWindow.get()))
-        return true;
-    return std::any_of(m_remotePlayerWindows.begin(), m_remotePlayerWindows.end(), [&](const auto& entry) { return isOn(entry.second.get()); });
+    });
 }
 
 void AppDelegate::handleGlobalEvent(const InputEvent& event)
@@ -253,7 +259,7 @@ void AppDelegate::handleGlobalEvent(const InputEvent& event)
     const QPointer<AppDelegate> self(this);
     CharacterSprite* sprite = m_characterScene ? m_characterScene->characterSprite() : nullptr;
     if (event.kind == InputEvent::Kind::leftMouseDown || event.kind == InputEvent::Kind::rightMouseDown) {
-        if (event.globalPosition && isOnCharacter(*event.globalPosition))
+        if (event.globalPosition && isOnOwnWindow(*event.globalPosition))
             return; // a press on our own window is not a press elsewhere
         QMetaObject::invokeMethod(this, [self] {
             if (!self)
@@ -454,7 +460,7 @@ QIcon AppDelegate::applicationIcon() const
 
 void AppDelegate::setupMenuBar()
 {
-    m_commandMenu = std::make_unique<QMenu>();
+    m_commandMenu = std::make_unique<CommandMenu>();
     m_commandMenu->setTitle(QStringLiteral("Flumbo Zomps"));
     QAction* showHide = m_commandMenu->addAction(QIcon(), QStringLiteral("Show/Hide Flumbo"), this, [this] { toggleCharacter(); });
     showHide->setShortcut(QKeySequence(QStringLiteral("Ctrl+B")));

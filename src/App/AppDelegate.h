@@ -134,8 +134,8 @@ private:
     // What the character popup and the settings window share to tell whether keys can be read.
     bool canReadKeys() const;
     bool isOwnWindowActive() const;
-    // Whether a press there lands on one of our character windows (the local or a remote one).
-    bool isOnCharacter(const QPoint& globalPosition) const;
+    // Whether a press there lands on one of our own windows (inside its clickable region).
+    bool isOnOwnWindow(const QPoint& globalPosition) const;
     void createRemotePlayerWindow(const RoomPlayer& player, int index);
     void scheduleRemotePlayerUpdate();
     static QCoro::Task<void> registerRemoteSkin(QPointer<AppDelegate> self, RoomPlayer player);

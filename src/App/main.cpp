@@ -36,7 +36,8 @@ int main(int argc, char** argv)
     ApplicationEnvironment::prepare();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Wumpets"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Flumbo Zomps"));
+    // No display name: Qt would append it to every window title ("Wumpets Settings — Flumbo
+    // Zomps"); each window says what it is, and the menu entry names the application.
     QApplication::setApplicationVersion(QStringLiteral(WUMPETS_VERSION));
     QApplication::setQuitOnLastWindowClosed(false);
     AccessibleControl::install();

@@ -62,13 +62,13 @@ url_b=$(local_backend "$second/app.log") || fail "the second user got no backend
 [ "$(answers "$url_a" "$key_a")" = 200 ] || fail "the first user's backend no longer answers its key"
 
 # A second launch during the welcome brings the welcome back to the front.
-xdotool search --onlyvisible --name "Welcome to Flumbo Zomps" > "$work/welcome" || fail "no welcome window"
+xdotool search --onlyvisible --name "^Welcome to Flumbo Zomps$" > "$work/welcome" || fail "no window titled exactly \"Welcome to Flumbo Zomps\""
 welcome=$(head -n1 "$work/welcome")
 xdotool windowminimize --sync "$welcome"
 said=$(as_second "$app" 2>&1)
 [[ $said == *"brought to the front"* ]] || fail "the second launch did not reach the running copy: $said"
-for _ in $(seq 30); do xdotool search --onlyvisible --name "Welcome to Flumbo Zomps" > /dev/null && break; sleep 0.1; done
-xdotool search --onlyvisible --name "Welcome to Flumbo Zomps" > /dev/null || fail "the welcome was not brought back"
+for _ in $(seq 30); do xdotool search --onlyvisible --name "^Welcome to Flumbo Zomps$" > /dev/null && break; sleep 0.1; done
+xdotool search --onlyvisible --name "^Welcome to Flumbo Zomps$" > /dev/null || fail "the welcome was not brought back"
 
 # Closing the welcome (Alt+F4 through the window manager) ends that copy, and its backend.
 xdotool windowactivate --sync "$welcome" key --clearmodifiers alt+F4

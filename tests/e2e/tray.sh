@@ -29,7 +29,8 @@ ends_within() { for _ in $(seq "$(( $1 * 10 ))"); do kill -0 "$app_pid" 2>/dev/n
 
 # With a tray: a 100-point panel at the top right, where the icon docks at the right end.
 trayer --edge top --align right --widthtype pixel --width 100 --heighttype pixel --height 24 > /dev/null 2>&1 &
-pids+=($!)
+tray_pid=$!
+pids+=($tray_pid)
 sleep 1
 start_app
 ! grep -q 'No system tray' "$work/app.log" || fail "the tray was not found"
@@ -44,12 +45,13 @@ xdotool mousemove "$x" "$y" click 1
 ends_within 5 || fail "Quit did not end the application"
 wait "$app_pid" || fail "the application ended with an error"
 [ "$(query "json_extract(value, '$.totalKeystrokes')" activityTrackerData)" = 12 ] || fail "presses were lost: $(query value activityTrackerData)"
-# Each press earned a point: the twelve keys and the click on the tray icon.
-[ "$(query "json_extract(value, '$.totalClicks')" activityTrackerData)" = 1 ] || fail "clicks: $(query value activityTrackerData)"
-[ "$(query "json_extract(value, '$.pawPoints')" playerStateV2)" = 2358 ] || fail "points were lost: $(query value playerStateV2)"
+# Each key earned a point; the clicks on our own tray icon and popover earned nothing.
+[ "$(query "json_extract(value, '$.totalClicks')" activityTrackerData)" = 0 ] || fail "clicks on our own windows counted: $(query value activityTrackerData)"
+[ "$(query "json_extract(value, '$.pawPoints')" playerStateV2)" = 2357 ] || fail "points were lost: $(query value playerStateV2)"
 
 # Without a tray: a line says where the commands are, and the character's right-click menu quits.
-pkill -x trayer
+kill "$tray_pid"
+wait "$tray_pid" 2>/dev/null || true
 sleep 0.5
 start_app
 grep -q 'No system tray on this desktop: right-click the character' "$work/app.log" || fail "no word about the missing tray"

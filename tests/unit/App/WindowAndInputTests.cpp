@@ -17,6 +17,7 @@
 #include "Rewards/RewardManager.h"
 #include "SkinWorld.h"
 
+#include <QKeyEvent>
 #include <QBuffer>
 #include <QGuiApplication>
 #include <QMenu>
@@ -152,6 +153,16 @@ TEST_F(DelegateTest, PressesMeantForOurOwnWindowsAreNotCounted)
     ASSERT_TRUE(waitUntil([&] { return tracker.totalClicks() == 1; }));
     waitUntil([] { return false; }, 50);
     EXPECT_EQ(tracker.totalClicks(), 1);
+    // Nor does a press on any other window of ours: the popover, a menu, the tray icon.
+    QWindow popover;
+    popover.setGeometry(40, 40, 200, 120);
+    popover.show();
+    ASSERT_TRUE(waitUntil([&] { return popover.isVisible(); }));
+    press(Kind::leftMouseDown, QPoint(100, 100));
+    press(Kind::rightMouseDown, QPoint(239, 159));
+    waitUntil([] { return false; }, 50);
+    EXPECT_EQ(tracker.totalClicks(), 1);
+    popover.hide();
 
     // While one of our windows has typing focus, presses are the user's input to it.
     ASSERT_TRUE(waitUntil([&] { return state() == State::idle; }));
@@ -211,9 +222,15 @@ TEST_F(DelegateTest, WithoutATrayTheCommandsAreOnTheCharacterAndSettingsIsOneWin
     delegate->togglePopover();
     EXPECT_FALSE(delegate->popoverWindow()->isVisible());
 
-    delegate->openSettings();
+    // The keys the menu shows run its commands while it is open.
+    delegate->commandMenu()->popup(QPoint(100, 100));
+    ASSERT_TRUE(waitUntil([&] { return delegate->commandMenu()->isVisible(); }));
+    QKeyEvent comma(QEvent::KeyPress, Qt::Key_Comma, Qt::ControlModifier);
+    QCoreApplication::sendEvent(delegate->commandMenu(), &comma);
+    EXPECT_FALSE(delegate->commandMenu()->isVisible());
     QQuickView* settings = delegate->settingsWindow();
     ASSERT_TRUE(settings);
+    EXPECT_TRUE(settings->isVisible());
     EXPECT_EQ(settings->title(), "Wumpets Settings");
     EXPECT_EQ(settings->status(), QQuickView::Ready);
     EXPECT_EQ(settings->size(), QSize(480, 420));
