@@ -1,5 +1,6 @@
 #include "App/AppDelegate.h"
 #include "App/CommandMenu.h"
+#include "App/TrayWatcher.h"
 
 #include "App/FloatingWindow.h"
 #include "App/OnboardingLog.h"
@@ -470,19 +471,39 @@ void AppDelegate::setupMenuBar()
     QAction* quitAction = m_commandMenu->addAction(QIcon(), QStringLiteral("Quit Flumbo Zomps"), this, [this] { quit(); });
     quitAction->setShortcut(QKeySequence(QStringLiteral("Ctrl+Q")));
 
-    if (QSystemTrayIcon::isSystemTrayAvailable()) {
-        m_statusItem = std::make_unique<QSystemTrayIcon>(applicationIcon());
-        m_statusItem->setContextMenu(m_commandMenu.get());
-        connect(m_statusItem.get(), &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
-            if (reason == QSystemTrayIcon::Trigger)
-                togglePopover();
-        });
-        m_statusItem->show();
+    if (TrayWatcher::isTrayPresent()) {
+        showStatusItem();
     } else {
         Log::line(QStringLiteral("No system tray on this desktop: right-click the character for Show/Hide, Settings and Quit"));
+        watchForTray();
     }
-    updateMenuBarPoints();
     connect(&m_services.rewards, &RewardManager::playerStateChanged, this, &AppDelegate::updateMenuBarPoints, Qt::QueuedConnection);
+}
+
+void AppDelegate::showStatusItem()
+{
+    m_statusItem = std::make_unique<QSystemTrayIcon>(applicationIcon());
+    m_statusItem->setContextMenu(m_commandMenu.get());
+    connect(m_statusItem.get(), &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+        if (reason == QSystemTrayIcon::Trigger)
+            togglePopover();
+    });
+    m_statusItem->show();
+    updateMenuBarPoints();
+}
+
+void AppDelegate::watchForTray()
+{
+    // A panel started after us (launch at login races it) still gets the icon; the character's
+    // right-click menu stays either way.
+    auto* watcher = new TrayWatcher(this);
+    connect(watcher, &TrayWatcher::trayAppeared, this, [this, watcher] {
+        if (m_statusItem || !QSystemTrayIcon::isSystemTrayAvailable())
+            return;
+        showStatusItem();
+        Log::line(QStringLiteral("A system tray appeared: the icon is in it now"));
+        watcher->deleteLater();
+    });
 }
 
 void AppDelegate::updateMenuBarPoints()

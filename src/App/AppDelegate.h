@@ -88,6 +88,8 @@ public:
     // The tray item (where the desktop has a tray), its popover and the menu of the same three
     // commands, which a right press on the character opens too.
     void setupMenuBar();
+    void showStatusItem();
+    void watchForTray();
     void updateMenuBarPoints();
     void togglePopover();
     void openSettings();

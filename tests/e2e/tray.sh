@@ -49,12 +49,25 @@ wait "$app_pid" || fail "the application ended with an error"
 [ "$(query "json_extract(value, '$.totalClicks')" activityTrackerData)" = 0 ] || fail "clicks on our own windows counted: $(query value activityTrackerData)"
 [ "$(query "json_extract(value, '$.pawPoints')" playerStateV2)" = 2357 ] || fail "points were lost: $(query value playerStateV2)"
 
-# Without a tray: a line says where the commands are, and the character's right-click menu quits.
+# Without a tray: a line says where the commands are, a tray arriving later gets the icon, and the
+# character's right-click menu quits either way.
 kill "$tray_pid"
 wait "$tray_pid" 2>/dev/null || true
 sleep 0.5
 start_app
 grep -q 'No system tray on this desktop: right-click the character' "$work/app.log" || fail "no word about the missing tray"
+# A tray that arrives later (a panel started after us at login) still gets the icon.
+trayer --edge top --align right --widthtype pixel --width 100 --heighttype pixel --height 24 > /dev/null 2>&1 &
+tray_pid=$!
+pids+=($tray_pid)
+for _ in $(seq 50); do grep -q 'A system tray appeared' "$work/app.log" && break; sleep 0.1; done
+grep -q 'A system tray appeared' "$work/app.log" || fail "the late tray did not get the icon"
+sleep 1
+xdotool mousemove 1268 12 click 1
+at "Quit Flumbo Zomps" > /dev/null
+shot tray-late
+xdotool key Escape
+sleep 0.5
 xdotool mousemove 1130 640 click 3
 sleep 0.5
 shot tray-none-menu
