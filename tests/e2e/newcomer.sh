@@ -62,7 +62,8 @@ url_b=$(local_backend "$second/app.log") || fail "the second user got no backend
 [ "$(answers "$url_a" "$key_a")" = 200 ] || fail "the first user's backend no longer answers its key"
 
 # A second launch during the welcome brings the welcome back to the front.
-xdotool search --onlyvisible --name "^Welcome to Flumbo Zomps$" > "$work/welcome" || fail "no window titled exactly \"Welcome to Flumbo Zomps\""
+for _ in $(seq 100); do xdotool search --onlyvisible --name "^Welcome to Flumbo Zomps$" > "$work/welcome" && break; sleep 0.1; done
+[ -s "$work/welcome" ] || fail "no window titled exactly \"Welcome to Flumbo Zomps\""
 welcome=$(head -n1 "$work/welcome")
 xdotool windowminimize --sync "$welcome"
 said=$(as_second "$app" 2>&1)
