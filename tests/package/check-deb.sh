@@ -17,7 +17,8 @@ deb=$(ls "$work"/out/wumpets_*.deb)
 dpkg-deb -c "$deb" | awk '{print $6}' > "$work/files"
 for file in ./usr/bin/wumpets ./usr/bin/wumpets-backend ./usr/share/applications/wumpets.desktop \
     ./usr/share/icons/hicolor/48x48/apps/wumpets.png ./usr/share/icons/hicolor/256x256/apps/wumpets.png \
-    ./usr/share/wumpets/Skins/cat/idle.png ./usr/share/wumpets/Skins/cat/tap_both.png; do
+    ./usr/share/wumpets/Skins/cat/idle.png ./usr/share/wumpets/Skins/cat/tap_both.png \
+    ./usr/share/metainfo/com.flumbozomps.Wumpets.metainfo.xml ./usr/share/doc/wumpets/copyright ./usr/share/doc/wumpets/changelog.gz; do
   grep -qx "$file" "$work/files" || fail "the package lacks $file"
 done
 ! grep -q "$build" "$work/files" || fail "the package names the build tree"
@@ -29,11 +30,20 @@ grep -qx 'Exec=/usr/bin/wumpets %u' "$desktop" || fail "the menu entry does not 
 grep -qx 'Icon=wumpets' "$desktop" || fail "the menu entry does not name our icon"
 grep -qx 'MimeType=x-scheme-handler/wumpets;' "$desktop" || fail "the menu entry does not open invite links"
 
-# Every dependency is a package of this distribution.
+# What software centres and Debian's own checks read.
+appstreamcli validate --no-net "$work/root/usr/share/metainfo/com.flumbozomps.Wumpets.metainfo.xml" || fail "the AppStream metadata is not valid"
+grep -q '^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' "$work/root/usr/share/doc/wumpets/copyright" \
+  || fail "the copyright file is not machine-readable"
+[ "$(dpkg-deb -f "$deb" Description | wc -l)" -gt 2 ] || fail "the package has no long description"
+lintian --fail-on error --suppress-tags no-manual-page "$deb" > "$work/lintian.log" 2>&1 || { cat "$work/lintian.log"; fail "lintian found errors"; }
+
+# Every dependency is a package of this distribution, and the icon's theme is among them.
 depends=$(dpkg-deb -f "$deb" Depends)
 for name in $(echo "$depends" | tr ',' '\n' | sed 's/(.*)//; s/|.*//' | tr -d ' '); do
   apt-cache show "$name" > /dev/null 2>&1 || dpkg-query -W "$name" > /dev/null 2>&1 || fail "unknown dependency $name"
 done
+echo "$depends" | grep -q 'hicolor-icon-theme' || fail "the package does not depend on hicolor-icon-theme"
+
 
 # The unpacked program starts with a fresh profile and finds its skins next to itself.
 export XDG_DATA_HOME=$work/data XDG_CONFIG_HOME=$work/config XDG_CACHE_HOME=$work/cache XDG_RUNTIME_DIR=$work/run
