@@ -1,0 +1,71 @@
+#!/usr/bin/env bash
+# The application on a desktop put together as users have one: openbox, the picom compositor
+# (xrender backend) and an LXQt panel whose StatusNotifierItem host starts after the application
+# (as at login). The icon reaches the late tray over D-Bus and opens the popover; the character's
+# window is translucent around the character; Quit from the popover ends the application.
+# Usage: desktop.sh WUMPETS WUMPETS_BACKEND
+set -euo pipefail
+app=$1
+backend=$2
+here=$(cd "$(dirname "$0")" && pwd)
+if [ "${WUMPETS_OWN_DISPLAY:-}" != 1 ]; then
+  exec env WUMPETS_OWN_DISPLAY=1 "$here/../../scripts/with-xvfb" dbus-run-session -- bash "$0" "$@"
+fi
+source "$here/profile.sh"
+start_accessibility_bus
+start_backend "$backend"
+seed_player 100
+at() { "$here/atspi.py" Wumpets "$1" "${2:-10}" || fail "no control named '$1'"; }
+shot() { if [ -n "${WUMPETS_E2E_SHOTS:-}" ]; then import -window root "$WUMPETS_E2E_SHOTS/$1.png"; fi; }
+pixel() { import -window root -crop "1x1+$1+$2" txt:- | tail -n1 | grep -o '#[0-9A-F]\{6\}'; }
+
+openbox > /dev/null 2>&1 &
+pids+=($!)
+picom --backend xrender > "$work/picom.log" 2>&1 &
+pids+=($!)
+sleep 0.5
+
+QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 "$app" > "$work/app.log" 2>&1 &
+app_pid=$!
+pids+=($app_pid)
+for _ in $(seq 100); do grep -q 'Skipping onboarding' "$work/app.log" && break; sleep 0.1; done
+grep -q 'No system tray on this desktop' "$work/app.log" || fail "a tray was found before the panel started"
+
+# The panel, with only its StatusNotifierItem host, at the top of the screen.
+cat > "$work/panel.conf" <<'CONF'
+panels=panel1
+
+[panel1]
+plugins=statusnotifier
+position=Top
+panelSize=32
+iconSize=22
+desktop=0
+
+[statusnotifier]
+alignment=Right
+type=statusnotifier
+CONF
+lxqt-panel --config "$work/panel.conf" > "$work/panel.log" 2>&1 &
+pids+=($!)
+for _ in $(seq 100); do grep -q 'A system tray appeared' "$work/app.log" && break; sleep 0.1; done
+grep -q 'A system tray appeared' "$work/app.log" || fail "the late tray did not get the icon"
+items=$(dbus-send --session --print-reply --dest=org.kde.StatusNotifierWatcher /StatusNotifierWatcher \
+  org.freedesktop.DBus.Properties.Get string:org.kde.StatusNotifierWatcher string:RegisteredStatusNotifierItems)
+grep -q 'StatusNotifierItem' <<< "$items" || fail "no item registered with the StatusNotifierItem host: $items"
+sleep 1.5
+shot desktop-late-tray
+
+# Around the character the compositor shows what lies below: the same colour as the bare desktop.
+[ "$(pixel 1034 554)" = "$(pixel 600 400)" ] || fail "the character window is not translucent ($(pixel 1034 554) against $(pixel 600 400))"
+
+# The icon, drawn by the panel at its right end, opens the popover; its Quit ends the application.
+xdotool mousemove 1265 16 click 1
+at "Quit Flumbo Zomps" > /dev/null
+shot desktop-popover
+read -r x y <<< "$(at "Quit Flumbo Zomps")"
+xdotool mousemove "$x" "$y" click 1
+for _ in $(seq 50); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.1; done
+kill -0 "$app_pid" 2>/dev/null && fail "Quit did not end the application"
+wait "$app_pid" || fail "the application ended with an error"
+echo "1 passed, 0 failed"
