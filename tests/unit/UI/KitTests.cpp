@@ -179,3 +179,38 @@ TEST(Theme, TextStylesHaveTheirSizesAndWeights)
     EXPECT_EQ(Theme::shared().font("body", "default", QFont::Bold).weight(), QFont::Bold);
     EXPECT_TRUE(QFontInfo(Theme::shared().font("body", "monospaced")).fixedPitch());
 }
+
+TEST(PixelImage, ALockedSkinKeepsTheSaturationItIsGiven)
+{
+    // A red picture drawn whole, at 30 % saturation (a locked card) and at none (a locked cell).
+    QImage red(4, 4, QImage::Format_ARGB32);
+    red.fill(QColor(0xE0, 0x20, 0x20));
+    QQuickView view;
+    view.engine()->addImportPath(QStringLiteral("qrc:/"));
+    view.setInitialProperties({{"picture", red}});
+    QQmlComponent component(view.engine());
+    component.setData(R"qml(
+import QtQuick
+import Wumpets
+Row {
+    property var picture
+    PixelImage { width: 20; height: 20; image: picture }
+    PixelImage { width: 20; height: 20; image: picture; saturation: 0.3 }
+    PixelImage { width: 20; height: 20; image: picture; saturation: 0 }
+}
+)qml", QUrl(QStringLiteral("qrc:/pixels.qml")));
+    auto* root = qobject_cast<QQuickItem*>(component.createWithInitialProperties({{"picture", red}}));
+    ASSERT_TRUE(root) << component.errorString().toStdString();
+    view.setContent(QUrl(), nullptr, root);
+    view.resize(60, 20);
+    view.show();
+    ASSERT_TRUE(waitUntil([&] { return view.isExposed(); }));
+    waitUntil([] { return false; }, 100);
+    const QImage shot = view.grabWindow();
+    const auto saturationAt = [&](int x) { return shot.pixelColor(x, 10).hsvSaturationF(); };
+    EXPECT_GT(saturationAt(10), 0.8);
+    // Some colour is left, a good deal less than the whole.
+    EXPECT_GT(saturationAt(30), 0.15);
+    EXPECT_LT(saturationAt(30), 0.6 * saturationAt(10));
+    EXPECT_LT(saturationAt(50), 0.02);
+}
