@@ -99,6 +99,8 @@ QCoro::Task<void> RealtimeManager::joinRoom(QString code)
         Log::line(joined ? QStringLiteral("[JOIN] Rejoined room ") + *m_currentRoomCode
                          : QStringLiteral("[JOIN] Lost the connection to room ") + *m_currentRoomCode + QStringLiteral("; rejoining when it is back"));
         setConnected(joined, m_currentRoomCode);
+        if (joined)
+            keepLocalPlayerFirst();
     });
 
     QPointer<RealtimeChannel> channel = m_channel;
@@ -215,8 +217,10 @@ void RealtimeManager::handlePresenceChange(const PresenceChange& change)
     }
     // A member that re-tracks (a skin change, a reconnect) leaves and joins in the same change;
     // the leave of that change must not take away the member it also brought back.
+    // Our own old presence leaving (the socket of before an outage, closed by the server later) is
+    // not us leaving: we are in the room while the channel is joined.
     for (const PlayerPresence& presence : readPresences(change.leaves)) {
-        if (!joinedIds.contains(presence.id))
+        if (!joinedIds.contains(presence.id) && presence.id != m_localPlayerId)
             players.removeIf([&](const RoomPlayer& p) { return p.id == presence.id; });
     }
     setPlayers(players);
@@ -298,6 +302,15 @@ void RealtimeManager::setConnected(bool connected, std::optional<QString> roomCo
         m_isConnected = connected;
         Q_EMIT isConnectedChanged();
     }
+}
+
+void RealtimeManager::keepLocalPlayerFirst()
+{
+    QList<RoomPlayer> players = m_players;
+    players.removeIf([&](const RoomPlayer& p) { return p.id == m_localPlayerId; });
+    const QString skin = localSkin();
+    players.prepend(RoomPlayer{m_localPlayerId, m_names.playerName(), skin, skinURLsFor(skin), std::nullopt, WumpetsEvent::idle});
+    setPlayers(players);
 }
 
 void RealtimeManager::setPlayers(QList<RoomPlayer> players)

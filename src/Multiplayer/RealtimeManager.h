@@ -65,6 +65,8 @@ private:
     PlayerPresence localPresence(const QString& skin, const std::optional<SkinRemoteURLs>& urls);
     void setConnected(bool connected, std::optional<QString> roomCode);
     void setPlayers(QList<RoomPlayer> players);
+    // The local player at the head of the list, as when the room was joined (after a rejoin).
+    void keepLocalPlayerFirst();
 
     RealtimeClient& m_client;
     Preferences& m_preferences;

@@ -190,6 +190,14 @@ TEST_F(RoomTest, TheRoomIsRejoinedAfterAnOutageThatSpansManyReconnectAttempts)
     EXPECT_NE(log.find("[JOIN] Rejoined room LONG"), std::string::npos) << log;
     EXPECT_EQ(alice->manager.currentRoomCode(), QStringLiteral("LONG"));
     EXPECT_TRUE(bothSeeEachOther());
+    // Once the room has settled, each list is whole again: the local player first, then the other.
+    waitUntil([] { return false; }, 1500);
+    for (const auto& [member, other] : {std::pair{alice.get(), bob.get()}, std::pair{bob.get(), alice.get()}}) {
+        const QList<RoomPlayer> players = member->manager.players();
+        ASSERT_EQ(players.size(), 2) << member->names.playerName().toStdString();
+        EXPECT_EQ(players[0].id, member->manager.localPlayerId());
+        EXPECT_EQ(players[1].id, other->manager.localPlayerId());
+    }
     alice->manager.broadcastEvent(WumpetsEvent::tapLeft);
     ASSERT_TRUE(waitUntil([&] { return !bob->events.isEmpty(); }, 5000));
     EXPECT_EQ(bob->events.last().second, WumpetsEvent::tapLeft);
