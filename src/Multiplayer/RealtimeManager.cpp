@@ -252,12 +252,15 @@ void RealtimeManager::handleBroadcast(const QJsonObject& message)
         return;
     }
     Log::line(QStringLiteral("[RECEIVE] Processing remote event from ") + name.toString());
+    // Presence is the membership: a tap names a member, it never makes one (a peer inventing ids
+    // would otherwise fill the list and the desktop with players who never leave).
     QList<RoomPlayer> players = m_players;
     const auto existing = std::find_if(players.begin(), players.end(), [&](const RoomPlayer& p) { return p.id == playerId; });
-    if (existing != players.end())
-        existing->lastEvent = *event;
-    else
-        players.append(RoomPlayer{playerId, RoomPlayer::oneLine(name.toString()), skin.toString(), std::nullopt, std::nullopt, *event});
+    if (existing == players.end()) {
+        Log::line(QStringLiteral("[RECEIVE] Ignoring a tap from a player not in the room: ") + Log::escaped(playerId.left(64)));
+        return;
+    }
+    existing->lastEvent = *event;
     setPlayers(players);
     Log::line(QStringLiteral("[RECEIVE] Calling onRemoteEvent callback"));
     if (onRemoteEvent)

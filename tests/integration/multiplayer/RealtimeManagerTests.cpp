@@ -222,6 +222,32 @@ TEST_F(RoomTest, AnUnansweredHeartbeatLeadsToAReconnect)
     ASSERT_TRUE(waitUntil([&] { return !alice->events.isEmpty(); }, 5000));
 }
 
+TEST_F(RoomTest, TapsFromIdsNotInTheRoomAddNoPlayer)
+{
+    join(*alice, "GHST");
+    PhoenixTestClient rogue(backend.url(), backend.anonKey(), "1.0.0");
+    ASSERT_TRUE(rogue.waitConnected());
+    const QString topic = "realtime:room:GHST";
+    rogue.join(topic);
+    ASSERT_TRUE(rogue.takeEvent(topic, "presence_state"));
+    rogue.track(topic, {{"id", "r"}, {"name", "Rogue"}, {"skin", "cat"}});
+    ASSERT_TRUE(waitUntil([&] { return alice->player("r") != nullptr; }));
+
+    testing::internal::CaptureStdout();
+    const auto tap = [&](const QString& id) {
+        rogue.send(topic, "broadcast", {{"type", "broadcast"}, {"event", "wumpets_event"},
+            {"payload", QJsonObject{{"playerId", id}, {"playerName", "Ghost"}, {"skin", "cat"}, {"event", "tap_left"}}}});
+    };
+    for (int i = 0; i < 50; ++i)
+        tap(QStringLiteral("ghost-%1").arg(i));
+    tap("r"); // a member's tap still plays
+    ASSERT_TRUE(waitUntil([&] { return !alice->events.isEmpty(); }));
+    const std::string log = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(alice->manager.players().size(), 2);
+    EXPECT_EQ(alice->events, (QList<QPair<QString, WumpetsEvent>>{{"r", WumpetsEvent::tapLeft}}));
+    EXPECT_NE(log.find("[RECEIVE] Ignoring a tap from a player not in the room: ghost-0"), std::string::npos) << log;
+}
+
 TEST_F(RoomTest, MalformedMessagesFromAPeerAreLoggedAndIgnored)
 {
     join(*alice, "ODD1");
@@ -242,6 +268,7 @@ TEST_F(RoomTest, MalformedMessagesFromAPeerAreLoggedAndIgnored)
     rogue.track(topic, {{"name", "no id"}});
     rogue.track(topic, {{"id", "r"}, {"name", "Rogue"}, {"skin", "../../escape"},
                            {"skinURLs", QJsonObject{{"idle", "file:///etc/passwd"}, {"tapLeft", "x"}, {"tapRight", "x"}, {"tapBoth", "x"}}}});
+    ASSERT_TRUE(waitUntil([&] { return alice->player("r") != nullptr; })); // a member, so its taps play
     tap(QJsonObject{{"playerId", "r"}, {"playerName", "R"}, {"skin", "cat"}, {"event", "idle"}});
     ASSERT_TRUE(waitUntil([&] { return !alice->events.isEmpty(); }));
     const std::string log = testing::internal::GetCapturedStdout();
