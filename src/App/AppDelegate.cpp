@@ -710,8 +710,11 @@ void AppDelegate::updateRemotePlayerWindows(const QList<RoomPlayer>& players)
 
     // A crowded room shows its first members only.
     const int hidden = std::max(0, int(remote.size()) - maxRemoteWindows);
-    if (hidden != m_hiddenRemotePlayers && hidden > 0)
-        Log::line(QStringLiteral("[WINDOWS] %1 more players in the room are not shown (at most %2 are)").arg(hidden).arg(maxRemoteWindows));
+    if (hidden != m_hiddenRemotePlayers && hidden > 0) {
+        const QString notShown = hidden == 1 ? QStringLiteral("1 more player in the room is not shown")
+                                             : QStringLiteral("%1 more players in the room are not shown").arg(hidden);
+        Log::line(QStringLiteral("[WINDOWS] %1 (at most %2 are)").arg(notShown).arg(maxRemoteWindows));
+    }
     m_hiddenRemotePlayers = hidden;
     remote = remote.mid(0, maxRemoteWindows);
 

@@ -401,13 +401,16 @@ TEST_F(DelegateTest, RemoteWindowsFollowTheMemberListAndStayWhereTheyOpened)
         crowd.append(member(QStringLiteral("crowd-%1").arg(i, 2, 10, QLatin1Char('0')), QStringLiteral("P%1").arg(i)));
     delegate->updateRemotePlayerWindows(crowd);
     EXPECT_EQ(delegate->remotePlayerWindowCount(), AppDelegate::maxRemoteWindows);
+    crowd.removeLast(); // one fewer: "1 more player ... is"
+    delegate->updateRemotePlayerWindows(crowd);
 
     delegate->updateRemotePlayerWindows({me}); // only the local player: every window goes
     const std::string output = testing::internal::GetCapturedStdout();
     EXPECT_EQ(delegate->remotePlayerWindowCount(), 0);
     for (const char* line : {"[WINDOWS] Updating windows. Remote players: [\"B:bbbbbbbb\", \"C:cccccccc\"]", "[WINDOWS] Existing windows: []",
              "[WINDOWS] Creating new window for: B (bbbbbbbb)", "[WINDOWS] Removing window for player who left: bbbbbbbb",
-             "[WINDOWS] Updating existing window for: C with skin: cat", "[WINDOWS] 2 more players in the room are not shown (at most 12 are)"})
+             "[WINDOWS] Updating existing window for: C with skin: cat", "[WINDOWS] 2 more players in the room are not shown (at most 12 are)",
+             "[WINDOWS] 1 more player in the room is not shown (at most 12 are)"})
         EXPECT_NE(output.find(line), std::string::npos) << line;
 }
 
