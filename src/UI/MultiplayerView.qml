@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Layouts
+import QtQuick.Templates as T
 import Wumpets
 
 // The settings window's room page: the name, then creating or joining a room by its code; in a
@@ -99,10 +100,11 @@ Item {
             }
         }
 
-        // In a room.
+        // In a room. However many players, the list scrolls and Leave Room stays on the page.
         ColumnLayout {
             visible: page.model.isInRoom
             Layout.fillWidth: true
+            Layout.fillHeight: true
             spacing: 16
             Rectangle {
                 Layout.fillWidth: true
@@ -127,15 +129,21 @@ Item {
             }
             StyledText { text: "Players in Room (" + page.model.players.length + ")"; textStyle: "subheadline"; color: Theme.secondary }
             ListView {
+                id: playerList
                 Layout.fillWidth: true
-                Layout.preferredHeight: Math.min(150, contentHeight)
+                Layout.fillHeight: true
+                Layout.minimumHeight: 40
+                Layout.maximumHeight: contentHeight
                 clip: true
+                boundsBehavior: Flickable.StopAtBounds
+                T.ScrollBar.vertical: KitScrollBar {}
                 spacing: 8
                 model: page.model.players
                 delegate: PlayerRow { required property var modelData; player: modelData; width: ListView.view.width }
             }
-            KitButton { text: "Leave Room"; foreground: Theme.red; onClicked: page.model.leave() }
+            KitButton { text: "Leave Room"; foreground: Theme.legible(Theme.red, Theme.windowBackground); onClicked: page.model.leave() }
+            Item { Layout.fillHeight: true }
         }
-        Item { Layout.fillHeight: true }
+        Item { visible: !page.model.isInRoom; Layout.fillHeight: true }
     }
 }

@@ -525,6 +525,32 @@ TEST(SettingsView, OtherPlayersNamesAreShownAsWrittenAndFetchNothing)
     EXPECT_EQ(images.hits("/p.png"), 0);
 }
 
+TEST(SettingsView, LeaveRoomStaysOnThePageInACrowdedRoom)
+{
+    BackendProcess backend;
+    SettingsWorld world(backend.url(), backend.anonKey());
+    ViewHarness screen("SettingsView.qml", {{"pages", QVariant::fromValue(&world.pages)}}, QSize(480, 420));
+    ASSERT_TRUE(screen.ready());
+    screen.control("Multiplayer")->forceActiveFocus();
+    screen.key(Qt::Key_Return);
+    world.pages.multiplayer()->setRoomCodeInput("CRWD");
+    world.pages.multiplayer()->join();
+    ASSERT_TRUE(waitUntil([&] { return world.pages.multiplayer()->isInRoom(); }, 10000));
+    std::vector<std::unique_ptr<RoomMember>> others;
+    for (int i = 0; i < 7; ++i) {
+        others.push_back(std::make_unique<RoomMember>(backend.url(), backend.anonKey(), QStringLiteral("Member %1").arg(i)));
+        ASSERT_TRUE(run(others.back()->manager.joinRoom("CRWD")).ok());
+    }
+    ASSERT_TRUE(waitUntil([&] { return world.pages.multiplayer()->players().size() == 8; }, 10000));
+    ViewHarness::settle();
+    QQuickItem* leave = screen.control("Leave Room");
+    ASSERT_TRUE(leave);
+    const QRectF shown = leave->mapRectToScene(QRectF(0, 0, leave->width(), leave->height()));
+    EXPECT_GE(shown.top(), 0);
+    EXPECT_LE(shown.bottom(), 420);
+    screen.shot("settings-multiplayer-crowded");
+}
+
 TEST(SettingsView, FollowsADarkPalette)
 {
     BackendProcess backend;
