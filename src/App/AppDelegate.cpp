@@ -753,8 +753,10 @@ QCoro::Task<void> AppDelegate::registerRemoteSkin(QPointer<AppDelegate> self, Ro
     }
     if (!self)
         co_return;
-    if (RemoteCharacterScene* scene = self->m_remotePlayerScenes.value(player.id))
+    if (RemoteCharacterScene* scene = self->m_remotePlayerScenes.value(player.id)) {
         scene->configure(player);
+        scene->reloadSkin(); // the frames have just arrived
+    }
 }
 
 void AppDelegate::createRemotePlayerWindow(const RoomPlayer& player, int index)

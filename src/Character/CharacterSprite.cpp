@@ -36,10 +36,15 @@ QCoro::Task<void> ensureCached(QPointer<CharacterSprite> sprite, SkinManager* sk
 }
 
 CharacterSprite::CharacterSprite(SkinManager& skins, Preferences& preferences, QString resourceDir, QObject* parent)
+    : CharacterSprite(skins, preferences.string(QStringLiteral("selectedSkin")).value_or(QStringLiteral("cat")), std::move(resourceDir), parent)
+{
+}
+
+CharacterSprite::CharacterSprite(SkinManager& skins, QString initialSkin, QString resourceDir, QObject* parent)
     : QObject(parent)
     , m_skins(skins)
     , m_resourceDir(std::move(resourceDir))
-    , m_currentSkinName(preferences.string(QStringLiteral("selectedSkin")).value_or(QStringLiteral("cat")))
+    , m_currentSkinName(std::move(initialSkin))
 {
     m_idleTimer.setSingleShot(true);
     connect(&m_idleTimer, &QTimer::timeout, this, &CharacterSprite::playIdle);

@@ -40,7 +40,10 @@ public:
     static constexpr double nodeSize = 180;
 
     // resourceDir: the install's data folder, where shipped skins live under "Skins/<name>".
+    // The local player's character, starting in the chosen skin.
     CharacterSprite(SkinManager& skins, Preferences& preferences, QString resourceDir, QObject* parent = nullptr);
+    // A character starting in the given skin (another player's: never in ours).
+    CharacterSprite(SkinManager& skins, QString initialSkin, QString resourceDir, QObject* parent = nullptr);
 
     void loadSkin(const QString& name);
     // The side, in points of the 180-point node, at which art artSide pixels wide is drawn: the

@@ -14,9 +14,10 @@
 RemoteCharacterScene::RemoteCharacterScene(QSizeF size, Services services, std::optional<RoomPlayer> player, QObject* parent)
     : QObject(parent)
     , m_services(std::move(services))
-    , m_sprite(new CharacterSprite(m_services.skins, m_services.preferences, m_services.resourceDir, this))
+    , m_sprite(new CharacterSprite(m_services.skins, player ? player->skin : QStringLiteral("cat"), m_services.resourceDir, this))
     , m_player(std::move(player))
 {
+    // The member's own skin from the start, never the local player's.
     setSize(size);
     if (m_player) {
         m_sprite->loadSkin(m_player->skin);
@@ -33,6 +34,11 @@ void RemoteCharacterScene::setSize(QSizeF size)
     m_labelSize = 12 * k;
     m_sprite->setBaseScale(k);
     Q_EMIT layoutChanged();
+}
+
+void RemoteCharacterScene::reloadSkin()
+{
+    m_sprite->loadSkin(m_currentSkin);
 }
 
 void RemoteCharacterScene::configure(const RoomPlayer& player)

@@ -52,6 +52,8 @@ public:
     // Shows a member record: a changed skin is loaded, the name shown, a new hat fetched, a
     // dropped one taken off.
     void configure(const RoomPlayer& player);
+    // Draws the current skin again (its frames have just arrived).
+    void reloadSkin();
     void triggerEvent(WumpetsEvent event);
 
 Q_SIGNALS:

@@ -119,6 +119,7 @@ void SkinManager::loadCachedCloudSkins()
         return;
     QList<Skin> skins;
     for (const CloudSkin& row : *stored) {
+        m_catalogueNames.insert(row.name);
         if (const std::optional<QString> folder = cachedFolder(row.id))
             skins.append(row.toSkin(folder));
     }
@@ -135,8 +136,10 @@ QCoro::Task<void> SkinManager::loadCloudSkins()
         if (!self)
             co_return;
         QList<Skin> skins;
-        for (const CloudSkin& row : rows)
+        for (const CloudSkin& row : rows) {
+            m_catalogueNames.insert(row.name);
             skins.append(row.toSkin(cachedFolder(row.id)));
+        }
         m_cloudSkins = skins;
         m_store.saveList(cloudSkinCatalogKey, rows);
         postSkinsDidChange();
@@ -231,6 +234,12 @@ void SkinManager::registerCustomSkin(const QString& name, const QString& directo
 
 QCoro::Task<void> SkinManager::registerRemoteSkin(QString name, SkinRemoteURLs remoteURLs)
 {
+    // A shipped or catalogue skin is drawn from our own frames, whatever addresses a peer gives
+    // for it: another player's art never takes the name of one of ours.
+    if (isOwnSkinName(name)) {
+        Log::line(QStringLiteral("[PRESENCE] %1 is drawn from our own frames, not the ones a player named").arg(Log::escaped(name)));
+        co_return;
+    }
     for (const Skin& skin : std::as_const(m_customSkins)) {
         if (skin.name == name && skin.hasAllFrames())
             co_return;
@@ -250,15 +259,25 @@ QCoro::Task<void> SkinManager::registerRemoteSkin(QString name, SkinRemoteURLs r
     registerCustomSkin(name, directory, remoteURLs);
 }
 
+bool SkinManager::isOwnSkinName(const QString& name) const
+{
+    const auto named = [&](const QList<Skin>& list) { return std::any_of(list.begin(), list.end(), [&](const Skin& s) { return s.name == name; }); };
+    return m_catalogueNames.contains(name) || named(m_shippedSkins) || named(m_builtInSkins) || named(m_cloudSkins);
+}
+
 std::optional<Skin> SkinManager::getSkin(const QString& name) const
 {
-    for (const QList<Skin>* list : {&m_builtInSkins, &m_customSkins, &m_cloudSkins}) {
-        for (const Skin& skin : *list) {
-            if (skin.name == name)
-                return skin;
-        }
+    // Our own skins first. A custom skin (another player's art) under one of their names is never
+    // what that name draws, not even while the catalogue's frames are not here yet.
+    const auto find = [&](const QList<Skin>& list) -> std::optional<Skin> {
+        const auto found = std::find_if(list.begin(), list.end(), [&](const Skin& skin) { return skin.name == name; });
+        return found == list.end() ? std::nullopt : std::optional<Skin>(*found);
+    };
+    for (const QList<Skin>* list : {&m_shippedSkins, &m_builtInSkins, &m_cloudSkins}) {
+        if (std::optional<Skin> skin = find(*list))
+            return skin;
     }
-    return std::nullopt;
+    return isOwnSkinName(name) ? std::nullopt : find(m_customSkins);
 }
 
 QString SkinManager::getSkinsDirectory() const

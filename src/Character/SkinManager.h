@@ -5,6 +5,7 @@
 #include "Platform/RecordStore.h"
 
 #include <QObject>
+#include <QSet>
 #include <QCoroTask>
 
 class CloudSkinService;
@@ -53,7 +54,11 @@ public:
     // Downloads another player's skin into the custom skins folder. A name that is not a plain
     // file name is refused with an error before anything is written.
     QCoro::Task<void> registerRemoteSkin(QString name, SkinRemoteURLs remoteURLs);
+    // The skin of that name: shipped, built in, catalogue, then custom (a catalogue skin is always
+    // the catalogue's, whatever other players call their art).
     std::optional<Skin> getSkin(const QString& name) const;
+    // Whether the name is one of ours: shipped, built in, or in the catalogue.
+    bool isOwnSkinName(const QString& name) const;
 
     QString getSkinsDirectory() const;
     // "space_cat_17" -> "Space Cat": underscores to spaces, the last word dropped, words capitalised.
@@ -86,6 +91,7 @@ private:
     QList<Skin> m_builtInSkins;
     QList<Skin> m_customSkins;
     QList<Skin> m_cloudSkins;
+    QSet<QString> m_catalogueNames; // every catalogue row's name, cached frames or not
     bool m_isLoadingCloudSkins = false;
     std::optional<QString> m_cloudSkinLoadError;
 };

@@ -19,16 +19,18 @@
 // backendURL with anonKey.
 class SkinWorld {
 public:
-    SkinWorld(const QString& backendURL, const QByteArray& anonKey)
+    // shipsCat: the install's data folder holds the shipped cat (as a package has it).
+    SkinWorld(const QString& backendURL, const QByteArray& anonKey, bool shipsCat = true)
     {
         config.backendURL = backendURL;
         config.anonKey = QString::fromUtf8(anonKey);
-        // The install's data folder with the shipped cat, as the package lays it out.
-        QDir(resources.path()).mkpath("Skins/cat");
-        QImage frame(32, 32, QImage::Format_ARGB32);
-        frame.fill(QColor(0xFF, 0x95, 0x00));
-        for (const char* file : {"idle.png", "tap_left.png", "tap_right.png", "tap_both.png"})
-            frame.save(resources.filePath(QStringLiteral("Skins/cat/") + QLatin1String(file)));
+        if (shipsCat) {
+            QDir(resources.path()).mkpath("Skins/cat");
+            QImage frame(32, 32, QImage::Format_ARGB32);
+            frame.fill(QColor(0xFF, 0x95, 0x00));
+            for (const char* file : {"idle.png", "tap_left.png", "tap_right.png", "tap_both.png"})
+                frame.save(resources.filePath(QStringLiteral("Skins/cat/") + QLatin1String(file)));
+        }
         cloud = std::make_unique<CloudSkinService>(config, http, clock, cacheRoot.filePath("SkinCache"));
         QObject::connect(&notifications, &NotificationCenter::posted, [this](const QString& name) {
             if (name == SkinManager::skinsDidChange)

@@ -171,19 +171,39 @@ TEST_F(SkinManagerTest, AFrameAnsweredWithAnErrorPageIsNotStoredAsAFrame)
     EXPECT_FALSE(QFileInfo::exists(world.cacheRoot.filePath("CustomSkins/partly/tap_right.png")));
 }
 
-TEST_F(SkinManagerTest, CustomSkinsReplaceByNameAndWinOverCloudSkins)
+TEST_F(SkinManagerTest, CustomSkinsReplaceByNameButNeverTakeACatalogueSkinsPlace)
 {
     SkinManager& skins = world.launchSkinManager();
     run(skins.loadCloudSkins());
     QTemporaryDir folder;
-    skins.registerCustomSkin("tiger", folder.path(), std::nullopt);
+    skins.registerCustomSkin("mine", folder.path(), std::nullopt);
     skins.registerCustomSkin("other", folder.path(), std::nullopt);
+    skins.registerCustomSkin("mine", folder.path(), SkinRemoteURLs{"a", "b", "c", "d"});
+    EXPECT_EQ(names(skins.customSkins()), (QStringList{"other", "mine"}));
+    EXPECT_TRUE(skins.getSkin("mine")->remoteURLs);
+    EXPECT_FALSE(skins.getSkin("Mine"));
+
+    // A custom skin stored under a catalogue name (another player's art, from before) is not what
+    // that name draws: the catalogue's is.
     skins.registerCustomSkin("tiger", folder.path(), SkinRemoteURLs{"a", "b", "c", "d"});
-    EXPECT_EQ(names(skins.customSkins()), (QStringList{"other", "tiger"}));
-    EXPECT_TRUE(skins.getSkin("tiger")->remoteURLs);
-    EXPECT_FALSE(skins.getSkin("tiger")->isBuiltIn);
-    EXPECT_EQ(skins.getSkin("tiger")->id, "tiger"); // the custom one, not the catalogue row
-    EXPECT_FALSE(skins.getSkin("Tiger"));
+    EXPECT_NE(skins.getSkin("tiger")->id, "tiger");
+    EXPECT_TRUE(skins.isOwnSkinName("tiger"));
+    EXPECT_NE(world.launchSkinManager().getSkin("tiger")->id, "tiger"); // after a restart too
+}
+
+TEST_F(SkinManagerTest, APeerNamingOneOfOurSkinsChangesNothing)
+{
+    SkinManager& skins = world.launchSkinManager();
+    run(skins.loadCloudSkins());
+    const QByteArray before = backend->output();
+    // A member announces the catalogue's tiger, and the shipped cat, with frames of its own.
+    for (const char* name : {"tiger", "cat"})
+        ASSERT_TRUE(run(skins.registerRemoteSkin(QString::fromUtf8(name), framesOf("Bonk_tier_2"))).ok()) << name;
+    EXPECT_EQ(backend->output().count("GET /storage"), before.count("GET /storage")); // nothing fetched
+    EXPECT_TRUE(skins.customSkins().isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(world.cacheRoot.filePath("CustomSkins/tiger")));
+    EXPECT_EQ(skins.getSkin("cat")->directoryPath, world.resources.filePath("Skins/cat"));
+    EXPECT_TRUE(world.launchSkinManager().customSkins().isEmpty());
 }
 
 TEST(SkinManagerNames, DisplayNamesDropTheLastWordAndCapitalise)

@@ -429,6 +429,25 @@ TEST_F(DelegateTest, RemoteTapsReachTheirMembersCharacter)
     EXPECT_EQ(delegate->remotePlayerScene("bbbbbbbb-1")->characterSprite()->currentState(), State::idle);
 }
 
+TEST(RemoteCharacterScene, AMemberInTheCatIsDrawnInTheCatWhateverWeWear)
+{
+    SkinWorld world("http://127.0.0.1:9", "key");
+    QTemporaryDir mine;
+    QImage frame(8, 8, QImage::Format_ARGB32);
+    frame.fill(Qt::blue);
+    for (const char* file : {"idle.png", "tap_left.png", "tap_right.png", "tap_both.png"})
+        frame.save(mine.filePath(QString::fromUtf8(file)));
+    SkinManager& skins = world.launchSkinManager();
+    skins.registerCustomSkin("my_blue", mine.path(), std::nullopt);
+    world.store.preferences().setString("selectedSkin", "my_blue");
+    QTemporaryDir hats;
+    RemoteCharacterScene scene(QSizeF(100, 100), {skins, world.store.preferences(), world.http, QString(), hats.path()}, member("p", "Pat"));
+    EXPECT_EQ(scene.characterSprite()->currentSkinName(), "cat");
+    // Its frames are the shipped cat's, not ours.
+    EXPECT_TRUE(scene.characterSprite()->frameSource().toLocalFile().startsWith(world.resources.filePath("Skins/cat")))
+        << scene.characterSprite()->frameSource().toString().toStdString();
+}
+
 TEST(RemoteCharacterScene, SkinAndHatChangesLoadOnlyWhatIsNew)
 {
     ScriptedServer server;

@@ -29,7 +29,7 @@ protected:
         }
     }
     QTemporaryDir resources;
-    SkinWorld world{"http://127.0.0.1:9", "key"};
+    SkinWorld world{"http://127.0.0.1:9", "key", false}; // the sprite's own folder decides here
 };
 
 const QStringList allFrames = {"idle.png", "tap_left.png", "tap_right.png", "tap_both.png"};
