@@ -27,6 +27,7 @@
 #include "UI/CharacterPopup.h"
 #include "UI/MenuPopover.h"
 #include "UI/Onboarding.h"
+#include "UI/Theme.h"
 #include "UI/SettingsPages.h"
 #include "UI/Symbols.h"
 
@@ -36,6 +37,7 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QGuiApplication>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QMenu>
 #include <QPainter>
@@ -776,18 +778,23 @@ void AppDelegate::createRemotePlayerWindow(const RoomPlayer& player, int index)
         for (const QQmlError& error : window->errors())
             Log::line(QStringLiteral("Could not load a remote character: ") + error.toString());
     }
-    // Presses land on the character and its name; the rest of the window lets them through.
+    // Presses land on the character's drawn pixels and on its name's own box; the rest of the
+    // window lets them through (to whatever application lies below) and draws nothing.
     FloatingWindow* shown = window.get();
     const auto updateRegion = [shown, scene] {
         const QSizeF size = shown->size();
         const QPointF centre(scene->spritePosition().x(), size.height() - scene->spritePosition().y());
         QRegion region = characterRegion(*scene->characterSprite(), centre, shown->devicePixelRatio());
         const double label = scene->labelSize();
-        region += QRectF(0, size.height() - scene->labelPosition().y() - label, size.width(), 2 * label).toAlignedRect();
+        QFont font = Theme::shared().font(QStringLiteral("body"), QStringLiteral("rounded"));
+        font.setPixelSize(std::max(1, qRound(label)));
+        const double nameWidth = std::min(QFontMetricsF(font).horizontalAdvance(scene->name()) + 4, size.width());
+        region += QRectF((size.width() - nameWidth) / 2, size.height() - scene->labelPosition().y() - label, nameWidth, 2 * label).toAlignedRect();
         shown->setClickableRegion(region);
     };
-    // Taps only change the frame; the region follows the look (a new skin), as the character's does.
+    // Taps only change the frame; the region follows the look (a new skin) and the name.
     connect(scene->characterSprite(), &CharacterSprite::presentationChanged, shown, updateRegion);
+    connect(scene, &RemoteCharacterScene::nameChanged, shown, updateRegion);
     updateRegion();
     window->show();
     window->raise();

@@ -389,6 +389,15 @@ TEST_F(DelegateTest, RemoteWindowsFollowTheMemberListAndStayWhereTheyOpened)
     EXPECT_TRUE(delegate->remotePlayerWindow(b.id)->isVisible());
     EXPECT_EQ(delegate->remotePlayerWindow(b.id)->frame().right(), delegate->characterWindow()->frame().left() - 20);
     EXPECT_TRUE(delegate->remotePlayerWindow(c.id)->flags() & Qt::WindowDoesNotAcceptFocus);
+    // Presses land on the name's own text, not on a band across the window.
+    {
+        FloatingWindow* window = delegate->remotePlayerWindow(c.id);
+        RemoteCharacterScene* scene = delegate->remotePlayerScene(c.id);
+        const int nameY = int(window->height() - scene->labelPosition().y());
+        EXPECT_TRUE(window->mask().contains(QPoint(window->width() / 2, nameY)));
+        EXPECT_FALSE(window->mask().contains(QPoint(3, nameY)));
+        EXPECT_FALSE(window->mask().contains(QPoint(window->width() - 3, nameY)));
+    }
 
     delegate->updateRemotePlayerWindows({me, c}); // B leaves
     EXPECT_FALSE(delegate->remotePlayerWindow(b.id));
