@@ -769,7 +769,9 @@ void AppDelegate::createRemotePlayerWindow(const RoomPlayer& player, int index)
     const QRectF frame = WindowGeometry::remoteWindowFrame(character, side, index, ScreenCoordinates::visibleFrame());
     auto window = std::make_unique<FloatingWindow>(frame);
     auto* scene = new RemoteCharacterScene(frame.size(),
-        {m_services.skins, m_services.preferences, m_services.http, m_services.resourceDir, Paths::cacheDir() + QStringLiteral("/Hats")}, player,
+        {m_services.skins, m_services.preferences, m_services.http, m_services.resourceDir, Paths::cacheDir() + QStringLiteral("/Hats"),
+            QUrl(m_services.config.backendURL).host()},
+        player,
         window.get());
     window->setTitle(QStringLiteral("Flumbo Zomps: ") + player.name);
     window->setInitialProperties({{QStringLiteral("scene"), QVariant::fromValue<QObject*>(scene)}});

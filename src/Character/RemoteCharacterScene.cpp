@@ -3,10 +3,14 @@
 #include "Platform/Error.h"
 #include "Platform/HttpAccess.h"
 #include "Platform/Log.h"
+#include "Platform/Realtime/AsyncValue.h"
 
 #include <QBuffer>
 #include <QCryptographicHash>
+#include <QCoreApplication>
 #include <QDir>
+#include <QHostAddress>
+#include <QHostInfo>
 #include <QImageReader>
 #include <QPointer>
 #include <QSaveFile>
@@ -19,6 +23,11 @@ RemoteCharacterScene::RemoteCharacterScene(QSizeF size, Services services, std::
 {
     // The member's own skin from the start, never the local player's.
     setSize(size);
+    m_hatTimer.setSingleShot(true);
+    connect(&m_hatTimer, &QTimer::timeout, this, [this] {
+        if (m_currentHatURL)
+            requestHat();
+    });
     if (m_player) {
         m_sprite->loadSkin(m_player->skin);
         m_currentSkin = m_player->skin;
@@ -53,7 +62,7 @@ void RemoteCharacterScene::configure(const RoomPlayer& player)
         if (player.hatURL == m_currentHatURL)
             return;
         m_currentHatURL = player.hatURL;
-        loadHat(this, *player.hatURL);
+        requestHat();
     } else if (m_currentHatURL) {
         m_sprite->equipHat(std::nullopt);
         m_currentHatURL.reset();
@@ -70,11 +79,72 @@ void RemoteCharacterScene::triggerEvent(WumpetsEvent event)
     }
 }
 
+void RemoteCharacterScene::requestHat()
+{
+    // At most one fetch per member per interval, so that changing a hat address over and over
+    // cannot make us send request after request; the latest address is fetched when it ends.
+    if (m_hatTimer.isActive())
+        return;
+    const qint64 wait = m_lastHatFetch.isValid() ? m_services.hatFetchIntervalMs - m_lastHatFetch.elapsed() : 0;
+    if (wait > 0) {
+        m_hatTimer.start(int(wait));
+        return;
+    }
+    m_lastHatFetch.start();
+    loadHat(this, *m_currentHatURL);
+}
+
+namespace {
+
+bool isPublic(const QHostAddress& address)
+{
+    bool mapped = false;
+    const quint32 v4 = address.toIPv4Address(&mapped);
+    if (mapped) {
+        const QHostAddress four(v4);
+        for (const auto& [network, bits] : {std::pair{"0.0.0.0", 8}, {"10.0.0.0", 8}, {"100.64.0.0", 10}, {"127.0.0.0", 8}, {"169.254.0.0", 16},
+                 {"172.16.0.0", 12}, {"192.168.0.0", 16}, {"224.0.0.0", 4}, {"240.0.0.0", 4}}) {
+            if (four.isInSubnet(QHostAddress(QLatin1String(network)), bits))
+                return false;
+        }
+        return true;
+    }
+    return !(address.isNull() || address.isLoopback() || address.isLinkLocal() || address.isSiteLocal() || address.isUniqueLocalUnicast()
+        || address.isMulticast() || address == QHostAddress::AnyIPv6);
+}
+
+}
+
+QCoro::Task<bool> RemoteCharacterScene::mayFetchHatFrom(QUrl address, QString backendHost)
+{
+    const QString host = address.host();
+    if (!backendHost.isEmpty() && host.compare(backendHost, Qt::CaseInsensitive) == 0)
+        co_return true;
+    QHostAddress literal;
+    if (literal.setAddress(host))
+        co_return isPublic(literal);
+    if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0 || host.endsWith(QLatin1String(".localhost"), Qt::CaseInsensitive)
+        || host.endsWith(QLatin1String(".local"), Qt::CaseInsensitive))
+        co_return false;
+    // A name is judged by every address it has.
+    auto found = std::make_shared<AsyncValue<QList<QHostAddress>>>();
+    QHostInfo::lookupHost(host, qApp, [found](const QHostInfo& info) { found->set(info.addresses()); });
+    const std::optional<QList<QHostAddress>> addresses = co_await AsyncValue<QList<QHostAddress>>::wait(found, 5000);
+    co_return addresses && !addresses->isEmpty() && std::all_of(addresses->begin(), addresses->end(), isPublic);
+}
+
 QCoro::Task<void> RemoteCharacterScene::loadHat(QPointer<RemoteCharacterScene> self, QString url)
 {
     const QUrl address(url, QUrl::StrictMode);
     if (!address.isValid() || !HttpAccess::isHttpUrl(address))
         co_return; // not a web address: nothing to fetch
+    const QString backendHost = self->m_services.backendHost;
+    if (!co_await mayFetchHatFrom(address, backendHost)) {
+        Log::line(QStringLiteral("Refused a remote player's hat from %1: not a public address").arg(Log::escaped(address.host().left(253))));
+        co_return;
+    }
+    if (!self)
+        co_return;
     HttpAccess::Response response;
     try {
         response = co_await self->m_services.http.get(address, {}, 15'000, maxHatBytes);

@@ -3,7 +3,10 @@
 #include "Character/CharacterSprite.h"
 #include "Models/RoomPlayer.h"
 
+#include <QElapsedTimer>
 #include <QObject>
+#include <QTimer>
+#include <QUrl>
 #include <QPointer>
 #include <QPointF>
 #include <QSizeF>
@@ -35,6 +38,10 @@ public:
         HttpAccess& http;
         QString resourceDir;
         QString hatCacheDir; // decoded hats are kept here as PNG files named by their address's hash
+        // Hats come from the backend's own host or from public addresses, never from this
+        // machine or its private network (a member would use us to reach it).
+        QString backendHost = {};
+        int hatFetchIntervalMs = 60'000; // at most one hat fetch per member in this time
     };
 
     // The member's skin is loaded and the character plays idle at once.
@@ -62,6 +69,8 @@ Q_SIGNALS:
 
 private:
     static QCoro::Task<void> loadHat(QPointer<RemoteCharacterScene> self, QString url);
+    static QCoro::Task<bool> mayFetchHatFrom(QUrl address, QString backendHost);
+    void requestHat();
     void applyHat(const QString& url, const QByteArray& data);
 
     Services m_services;
@@ -69,6 +78,8 @@ private:
     std::optional<RoomPlayer> m_player;
     QString m_currentSkin = QStringLiteral("cat");
     std::optional<QString> m_currentHatURL;
+    QElapsedTimer m_lastHatFetch;
+    QTimer m_hatTimer; // a change within the interval is fetched when it ends, the latest only
     QPointF m_spritePosition;
     QPointF m_labelPosition;
     double m_labelSize = 12;

@@ -438,6 +438,45 @@ TEST_F(DelegateTest, RemoteTapsReachTheirMembersCharacter)
     EXPECT_EQ(delegate->remotePlayerScene("bbbbbbbb-1")->characterSprite()->currentState(), State::idle);
 }
 
+TEST(RemoteCharacterScene, HatsComeOncePerMinuteAndOnlyFromTheBackendOrPublicAddresses)
+{
+    ScriptedServer server;
+    QImage hat(16, 8, QImage::Format_ARGB32);
+    hat.fill(Qt::red);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    hat.save(&buffer, "PNG");
+    for (int i = 0; i < 5; ++i)
+        server.on(QStringLiteral("/hat-%1.png").arg(i), {200, png, "image/png"});
+    SkinWorld world(server.url(), "key");
+    QTemporaryDir hats;
+    const QString port = QString::number(QUrl(server.url()).port());
+    // The backend is elsewhere: this machine and its network are no place to fetch from.
+    RemoteCharacterScene elsewhere(QSizeF(100, 100),
+        {world.launchSkinManager(), world.store.preferences(), world.http, QString(), hats.path(), "backend.example", 0}, member("p", "Pat"));
+    testing::internal::CaptureStdout();
+    for (const QString& host : {QStringLiteral("127.0.0.1"), QStringLiteral("localhost"), QStringLiteral("[::1]"), QStringLiteral("10.1.2.3"),
+             QStringLiteral("192.168.0.7"), QStringLiteral("169.254.1.1"), QStringLiteral("[::ffff:127.0.0.1]")})
+        elsewhere.configure(member("p", "Pat", "cat", "http://" + host + ":" + port + "/hat-0.png"));
+    waitUntil([] { return false; }, 300);
+    const std::string log = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(server.hits("/hat-0.png"), 0);
+    EXPECT_NE(log.find("Refused a remote player's hat from 127.0.0.1: not a public address"), std::string::npos) << log;
+
+    // On the backend's own host, one fetch a minute, whatever the member changes meanwhile.
+    RemoteCharacterScene here(QSizeF(100, 100), {world.launchSkinManager(), world.store.preferences(), world.http, QString(), hats.path(), "127.0.0.1"},
+        member("q", "Quin"));
+    for (int i = 0; i < 5; ++i)
+        here.configure(member("q", "Quin", "cat", QStringLiteral("%1/hat-%2.png").arg(server.url()).arg(i)));
+    ASSERT_TRUE(waitUntil([&] { return server.hits("/hat-0.png") == 1; }));
+    waitUntil([] { return false; }, 300);
+    int fetched = 0;
+    for (int i = 0; i < 5; ++i)
+        fetched += server.hits(QStringLiteral("/hat-%1.png").arg(i));
+    EXPECT_EQ(fetched, 1);
+}
+
 TEST(RemoteCharacterScene, AMemberInTheCatIsDrawnInTheCatWhateverWeWear)
 {
     SkinWorld world("http://127.0.0.1:9", "key");
@@ -471,8 +510,9 @@ TEST(RemoteCharacterScene, SkinAndHatChangesLoadOnlyWhatIsNew)
     server.on("/huge.png", {200, QByteArray::fromHex("89504e470d0a1a0a0000000d49484452000027100000271008060000005c72a865"), "image/png"});
     SkinWorld world(server.url(), "key");
     QTemporaryDir hats;
-    RemoteCharacterScene scene(QSizeF(100, 100), {world.launchSkinManager(), world.store.preferences(), world.http, QString(), hats.path()},
-        member("p", "Pat"));
+    // The backend's own host may serve hats; every change is fetched here, at once.
+    RemoteCharacterScene scene(QSizeF(100, 100),
+        {world.launchSkinManager(), world.store.preferences(), world.http, QString(), hats.path(), "127.0.0.1", 0}, member("p", "Pat"));
     EXPECT_EQ(scene.spritePosition(), QPointF(50, 57.5));
     EXPECT_EQ(scene.labelSize(), 6);
     int reloads = 0;
