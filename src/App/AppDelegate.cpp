@@ -732,6 +732,7 @@ void AppDelegate::updateRemotePlayerWindows(const QList<RoomPlayer>& players)
         entry = m_remotePlayerWindows.erase(entry);
         m_remotePlayerScenes.remove(id);
     }
+    int withoutRoom = 0;
     for (int index = 0; index < remote.size(); ++index) {
         const RoomPlayer& player = remote[index];
         if (RemoteCharacterScene* scene = m_remotePlayerScenes.value(player.id)) {
@@ -740,10 +741,15 @@ void AppDelegate::updateRemotePlayerWindows(const QList<RoomPlayer>& players)
             continue;
         }
         Log::line(QStringLiteral("[WINDOWS] Creating new window for: %1 (%2)").arg(Log::escaped(player.name), shortId(player.id)));
-        createRemotePlayerWindow(player, index);
+        if (!createRemotePlayerWindow(player, index)) {
+            ++withoutRoom;
+            continue;
+        }
         if (player.skinURLs)
             registerRemoteSkin(this, player);
     }
+    if (withoutRoom > 0)
+        Log::line(QStringLiteral("[WINDOWS] No room on the screen for %1 more: they are not shown").arg(withoutRoom));
 }
 
 QCoro::Task<void> AppDelegate::registerRemoteSkin(QPointer<AppDelegate> self, RoomPlayer player)
@@ -761,12 +767,23 @@ QCoro::Task<void> AppDelegate::registerRemoteSkin(QPointer<AppDelegate> self, Ro
     }
 }
 
-void AppDelegate::createRemotePlayerWindow(const RoomPlayer& player, int index)
+bool AppDelegate::createRemotePlayerWindow(const RoomPlayer& player, int index)
 {
     const double stored = m_services.preferences.number(QStringLiteral("windowSize")).value_or(0);
     const double side = stored > 0 ? stored : WindowGeometry::defaultSize;
     const std::optional<QRectF> character = m_characterWindow ? std::optional<QRectF>(m_characterWindow->frame()) : std::nullopt;
-    const QRectF frame = WindowGeometry::remoteWindowFrame(character, side, index, ScreenCoordinates::visibleFrame());
+    const std::optional<QRectF> visible = ScreenCoordinates::visibleFrame();
+    QRectF frame = WindowGeometry::remoteWindowFrame(character, side, index, visible);
+    // Wholly on the screen and apart from every other window of ours, or not shown.
+    if (character && visible) {
+        QList<QRectF> taken{*character};
+        for (const auto& entry : m_remotePlayerWindows)
+            taken.append(entry.second->frame());
+        const std::optional<QRectF> slot = WindowGeometry::remoteWindowSlot(*character, side, index, *visible, taken);
+        if (!slot)
+            return false;
+        frame = *slot;
+    }
     auto window = std::make_unique<FloatingWindow>(frame);
     auto* scene = new RemoteCharacterScene(frame.size(),
         {m_services.skins, m_services.preferences, m_services.http, m_services.resourceDir, Paths::cacheDir() + QStringLiteral("/Hats"),
@@ -803,4 +820,5 @@ void AppDelegate::createRemotePlayerWindow(const RoomPlayer& player, int index)
     scene->configure(player);
     m_remotePlayerScenes.insert(player.id, scene);
     m_remotePlayerWindows[player.id] = std::move(window);
+    return true;
 }

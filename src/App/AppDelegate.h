@@ -138,7 +138,8 @@ private:
     bool isOwnWindowActive() const;
     // Whether a press there lands on one of our own windows (inside its clickable region).
     bool isOnOwnWindow(const QPoint& globalPosition) const;
-    void createRemotePlayerWindow(const RoomPlayer& player, int index);
+    // False when the screen has no free place for it.
+    bool createRemotePlayerWindow(const RoomPlayer& player, int index);
     void scheduleRemotePlayerUpdate();
     static QCoro::Task<void> registerRemoteSkin(QPointer<AppDelegate> self, RoomPlayer player);
     static QCoro::Task<void> joinInvitedRoom(QPointer<AppDelegate> self, QString code);

@@ -44,6 +44,34 @@ QRectF remoteWindowFrame(std::optional<QRectF> character, double side, int index
     return QRectF(x, character->top(), side, side);
 }
 
+std::optional<QRectF> remoteWindowSlot(const QRectF& character, double side, int index, const QRectF& visibleFrame, const QList<QRectF>& taken)
+{
+    // Frames that touch are apart; a shared edge is not an overlap.
+    const auto fits = [&](const QRectF& frame) {
+        const QRectF inner = frame.adjusted(0.5, 0.5, -0.5, -0.5);
+        return visibleFrame.contains(frame)
+            && std::none_of(taken.begin(), taken.end(), [&](const QRectF& other) { return other.intersects(inner); });
+    };
+    const QRectF preferred = remoteWindowFrame(character, side, index, visibleFrame);
+    if (fits(preferred))
+        return preferred;
+    const double step = side + 20;
+    for (double y = character.top(); y + side <= visibleFrame.bottom(); y += step) {
+        QList<double> columns;
+        for (double x = character.left() - step; x >= visibleFrame.left(); x -= step)
+            columns.append(x);
+        for (double x = character.right(); x + side <= visibleFrame.right(); x += step)
+            columns.append(x);
+        if (y > character.top())
+            columns.append(character.left());
+        for (const double x : std::as_const(columns)) {
+            if (fits(QRectF(x, y, side, side)))
+                return QRectF(x, y, side, side);
+        }
+    }
+    return std::nullopt;
+}
+
 QRect popoverRect(const QRect& anchor, const QSize& size, const QRect& screen)
 {
     const int gap = 4;

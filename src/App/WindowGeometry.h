@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QPointF>
+#include <QList>
 #include <QRectF>
 #include <optional>
 
@@ -28,6 +29,12 @@ QRectF popupFrame(const QRectF& character, const QRectF& visibleFrame);
 // window in steps of s + 20, or, when that runs past the visible frame's left edge, right of it;
 // at the character window's bottom. At (100, 100) when there is no character window.
 QRectF remoteWindowFrame(std::optional<QRectF> character, double side, int index, std::optional<QRectF> visibleFrame);
+// Where the index-th remote member's window goes among the frames already taken (the character's
+// and the other members'): the place above while it lies inside the visible frame and free;
+// otherwise the first free place of a grid in steps of s + 20 around the character, row by row
+// upwards from the character's bottom, left of it before right of it (and over it in the rows
+// above). Nothing when the visible frame has no free place left.
+std::optional<QRectF> remoteWindowSlot(const QRectF& character, double side, int index, const QRectF& visibleFrame, const QList<QRectF>& taken);
 
 // The tray popover, in Qt's screen coordinates (the tray reports its icon in them): centred on the
 // icon (or the pointer, an empty anchor), below it when the anchor is in the screen's top half,

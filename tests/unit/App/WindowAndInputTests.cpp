@@ -349,6 +349,45 @@ TEST_F(DelegateTest, ANewPlayerGetsOnlyTheWelcomeUntilItCompletes)
     EXPECT_TRUE(firstRun.characterWindow());
 }
 
+TEST(RemoteWindowPlacement, EveryShownWindowIsOnTheScreenAndApartThroughJoinsAndLeaves)
+{
+    const double side = 200;
+    for (const QSizeF screen : {QSizeF(800, 600), QSizeF(1280, 800), QSizeF(1920, 1080), QSizeF(3840, 2160)}) {
+        const QRectF visible(0, 0, screen.width(), screen.height() - 30);
+        for (const double characterX : {10.0, screen.width() / 2 - side / 2, screen.width() - side - 50}) {
+            SCOPED_TRACE(QStringLiteral("%1 x %2, character at %3").arg(screen.width()).arg(screen.height()).arg(characterX).toStdString());
+            const QRectF character(characterX, 50, side, side);
+            QList<QRectF> members; // the shown windows, in the order of the room's list
+            const auto join = [&] {
+                QList<QRectF> taken = members;
+                taken.append(character);
+                const std::optional<QRectF> slot = WindowGeometry::remoteWindowSlot(character, side, int(members.size()), visible, taken);
+                if (!slot)
+                    return false;
+                EXPECT_TRUE(visible.contains(*slot));
+                for (const QRectF& other : std::as_const(taken))
+                    EXPECT_FALSE(other.intersects(slot->adjusted(0.5, 0.5, -0.5, -0.5)));
+                members.append(*slot);
+                return true;
+            };
+            int shown = 0;
+            for (int i = 0; i < 12; ++i)
+                shown += join() ? 1 : 0;
+            if (screen.width() >= 1280)
+                EXPECT_EQ(shown, 12);
+            if (screen.width() == 3840 && characterX > 1000)
+                EXPECT_EQ(members.first(), WindowGeometry::remoteWindowFrame(character, side, 0, visible)); // the usual place, while it fits
+            // Three leave and three join: the newcomers fill the places left, on no one else.
+            for (const int leaver : {7, 4, 1}) {
+                if (leaver < members.size())
+                    members.removeAt(leaver);
+            }
+            for (int i = 0; i < 3; ++i)
+                join();
+        }
+    }
+}
+
 TEST(RemoteWindowPlacement, LeftOfTheCharacterOrRightAtTheScreensLeftEdge)
 {
     const QRectF visible(0, 0, 1280, 770);
@@ -409,7 +448,21 @@ TEST_F(DelegateTest, RemoteWindowsFollowTheMemberListAndStayWhereTheyOpened)
     for (int i = 0; i < 14; ++i)
         crowd.append(member(QStringLiteral("crowd-%1").arg(i, 2, 10, QLatin1Char('0')), QStringLiteral("P%1").arg(i)));
     delegate->updateRemotePlayerWindows(crowd);
-    EXPECT_EQ(delegate->remotePlayerWindowCount(), AppDelegate::maxRemoteWindows);
+    // As many as the screen holds, each wholly on it and none on another.
+    const QRectF visible = *ScreenCoordinates::visibleFrame();
+    const int shown = delegate->remotePlayerWindowCount();
+    EXPECT_GT(shown, 0);
+    EXPECT_LE(shown, AppDelegate::maxRemoteWindows);
+    QList<QRectF> frames{delegate->characterWindow()->frame()};
+    for (const RoomPlayer& player : std::as_const(crowd)) {
+        if (FloatingWindow* window = delegate->remotePlayerWindow(player.id)) {
+            const QRectF frame = window->frame();
+            EXPECT_TRUE(visible.contains(frame)) << player.name.toStdString();
+            for (const QRectF& other : std::as_const(frames))
+                EXPECT_FALSE(other.intersects(frame.adjusted(0.5, 0.5, -0.5, -0.5))) << player.name.toStdString();
+            frames.append(frame);
+        }
+    }
     crowd.removeLast(); // one fewer: "1 more player ... is"
     delegate->updateRemotePlayerWindows(crowd);
 
@@ -421,6 +474,8 @@ TEST_F(DelegateTest, RemoteWindowsFollowTheMemberListAndStayWhereTheyOpened)
              "[WINDOWS] Updating existing window for: C with skin: cat", "[WINDOWS] 2 more players in the room are not shown (at most 12 are)",
              "[WINDOWS] 1 more player in the room is not shown (at most 12 are)"})
         EXPECT_NE(output.find(line), std::string::npos) << line;
+    if (shown < AppDelegate::maxRemoteWindows) // a small screen says how many it could not show
+        EXPECT_NE(output.find("[WINDOWS] No room on the screen for"), std::string::npos) << output;
 }
 
 TEST_F(DelegateTest, RemoteTapsReachTheirMembersCharacter)
