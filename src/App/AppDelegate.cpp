@@ -655,12 +655,27 @@ void AppDelegate::joinFromInvite(const QString& code)
         Log::line(QStringLiteral("[JOIN] Ignored an invitation to ") + Log::escaped(code.left(16)) + QStringLiteral(": not a room code"));
         return;
     }
+    const QString room = code.toUpper();
     // Before the normal start (the first-run welcome) there is no room wiring yet.
     if (!m_characterWindow) {
-        m_pendingInvite = code.toUpper();
+        m_pendingInvite = room;
         return;
     }
-    joinInvitedRoom(this, code.toUpper());
+    const std::optional<QString> current = m_services.realtime.currentRoomCode();
+    if (current == room) {
+        Log::line(QStringLiteral("[JOIN] Already in room %1: nothing to do for the invitation").arg(room));
+        return;
+    }
+    if (current) {
+        // A link never takes the player out of a room unasked: the popup's Friends tab asks.
+        Log::line(QStringLiteral("[JOIN] An invitation to room %1 while in room %2: asking first").arg(room, *current));
+        if (!m_characterPopupWindow || !m_characterPopupWindow->isVisible())
+            toggleCharacterPopup();
+        m_characterPopup->setSelectedTab(CharacterPopup::PopupTab::friends);
+        m_characterPopup->friendsTab()->offerInvite(room);
+        return;
+    }
+    joinInvitedRoom(this, room);
 }
 
 QCoro::Task<void> AppDelegate::joinInvitedRoom(QPointer<AppDelegate> self, QString code)

@@ -1,5 +1,7 @@
 #include "UI/FriendsTab.h"
 
+#include <utility>
+
 #include "Models/RoomCode.h"
 #include "Multiplayer/InviteLink.h"
 #include "Multiplayer/PlayerNameManager.h"
@@ -76,6 +78,26 @@ void FriendsTab::join()
     m_errorMessage.clear();
     Q_EMIT changed();
     joinRoom(this, m_roomCode.toUpper());
+}
+
+void FriendsTab::offerInvite(const QString& code)
+{
+    m_invitedRoomCode = code;
+    Q_EMIT changed();
+}
+
+void FriendsTab::acceptInvite()
+{
+    if (m_invitedRoomCode.isEmpty())
+        return;
+    setRoomCode(std::exchange(m_invitedRoomCode, QString()));
+    join();
+}
+
+void FriendsTab::declineInvite()
+{
+    m_invitedRoomCode.clear();
+    Q_EMIT changed();
 }
 
 void FriendsTab::create()

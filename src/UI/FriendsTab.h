@@ -26,6 +26,8 @@ class FriendsTab : public QObject {
     Q_PROPERTY(QString currentRoomCode READ currentRoomCode NOTIFY roomChanged)
     // Whether the room can be shared by a link (its code is one the application makes).
     Q_PROPERTY(bool canInvite READ canInvite NOTIFY roomChanged)
+    // An invitation to another room that arrived while in one: the tab asks before leaving.
+    Q_PROPERTY(QString invitedRoomCode READ invitedRoomCode NOTIFY changed)
 
 public:
     FriendsTab(RealtimeManager& realtime, PlayerNameManager& names, Random& random, std::function<void(const QString&)> copyText,
@@ -53,6 +55,12 @@ public:
     Q_INVOKABLE void leave();
     // Puts the room's invite link on the clipboard while in a room.
     Q_INVOKABLE void copyInviteLink();
+    QString invitedRoomCode() const { return m_invitedRoomCode; }
+    // An invitation arrived while in a room: held until the player answers.
+    void offerInvite(const QString& code);
+    // Leaves the current room for the invited one; or stays, forgetting the invitation.
+    Q_INVOKABLE void acceptInvite();
+    Q_INVOKABLE void declineInvite();
 
 Q_SIGNALS:
     void changed();
@@ -66,6 +74,7 @@ private:
     Random& m_random;
     std::function<void(const QString&)> m_copyText;
     QString m_roomCode;
+    QString m_invitedRoomCode;
     bool m_isJoining = false;
     QString m_errorMessage;
     bool m_isEditingName = false;

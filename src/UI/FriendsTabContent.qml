@@ -67,6 +67,48 @@ Column {
     Divider { width: parent.width; padding: 4 }
     SectionLabel { text: "Multiplayer Room"; width: parent.width }
 
+    // An invitation to another room while in one: leaving is the player's choice.
+    Rectangle {
+        visible: tab.model.invitedRoomCode !== ""
+        width: parent.width
+        height: invite.implicitHeight + 20
+        radius: 12
+        color: Qt.rgba(Theme.orange.r, Theme.orange.g, Theme.orange.b, 0.12)
+        border.width: 1
+        border.color: Qt.rgba(Theme.orange.r, Theme.orange.g, Theme.orange.b, 0.5)
+        Accessible.role: Accessible.AlertMessage
+        Accessible.name: inviteText.text
+        Column {
+            id: invite
+            x: 10
+            y: 10
+            width: parent.width - 20
+            spacing: 8
+            StyledText {
+                id: inviteText
+                width: parent.width
+                text: "Invited to room " + tab.model.invitedRoomCode + ". Leave room " + tab.model.currentRoomCode + " to join it?"
+                font.pixelSize: 11
+                wrapMode: Text.Wrap
+            }
+            Row {
+                spacing: 8
+                KitButton {
+                    look: "borderedProminent"
+                    tint: Theme.orange
+                    text: "Join " + tab.model.invitedRoomCode
+                    textStyle: "caption"
+                    onClicked: tab.model.acceptInvite()
+                }
+                KitButton {
+                    text: "Stay in " + tab.model.currentRoomCode
+                    textStyle: "caption"
+                    onClicked: tab.model.declineInvite()
+                }
+            }
+        }
+    }
+
     Rectangle {
         width: parent.width
         height: roomBox.implicitHeight + 24
@@ -172,7 +214,7 @@ Column {
                 fillWidth: true
                 symbol: "rectangle.portrait.and.arrow.right"
                 text: "Leave Room"
-                foreground: Theme.red
+                foreground: Theme.legible(Theme.red, Theme.windowBackground)
                 textStyle: "caption"
                 weight: Font.Medium
                 labelPadding: 8

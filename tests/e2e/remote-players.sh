@@ -75,4 +75,14 @@ if [ -n "${WUMPETS_E2E_SHOTS:-}" ]; then
 fi
 echo quit >&7
 wait_for "$profile_a/app.log" '\[WINDOWS\] Removing window for player who left'
+
+# A link to the room B is in changes nothing; a link to another room asks before leaving this one.
+as_b "$app" "wumpets://join/K7QX" > /dev/null 2>&1
+wait_for "$profile_b/app.log" '\[JOIN\] Already in room K7QX: nothing to do for the invitation'
+as_b "$app" "wumpets://join/ZZ99" > /dev/null 2>&1
+wait_for "$profile_b/app.log" '\[JOIN\] An invitation to room ZZ99 while in room K7QX: asking first'
+sleep 0.5
+DISPLAY=$display_b xdotool search --onlyvisible --name '^Flumbo Zomps$' > /dev/null || fail "B's popup did not open to ask"
+! grep -q 'Joining room ZZ99' "$profile_b/app.log" || fail "the link took B out of its room unasked"
+if [ -n "${WUMPETS_E2E_SHOTS:-}" ]; then DISPLAY=$display_b import -window root "$WUMPETS_E2E_SHOTS/room-invite-asked.png"; fi
 echo "1 passed, 0 failed"

@@ -292,6 +292,18 @@ TEST(FriendsTab, JoinsTheUpperCasedCodeOfAnyLengthAndCreatesRooms)
     EXPECT_EQ(tab.currentRoomCode().size(), 4);
     for (const QChar c : tab.currentRoomCode())
         EXPECT_TRUE(QByteArray(RoomCode::alphabet).contains(char(c.unicode())));
+
+    // An invitation to another room waits for the player: staying forgets it, joining moves.
+    const QString created = tab.currentRoomCode();
+    tab.offerInvite("ZZ99");
+    EXPECT_EQ(tab.invitedRoomCode(), "ZZ99");
+    tab.declineInvite();
+    EXPECT_EQ(tab.invitedRoomCode(), "");
+    EXPECT_EQ(tab.currentRoomCode(), created);
+    tab.offerInvite("ZZ99");
+    tab.acceptInvite();
+    ASSERT_TRUE(waitUntil([&] { return tab.currentRoomCode() == "ZZ99"; }, 10000));
+    EXPECT_EQ(tab.invitedRoomCode(), "");
 }
 
 TEST(FriendsTab, AFailedJoinShowsTheShortTextAndLogsTheReason)
