@@ -27,6 +27,8 @@ mkdir -m 700 -p "$profile_b/run"
 cp "$XDG_CONFIG_HOME/Wumpets/config.json" "$profile_b/config/Wumpets/"
 seed_player 0
 XDG_DATA_HOME=$profile_b/data seed_player 0
+# B wears the catalogue's sky (blue), A the shipped cat (orange): each must see the other's.
+sqlite3 "$profile_b/data/Wumpets/preferences.sqlite3" "INSERT INTO preferences VALUES ('selectedSkin', 'text', 'sky')"
 as_b() { env DISPLAY="$display_b" XDG_DATA_HOME="$profile_b/data" XDG_CONFIG_HOME="$profile_b/config" XDG_CACHE_HOME="$profile_b/cache" XDG_RUNTIME_DIR="$profile_b/run" "$@"; }
 wait_for() { for _ in $(seq 100); do grep -q -- "$2" "$1" && return 0; sleep 0.1; done; fail "no '$2' in $1"; }
 
@@ -48,6 +50,11 @@ sleep 1.5
 
 # A's character on B's display: left of B's own, which stands 50 in from the bottom right.
 region=200x200+810+550
+# Each is drawn in its own skin: blue outweighs red in B's window on A's display, red in A's on B's.
+tint() { DISPLAY=$1 import -window root -crop "$region" png:- | convert - -format '%[fx:mean.r-mean.b]' info:; }
+for _ in $(seq 50); do awk -v t="$(tint "$display_a")" 'BEGIN { exit !(t < -0.02) }' && break; sleep 0.2; done
+awk -v t="$(tint "$display_a")" 'BEGIN { exit !(t < -0.02) }' || fail "B is not drawn in its sky skin on A's display (red minus blue $(tint "$display_a"))"
+awk -v t="$(tint "$display_b")" 'BEGIN { exit !(t > 0.02) }' || fail "A is not drawn in the cat on B's display (red minus blue $(tint "$display_b"))"
 DISPLAY=$display_b import -window root -crop "$region" "$work/remote-idle.png"
 DISPLAY=$display_a xdotool mousemove 300 300
 DISPLAY=$display_a xdotool key --repeat 40 --delay 40 x &
