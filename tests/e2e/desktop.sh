@@ -15,8 +15,6 @@ source "$here/profile.sh"
 start_accessibility_bus
 start_backend "$backend"
 seed_player 100
-at() { "$here/atspi.py" Wumpets "$1" "${2:-10}" || fail "no control named '$1'"; }
-shot() { if [ -n "${WUMPETS_E2E_SHOTS:-}" ]; then import -window root "$WUMPETS_E2E_SHOTS/$1.png"; fi; }
 pixel() { import -window root -crop "1x1+$1+$2" txt:- | tail -n1 | grep -o '#[0-9A-F]\{6\}'; }
 
 openbox > /dev/null 2>&1 &

@@ -22,8 +22,6 @@ backend=$work/prefix/bin/wumpets-backend
 [ ! -e "$XDG_CONFIG_HOME/Wumpets/config.json" ] || fail "the profile is not fresh"
 
 wait_for() { for _ in $(seq "${3:-100}"); do grep -q -- "$2" "$1" && return 0; sleep 0.1; done; fail "no '$2' in $1"; }
-at() { "$here/atspi.py" Wumpets "$1" "${2:-10}" || fail "no control named '$1'"; }
-click() { local xy; xy=$(at "$1"); xdotool mousemove $xy click 1; sleep 0.4; }
 answers() { curl -s -o /dev/null -w '%{http_code}' -m 2 -H "apikey: $2" "$1/rest/v1/skins?select=id&id=eq.probe" || true; }
 local_backend() { grep -o 'Started the local backend at http://127.0.0.1:[0-9]*' "$1" | grep -o 'http://.*'; }
 ends_within() { for _ in $(seq $(($2 * 10))); do kill -0 "$1" 2>/dev/null || { wait "$1"; return; }; sleep 0.1; done; return 1; }

@@ -24,9 +24,6 @@ sleep 1.5
 
 store=$XDG_DATA_HOME/Wumpets/preferences.sqlite3
 query() { sqlite3 "$store" "SELECT $1 FROM preferences WHERE key = '$2'"; }
-at() { "$here/atspi.py" Wumpets "$1" "${2:-10}" || fail "no control named '$1'"; }
-click() { local xy; xy=$(at "$1"); xdotool mousemove $xy click 1; sleep 0.4; }
-shot() { if [ -n "${WUMPETS_E2E_SHOTS:-}" ]; then import -window root "$WUMPETS_E2E_SHOTS/$1.png"; fi; }
 
 # The pill under the character (bottom right, 50 in from the edges of the 1280 x 800 screen).
 xdotool mousemove 1130 725 click 1

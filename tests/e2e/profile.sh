@@ -41,3 +41,10 @@ start_accessibility_bus() {
   /usr/libexec/at-spi-bus-launcher --launch-immediately > /dev/null 2>&1 &
   pids+=($!)
 }
+
+# A control of the application found by its accessible name, as a screen reader does (the
+# application must start with QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1); a click at its centre; a
+# screenshot when WUMPETS_E2E_SHOTS names a folder.
+at() { "$here/atspi.py" Wumpets "$1" "${2:-10}" || fail "no control named '$1'"; }
+click() { local xy; xy=$(at "$1"); xdotool mousemove $xy click 1; sleep 0.4; }
+shot() { if [ -n "${WUMPETS_E2E_SHOTS:-}" ]; then import -window root "$WUMPETS_E2E_SHOTS/$1.png"; fi; }

@@ -16,8 +16,6 @@ start_backend "$backend"
 seed_player 3000
 store=$XDG_DATA_HOME/Wumpets/preferences.sqlite3
 points() { sqlite3 "$store" "SELECT json_extract(value, '$.pawPoints') FROM preferences WHERE key = 'playerStateV2'"; }
-at() { "$here/atspi.py" Wumpets "$1" "${2:-10}" || fail "no control named '$1'"; }
-click() { local xy; xy=$(at "$1"); xdotool mousemove $xy click 1; sleep 0.4; }
 now_ms() { echo $(($(date +%s%N) / 1000000)); }
 
 # Another member of the room, on the official JavaScript client.

@@ -16,8 +16,6 @@ seed_player 2345
 
 store=$XDG_DATA_HOME/Wumpets/preferences.sqlite3
 query() { sqlite3 "$store" "SELECT $1 FROM preferences WHERE key = '$2'"; }
-at() { "$here/atspi.py" Wumpets "$1" "${2:-10}" || fail "no control named '$1'"; }
-shot() { if [ -n "${WUMPETS_E2E_SHOTS:-}" ]; then import -window root "$WUMPETS_E2E_SHOTS/$1.png"; fi; }
 start_app() {
   QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 "$app" > "$work/app.log" 2>&1 &
   app_pid=$!

@@ -27,6 +27,17 @@ protected:
         const auto outcome = run(member.manager.joinRoom(code));
         ASSERT_TRUE(outcome.ok()) << outcome.error.toStdString();
     }
+    // A peer speaking the wire protocol by hand, joined to the topic; nothing when it could not be.
+    std::unique_ptr<PhoenixTestClient> rogueIn(const QString& topic)
+    {
+        auto rogue = std::make_unique<PhoenixTestClient>(backend.url(), backend.anonKey(), "1.0.0");
+        if (!rogue->waitConnected())
+            return nullptr;
+        rogue->join(topic);
+        if (!rogue->takeEvent(topic, "presence_state"))
+            return nullptr;
+        return rogue;
+    }
     bool bothSeeEachOther()
     {
         return waitUntil([&] {
@@ -225,11 +236,10 @@ TEST_F(RoomTest, AnUnansweredHeartbeatLeadsToAReconnect)
 TEST_F(RoomTest, TapsFromIdsNotInTheRoomAddNoPlayer)
 {
     join(*alice, "GHST");
-    PhoenixTestClient rogue(backend.url(), backend.anonKey(), "1.0.0");
-    ASSERT_TRUE(rogue.waitConnected());
     const QString topic = "realtime:room:GHST";
-    rogue.join(topic);
-    ASSERT_TRUE(rogue.takeEvent(topic, "presence_state"));
+    const std::unique_ptr<PhoenixTestClient> peer = rogueIn(topic);
+    ASSERT_TRUE(peer);
+    PhoenixTestClient& rogue = *peer;
     rogue.track(topic, {{"id", "r"}, {"name", "Rogue"}, {"skin", "cat"}});
     ASSERT_TRUE(waitUntil([&] { return alice->player("r") != nullptr; }));
 
@@ -251,11 +261,10 @@ TEST_F(RoomTest, TapsFromIdsNotInTheRoomAddNoPlayer)
 TEST_F(RoomTest, MalformedMessagesFromAPeerAreLoggedAndIgnored)
 {
     join(*alice, "ODD1");
-    PhoenixTestClient rogue(backend.url(), backend.anonKey(), "1.0.0");
-    ASSERT_TRUE(rogue.waitConnected());
     const QString topic = "realtime:room:ODD1";
-    rogue.join(topic);
-    ASSERT_TRUE(rogue.takeEvent(topic, "presence_state"));
+    const std::unique_ptr<PhoenixTestClient> peer = rogueIn(topic);
+    ASSERT_TRUE(peer);
+    PhoenixTestClient& rogue = *peer;
 
     testing::internal::CaptureStdout();
     const auto tap = [&](const QJsonValue& payload) {

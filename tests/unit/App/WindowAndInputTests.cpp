@@ -493,15 +493,26 @@ TEST_F(DelegateTest, RemoteTapsReachTheirMembersCharacter)
     EXPECT_EQ(delegate->remotePlayerScene("bbbbbbbb-1")->characterSprite()->currentState(), State::idle);
 }
 
-TEST(RemoteCharacterScene, HatsComeOncePerMinuteAndOnlyFromTheBackendOrPublicAddresses)
+namespace {
+
+// A 16 x 8 red picture, as a member's hat.
+QByteArray redHatPng()
 {
-    ScriptedServer server;
     QImage hat(16, 8, QImage::Format_ARGB32);
     hat.fill(Qt::red);
     QByteArray png;
     QBuffer buffer(&png);
     buffer.open(QIODevice::WriteOnly);
     hat.save(&buffer, "PNG");
+    return png;
+}
+
+}
+
+TEST(RemoteCharacterScene, HatsComeOncePerMinuteAndOnlyFromTheBackendOrPublicAddresses)
+{
+    ScriptedServer server;
+    const QByteArray png = redHatPng();
     for (int i = 0; i < 5; ++i)
         server.on(QStringLiteral("/hat-%1.png").arg(i), {200, png, "image/png"});
     SkinWorld world(server.url(), "key");
@@ -554,12 +565,7 @@ TEST(RemoteCharacterScene, AMemberInTheCatIsDrawnInTheCatWhateverWeWear)
 TEST(RemoteCharacterScene, SkinAndHatChangesLoadOnlyWhatIsNew)
 {
     ScriptedServer server;
-    QImage hat(16, 8, QImage::Format_ARGB32);
-    hat.fill(Qt::red);
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    hat.save(&buffer, "PNG");
+    const QByteArray png = redHatPng();
     server.on("/hat.png", {200, png, "image/png"});
     server.on("/slow-hat.png", {200, png, "image/png", 600});
     server.on("/huge.png", {200, QByteArray::fromHex("89504e470d0a1a0a0000000d49484452000027100000271008060000005c72a865"), "image/png"});

@@ -502,20 +502,38 @@ TEST(ActivityChart, ShowsAMonthWithABrokenStreak)
     screen.shot("activity-chart");
 }
 
+namespace {
+
+// The settings window on its Multiplayer page, in the room of that code on a backend of its own.
+struct RoomPageTest {
+    explicit RoomPageTest(const QString& code)
+    {
+        if (!screen.ready())
+            return;
+        screen.control("Multiplayer")->forceActiveFocus();
+        screen.key(Qt::Key_Return);
+        world.pages.multiplayer()->setRoomCodeInput(code);
+        world.pages.multiplayer()->join();
+    }
+    bool inRoom() { return waitUntil([&] { return world.pages.multiplayer()->isInRoom(); }, 10000); }
+
+    BackendProcess backend;
+    SettingsWorld world{backend.url(), backend.anonKey()};
+    ViewHarness screen{"SettingsView.qml", {{"pages", QVariant::fromValue(&world.pages)}}, QSize(480, 420)};
+};
+
+}
+
 TEST(SettingsView, OtherPlayersNamesAreShownAsWrittenAndFetchNothing)
 {
     ScriptedServer images;
     images.on("/p.png", {200, QByteArray(64, 'x'), "image/png"});
     const QString name = "<b>Evil</b><img src=\"" + images.url() + "/p.png\">";
-    BackendProcess backend;
-    SettingsWorld world(backend.url(), backend.anonKey());
-    ViewHarness screen("SettingsView.qml", {{"pages", QVariant::fromValue(&world.pages)}}, QSize(480, 420));
-    ASSERT_TRUE(screen.ready());
-    screen.control("Multiplayer")->forceActiveFocus();
-    screen.key(Qt::Key_Return);
-    world.pages.multiplayer()->setRoomCodeInput("AB12");
-    world.pages.multiplayer()->join();
-    ASSERT_TRUE(waitUntil([&] { return world.pages.multiplayer()->isInRoom(); }, 10000));
+    RoomPageTest page("AB12");
+    ASSERT_TRUE(page.inRoom());
+    BackendProcess& backend = page.backend;
+    SettingsWorld& world = page.world;
+    ViewHarness& screen = page.screen;
     RoomMember evil(backend.url(), backend.anonKey(), name);
     ASSERT_TRUE(run(evil.manager.joinRoom("AB12")).ok());
     ASSERT_TRUE(waitUntil([&] { return world.pages.multiplayer()->players().size() == 2; }, 10000));
@@ -527,15 +545,11 @@ TEST(SettingsView, OtherPlayersNamesAreShownAsWrittenAndFetchNothing)
 
 TEST(SettingsView, LeaveRoomStaysOnThePageInACrowdedRoom)
 {
-    BackendProcess backend;
-    SettingsWorld world(backend.url(), backend.anonKey());
-    ViewHarness screen("SettingsView.qml", {{"pages", QVariant::fromValue(&world.pages)}}, QSize(480, 420));
-    ASSERT_TRUE(screen.ready());
-    screen.control("Multiplayer")->forceActiveFocus();
-    screen.key(Qt::Key_Return);
-    world.pages.multiplayer()->setRoomCodeInput("CRWD");
-    world.pages.multiplayer()->join();
-    ASSERT_TRUE(waitUntil([&] { return world.pages.multiplayer()->isInRoom(); }, 10000));
+    RoomPageTest page("CRWD");
+    ASSERT_TRUE(page.inRoom());
+    BackendProcess& backend = page.backend;
+    SettingsWorld& world = page.world;
+    ViewHarness& screen = page.screen;
     std::vector<std::unique_ptr<RoomMember>> others;
     for (int i = 0; i < 7; ++i) {
         others.push_back(std::make_unique<RoomMember>(backend.url(), backend.anonKey(), QStringLiteral("Member %1").arg(i)));
