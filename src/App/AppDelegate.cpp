@@ -630,8 +630,12 @@ void AppDelegate::setupMultiplayer()
     m_services.realtime.onRemoteEvent = [self](const QString& playerId, WumpetsEvent event) {
         static constexpr std::array caseNames{"tapLeft", "tapRight", "tapBoth", "idle"};
         RemoteCharacterScene* scene = self ? self->m_remotePlayerScenes.value(playerId) : nullptr;
-        Log::line(QStringLiteral("[CALLBACK] onRemoteEvent: player=%1, event=%2, sceneExists=%3")
-                      .arg(Log::escaped(playerId), QLatin1String(caseNames[size_t(event)]), boolText(scene != nullptr)));
+        const QString line = QStringLiteral("[CALLBACK] onRemoteEvent: player=%1, event=%2, sceneExists=%3")
+                                 .arg(Log::escaped(playerId), QLatin1String(caseNames[size_t(event)]), boolText(scene != nullptr));
+        if (self)
+            self->m_tapLog.line(line); // merged when a peer taps many times a second
+        else
+            Log::line(line);
         if (scene)
             scene->triggerEvent(event);
     };

@@ -5,6 +5,7 @@
 #include "Character/RemoteCharacterScene.h"
 #include "Models/RoomPlayer.h"
 #include "Platform/Input/InputEvent.h"
+#include "Platform/RepeatedLines.h"
 
 #include <QElapsedTimer>
 #include <QIcon>
@@ -152,6 +153,7 @@ private:
     std::unique_ptr<PopupWindow> m_characterPopupWindow;
     CharacterPopup* m_characterPopup = nullptr;
     std::unique_ptr<QMenu> m_commandMenu;
+    RepeatedLines m_tapLog;
     std::unique_ptr<QSystemTrayIcon> m_statusItem;
     std::unique_ptr<PopupWindow> m_popover;
     MenuPopover* m_menuPopover = nullptr;

@@ -51,6 +51,9 @@ RealtimeManager::RealtimeManager(RealtimeClient& client, Preferences& preference
     , m_random(random)
     , m_localPlayerId(random.uuidString())
 {
+    m_tapBatch.setSingleShot(true);
+    m_tapBatch.setInterval(16);
+    connect(&m_tapBatch, &QTimer::timeout, this, &RealtimeManager::lastTapsChanged);
 }
 
 RealtimeManager& RealtimeManager::shared()
@@ -159,9 +162,10 @@ QCoro::Task<void> RealtimeManager::broadcastListener(QPointer<RealtimeManager> s
 {
     Log::line(QStringLiteral("[RECEIVE] Broadcast listener started"));
     while (const std::optional<QJsonObject> message = co_await RealtimeStream<QJsonObject>::next(stream)) {
-        Log::line(QStringLiteral("[RECEIVE] Got broadcast message"));
-        if (self)
+        if (self) {
+            self->m_tapLog.line(QStringLiteral("[RECEIVE] Got broadcast message"));
             self->handleBroadcast(*message);
+        }
     }
     Log::line(QStringLiteral("[RECEIVE] Broadcast listener ended"));
 }
@@ -228,41 +232,43 @@ void RealtimeManager::handlePresenceChange(const PresenceChange& change)
 
 void RealtimeManager::handleBroadcast(const QJsonObject& message)
 {
-    Log::line(QStringLiteral("[RECEIVE] Parsing broadcast, top-level keys: ") + quotedKeys(message));
+    m_tapLog.line(QStringLiteral("[RECEIVE] Parsing broadcast, top-level keys: ") + quotedKeys(message));
     const QJsonValue payloadValue = message.value(QStringLiteral("payload"));
     if (!payloadValue.isObject()) {
-        Log::line(QStringLiteral("[RECEIVE] Failed to get payload object from message"));
+        m_tapLog.line(QStringLiteral("[RECEIVE] Failed to get payload object from message"));
         return;
     }
     const QJsonObject payload = payloadValue.toObject();
-    Log::line(QStringLiteral("[RECEIVE] Payload keys: ") + quotedKeys(payload));
+    m_tapLog.line(QStringLiteral("[RECEIVE] Payload keys: ") + quotedKeys(payload));
     const QJsonValue id = payload.value(QStringLiteral("playerId"));
     const QJsonValue name = payload.value(QStringLiteral("playerName"));
     const QJsonValue skin = payload.value(QStringLiteral("skin"));
     const QJsonValue eventText = payload.value(QStringLiteral("event"));
     const std::optional<WumpetsEvent> event = eventText.isString() ? fromRawValue<WumpetsEvent>(eventText.toString()) : std::nullopt;
     if (!id.isString() || !name.isString() || !skin.isString() || !event) {
-        Log::line(QStringLiteral("[RECEIVE] Failed to parse broadcast payload"));
+        m_tapLog.line(QStringLiteral("[RECEIVE] Failed to parse broadcast payload"));
         return;
     }
     const QString playerId = id.toString();
-    Log::line(QStringLiteral("[RECEIVE] Parsed: playerId=%1, event=%2").arg(playerId, rawValue(*event)));
-    if (playerId == m_localPlayerId) {
-        Log::line(QStringLiteral("[RECEIVE] Ignoring own event"));
-        return;
-    }
-    Log::line(QStringLiteral("[RECEIVE] Processing remote event from ") + name.toString());
     // Presence is the membership: a tap names a member, it never makes one (a peer inventing ids
-    // would otherwise fill the list and the desktop with players who never leave).
-    QList<RoomPlayer> players = m_players;
-    const auto existing = std::find_if(players.begin(), players.end(), [&](const RoomPlayer& p) { return p.id == playerId; });
-    if (existing == players.end()) {
-        Log::line(QStringLiteral("[RECEIVE] Ignoring a tap from a player not in the room: ") + Log::escaped(playerId.left(64)));
+    // would otherwise fill the list and the desktop with players who never leave, and the log
+    // with their names).
+    const auto member = std::find_if(m_players.begin(), m_players.end(), [&](const RoomPlayer& p) { return p.id == playerId; });
+    if (member == m_players.end() && playerId != m_localPlayerId) {
+        m_tapLog.line(QStringLiteral("[RECEIVE] Ignoring a tap from a player not in the room"));
         return;
     }
-    existing->lastEvent = *event;
-    setPlayers(players);
-    Log::line(QStringLiteral("[RECEIVE] Calling onRemoteEvent callback"));
+    m_tapLog.line(QStringLiteral("[RECEIVE] Parsed: playerId=%1, event=%2").arg(playerId, rawValue(*event)));
+    if (playerId == m_localPlayerId) {
+        m_tapLog.line(QStringLiteral("[RECEIVE] Ignoring own event"));
+        return;
+    }
+    m_tapLog.line(QStringLiteral("[RECEIVE] Processing remote event from ") + name.toString());
+    // The list's last taps are redrawn at most once a frame, however fast taps come.
+    member->lastEvent = *event;
+    if (!m_tapBatch.isActive())
+        m_tapBatch.start();
+    m_tapLog.line(QStringLiteral("[RECEIVE] Calling onRemoteEvent callback"));
     if (onRemoteEvent)
         onRemoteEvent(playerId, *event);
 }

@@ -2,9 +2,11 @@
 
 #include "Models/MultiplayerConfig.h"
 #include "Platform/Realtime/RealtimeChannel.h"
+#include "Platform/RepeatedLines.h"
 
 #include <QObject>
 #include <QPointer>
+#include <QTimer>
 #include <QCoroTask>
 #include <functional>
 #include <optional>
@@ -52,6 +54,8 @@ Q_SIGNALS:
     void isConnectedChanged();
     void currentRoomCodeChanged();
     void playersChanged();
+    // A member's last tap changed (at most once a frame); who is in the room did not.
+    void lastTapsChanged();
 
 private:
     static QCoro::Task<void> presenceListener(QPointer<RealtimeManager> self, std::shared_ptr<RealtimeStream<PresenceChange>> stream);
@@ -83,5 +87,7 @@ private:
     bool m_isConnected = false;
     std::optional<QString> m_currentRoomCode;
     QList<RoomPlayer> m_players;
+    RepeatedLines m_tapLog; // a tap's lines, merged when a peer sends many a second
+    QTimer m_tapBatch;      // taps change the list's last taps at most once a frame
     QString m_localPlayerId;
 };

@@ -32,6 +32,7 @@ MultiplayerPage::MultiplayerPage(RealtimeManager& realtime, PlayerNameManager& n
     connect(&realtime, &RealtimeManager::isConnectedChanged, this, &MultiplayerPage::roomChanged);
     connect(&realtime, &RealtimeManager::currentRoomCodeChanged, this, &MultiplayerPage::roomChanged);
     connect(&realtime, &RealtimeManager::playersChanged, this, &MultiplayerPage::roomChanged);
+    connect(&realtime, &RealtimeManager::lastTapsChanged, this, &MultiplayerPage::roomChanged);
 }
 
 QString MultiplayerPage::playerName() const

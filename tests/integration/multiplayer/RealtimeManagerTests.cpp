@@ -255,7 +255,30 @@ TEST_F(RoomTest, TapsFromIdsNotInTheRoomAddNoPlayer)
     const std::string log = testing::internal::GetCapturedStdout();
     EXPECT_EQ(alice->manager.players().size(), 2);
     EXPECT_EQ(alice->events, (QList<QPair<QString, WumpetsEvent>>{{"r", WumpetsEvent::tapLeft}}));
-    EXPECT_NE(log.find("[RECEIVE] Ignoring a tap from a player not in the room: ghost-0"), std::string::npos) << log;
+    EXPECT_NE(log.find("[RECEIVE] Ignoring a tap from a player not in the room"), std::string::npos) << log;
+    EXPECT_EQ(log.find("ghost-"), std::string::npos) << log; // nor do invented names fill the log
+}
+
+TEST_F(RoomTest, AFloodOfTapsIsPlayedButLoggedAndRedrawnInMeasure)
+{
+    join(*alice, "FLUD");
+    join(*bob, "FLUD");
+    ASSERT_TRUE(bothSeeEachOther());
+    int redraws = 0;
+    QObject::connect(&alice->manager, &RealtimeManager::lastTapsChanged, [&] { ++redraws; });
+    testing::internal::CaptureStdout();
+    for (int i = 0; i < 90; ++i)
+        bob->manager.broadcastEvent(i % 2 ? WumpetsEvent::tapRight : WumpetsEvent::tapLeft);
+    const bool allArrived = waitUntil([&] { return alice->events.size() == 90; }, 10000);
+    waitUntil([] { return false; }, 50);
+    const std::string log = testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(allArrived) << alice->events.size();
+    // Every tap plays; the list redraws at most once a frame; each line shows once a second.
+    EXPECT_LT(redraws, 90);
+    size_t parsed = 0;
+    for (size_t at = log.find("[RECEIVE] Parsed: playerId="); at != std::string::npos; at = log.find("[RECEIVE] Parsed: playerId=", at + 1))
+        ++parsed;
+    EXPECT_LE(parsed, 4u) << log;
 }
 
 TEST_F(RoomTest, MalformedMessagesFromAPeerAreLoggedAndIgnored)
@@ -286,7 +309,7 @@ TEST_F(RoomTest, MalformedMessagesFromAPeerAreLoggedAndIgnored)
     size_t failures = 0;
     for (size_t at = log.find("[RECEIVE] Failed to parse broadcast payload"); at != std::string::npos; at = log.find("[RECEIVE] Failed to parse broadcast payload", at + 1))
         ++failures;
-    EXPECT_EQ(failures, 2u);
+    EXPECT_EQ(failures, 1u); // the second, within the same second, is merged into the next such line
     EXPECT_NE(log.find("[RECEIVE] Ignoring own event"), std::string::npos);
     EXPECT_EQ(alice->events.size(), 1); // only the well-formed idle
     EXPECT_EQ(alice->events[0], qMakePair(QStringLiteral("r"), WumpetsEvent::idle));
