@@ -11,8 +11,12 @@
 #include "Platform/Realtime/RealtimeClient.h"
 #include "Platform/SecureRandom.h"
 #include "Platform/SystemClock.h"
+#include "Models/ActivityTracker.h"
+#include "Rewards/RewardManager.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QTimer>
 #include <cstdio>
 #include <fcntl.h>
 #include <unistd.h>
@@ -81,5 +85,61 @@ void BM_TapLatency(benchmark::State& state)
     reportPercentiles(state, latenciesUs);
 }
 BENCHMARK(BM_TapLatency)->Iterations(2000)->Unit(benchmark::kMicrosecond);
+
+// A local key press, from the press to its record in the store, while another member's taps
+// arrive at 1,000 a second: the room's work must never hold counting back by more than a frame.
+void BM_KeyPressDuringTapFlood(benchmark::State& state)
+{
+    BackendLauncher backend({QStringLiteral("--realtime-message-rate"), QStringLiteral("5000")});
+    Player flood(backend, QStringLiteral("Flood"));
+    Player typist(backend, QStringLiteral("Typist"));
+    join(flood);
+    join(typist);
+    waitUntil([&] { return flood.manager.players().size() == 2 && typist.manager.players().size() == 2; }, 10000);
+    RewardManager rewards(typist.preferences, SystemClock::shared(), SecureRandom::shared(), typist.http, QString());
+    ActivityTracker tracker(typist.preferences, SystemClock::shared(), rewards);
+
+    std::fflush(stdout);
+    const int savedStdout = ::dup(STDOUT_FILENO);
+    const int devNull = ::open("/dev/null", O_WRONLY);
+    ::dup2(devNull, STDOUT_FILENO);
+    int received = 0;
+    typist.manager.onRemoteEvent = [&](const QString&, WumpetsEvent) { ++received; };
+    QTimer taps;
+    taps.setInterval(10);
+    QObject::connect(&taps, &QTimer::timeout, [&] {
+        for (int i = 0; i < 10; ++i)
+            flood.manager.broadcastEvent(i % 2 ? WumpetsEvent::tapRight : WumpetsEvent::tapLeft);
+    });
+    taps.start();
+    waitUntil([] { return false; }, 500); // the flood under way
+
+    std::vector<double> latenciesUs;
+    QElapsedTimer clock;
+    clock.start();
+    const int receivedBefore = received;
+    const qint64 floodStart = clock.elapsed();
+    for (auto _ : state) {
+        // The press takes the road a real one does: queued on the main loop behind whatever waits.
+        const qint64 start = clock.nsecsElapsed();
+        qint64 recorded = 0;
+        QMetaObject::invokeMethod(qApp, [&] {
+            tracker.recordKeystroke();
+            recorded = clock.nsecsElapsed();
+        }, Qt::QueuedConnection);
+        waitUntil([&] { return recorded != 0; }, 5000);
+        latenciesUs.push_back(double(recorded - start) / 1000.0);
+        waitUntil([] { return false; }, 20); // typing pace
+    }
+    const double seconds = double(clock.elapsed() - floodStart) / 1000.0;
+    taps.stop();
+    std::fflush(stdout);
+    ::dup2(savedStdout, STDOUT_FILENO);
+    ::close(savedStdout);
+    ::close(devNull);
+    reportPercentiles(state, latenciesUs);
+    state.counters["taps_per_s"] = double(received - receivedBefore) / seconds;
+}
+BENCHMARK(BM_KeyPressDuringTapFlood)->Iterations(150)->Unit(benchmark::kMicrosecond);
 
 }
