@@ -61,11 +61,11 @@ std::optional<EmbeddedBackend::Endpoint> EmbeddedBackend::start(const QString& l
     if (!key)
         return std::nullopt;
     if (answersWithKey(defaultURL, *key))
-        return Endpoint{defaultURL, *key, false};
+        return Endpoint{defaultURL, *key};
     const std::optional<QString> url = startOwn(logFile);
     if (!url)
         return std::nullopt;
-    return Endpoint{*url, *key, true};
+    return Endpoint{*url, *key};
 }
 
 std::optional<QString> EmbeddedBackend::readAnonKey()

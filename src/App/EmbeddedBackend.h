@@ -14,7 +14,6 @@ public:
     struct Endpoint {
         QString url;
         QString anonKey;
-        bool startedHere = false;
     };
 
     static inline const QString defaultURL = QStringLiteral("http://127.0.0.1:54321");
