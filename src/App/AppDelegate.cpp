@@ -640,6 +640,8 @@ void AppDelegate::setupMultiplayer()
             scene->triggerEvent(event);
     };
     connect(&m_services.realtime, &RealtimeManager::playersChanged, this, &AppDelegate::scheduleRemotePlayerUpdate);
+    if (QScreen* screen = QGuiApplication::primaryScreen())
+        connect(screen, &QScreen::availableGeometryChanged, this, &AppDelegate::keepRemoteWindowsOnScreen);
     updateRemotePlayerWindows(m_services.realtime.players());
     if (const std::optional<QString> code = std::exchange(m_pendingInvite, std::nullopt))
         joinInvitedRoom(this, *code);
@@ -769,6 +771,34 @@ void AppDelegate::updateRemotePlayerWindows(const QList<RoomPlayer>& players)
     }
     if (withoutRoom > 0)
         Log::line(QStringLiteral("[WINDOWS] No room on the screen for %1 more: they are not shown").arg(withoutRoom));
+}
+
+void AppDelegate::keepRemoteWindowsOnScreen()
+{
+    // A window stays where it opened; only one the screen no longer holds wholly moves, to the
+    // first free place, or leaves the screen when there is none.
+    const std::optional<QRectF> visible = ScreenCoordinates::visibleFrame();
+    if (!visible || !m_characterWindow)
+        return;
+    QList<QRectF> taken{m_characterWindow->frame()};
+    QList<FloatingWindow*> outside;
+    for (const auto& entry : m_remotePlayerWindows) {
+        if (visible->contains(entry.second->frame()))
+            taken.append(entry.second->frame());
+        else
+            outside.append(entry.second.get());
+    }
+    for (FloatingWindow* window : std::as_const(outside)) {
+        const double side = window->frame().width();
+        const std::optional<QRectF> slot = WindowGeometry::remoteWindowSlot(m_characterWindow->frame(), side, 0, *visible, taken);
+        if (!slot) {
+            window->hide();
+            continue;
+        }
+        window->setFrame(*slot);
+        window->show();
+        taken.append(*slot);
+    }
 }
 
 QCoro::Task<void> AppDelegate::registerRemoteSkin(QPointer<AppDelegate> self, RoomPlayer player)

@@ -112,6 +112,8 @@ public:
     // Joins the room of an invite link now, or once the first-run welcome has completed.
     void joinFromInvite(const QString& code);
     void updateRemotePlayerWindows(const QList<RoomPlayer>& players);
+    // After the screen changed: a remote window it no longer holds moves to a free place.
+    void keepRemoteWindowsOnScreen();
     // At most this many remote members are shown; the rest of a crowded room is only counted.
     static constexpr int maxRemoteWindows = 12;
     FloatingWindow* remotePlayerWindow(const QString& playerId) const;

@@ -442,6 +442,13 @@ TEST_F(DelegateTest, RemoteWindowsFollowTheMemberListAndStayWhereTheyOpened)
     EXPECT_FALSE(delegate->remotePlayerWindow(b.id));
     EXPECT_FALSE(delegate->remotePlayerScene(b.id));
     EXPECT_EQ(delegate->remotePlayerWindow(c.id)->geometry(), placeOfC); // never re-placed
+    // Unless the screen no longer holds it (it shrank, or changed): then it moves to a free place.
+    FloatingWindow* windowOfC = delegate->remotePlayerWindow(c.id);
+    const QRectF visible = *ScreenCoordinates::visibleFrame();
+    windowOfC->setFrame(QRectF(visible.right() + 50, visible.top(), windowOfC->frame().width(), windowOfC->frame().height()));
+    delegate->keepRemoteWindowsOnScreen();
+    EXPECT_TRUE(visible.contains(windowOfC->frame()));
+    EXPECT_FALSE(windowOfC->frame().intersects(delegate->characterWindow()->frame().adjusted(0.5, 0.5, -0.5, -0.5)));
 
     // A crowded room shows twelve and says how many more there are.
     QList<RoomPlayer> crowd{me};
@@ -449,7 +456,6 @@ TEST_F(DelegateTest, RemoteWindowsFollowTheMemberListAndStayWhereTheyOpened)
         crowd.append(member(QStringLiteral("crowd-%1").arg(i, 2, 10, QLatin1Char('0')), QStringLiteral("P%1").arg(i)));
     delegate->updateRemotePlayerWindows(crowd);
     // As many as the screen holds, each wholly on it and none on another.
-    const QRectF visible = *ScreenCoordinates::visibleFrame();
     const int shown = delegate->remotePlayerWindowCount();
     EXPECT_GT(shown, 0);
     EXPECT_LE(shown, AppDelegate::maxRemoteWindows);
