@@ -119,6 +119,17 @@ void AppDelegate::setupNormalApp()
     checkAccessibilityAndSetupMonitor();
     QMetaObject::invokeMethod(this, &AppDelegate::setupMultiplayer, Qt::QueuedConnection);
     m_services.notifications.observe(QStringLiteral("SkinDidChange"), this, [this](const QVariantMap& info) { skinDidChange(info); });
+    // The chosen skin may be known only later (the catalogue arrives after the start, or its
+    // frames were gone): it is drawn as soon as it is.
+    m_services.notifications.observe(SkinManager::skinsDidChange, this, [this](const QVariantMap&) {
+        CharacterSprite* sprite = m_characterScene ? m_characterScene->characterSprite() : nullptr;
+        if (!sprite)
+            return;
+        const QString name = sprite->currentSkinName();
+        const std::optional<Skin>& shown = sprite->currentSkin();
+        if ((!shown || shown->name != name) && m_services.skins.getSkin(name))
+            sprite->loadSkin(name);
+    });
 }
 
 void AppDelegate::showOnboarding()

@@ -279,6 +279,24 @@ TEST_F(DelegateTest, TheClickMaskFollowsTheDrawnArt)
         EXPECT_FALSE(mask.contains(centre + QPoint(outside, 0))) << outside;
 }
 
+TEST_F(DelegateTest, AChosenSkinKnownOnlyLaterIsDrawnWhenItArrives)
+{
+    delegate->applicationDidFinishLaunching();
+    world.notifications.post("SkinDidChange", {{"skin", "late_one"}}); // not known yet
+    CharacterSprite* sprite = delegate->characterScene()->characterSprite();
+    EXPECT_EQ(sprite->currentSkinName(), "late_one");
+    EXPECT_FALSE(sprite->currentSkin() && sprite->currentSkin()->name == "late_one");
+    for (const char* file : {"idle.png", "tap_left.png", "tap_right.png", "tap_both.png"}) {
+        QImage image(16, 16, QImage::Format_ARGB32);
+        image.fill(Qt::blue);
+        image.save(skinFolder.filePath(file), "PNG");
+    }
+    world.skins->registerCustomSkin("late_one", skinFolder.path(), std::nullopt); // "SkinsDidChange"
+    ASSERT_TRUE(sprite->currentSkin());
+    EXPECT_EQ(sprite->currentSkin()->name, "late_one");
+    EXPECT_TRUE(sprite->isUsingCustomSkin());
+}
+
 TEST_F(DelegateTest, ThePillIsOneUnbrokenShapeAtAnyScale)
 {
     FloatingWindow* window = delegate->characterWindow();
