@@ -39,6 +39,16 @@ void RequestGuard::beforeServer()
 
 void RequestGuard::afterServer()
 {
+    // The server has answered what came; a client that leaves the answers unread while it keeps
+    // asking would make them pile up in memory without end.
+    if (m_socket->bytesToWrite() > m_gate.limits().maxUnreadAnswerBytes) {
+        Log::line(QStringLiteral("closed a connection from %1: %2 bytes of answers left unread")
+                      .arg(m_socket->peerAddress().toString())
+                      .arg(m_socket->bytesToWrite()));
+        m_refused = true;
+        m_socket->abort();
+        return;
+    }
     m_unread = m_socket->bytesAvailable();
     if (m_closeRequested && !m_refused)
         m_socket->disconnectFromHost(); // after the answer already written

@@ -22,6 +22,9 @@ public:
         qint64 maxBodyBytes = 64 * 1024;
         int requestTimeoutMs = 15'000; // from a request's first byte to its last
         int idleTimeoutMs = 30'000;    // a kept-alive connection without a request
+        // Answers a client has left unread: past this, it sends requests faster than it reads
+        // what they ask for (pipelining without reading) and is closed.
+        qint64 maxUnreadAnswerBytes = 1024 * 1024;
     };
     // Gets a connection whose first request asks for a WebSocket, with the head's bytes still
     // unread in the socket; it answers and takes the socket over, or refuses and closes it.

@@ -12,6 +12,9 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QtEndian>
+#include <QTcpSocket>
+#include <QHostAddress>
+#include <QUrl>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
@@ -91,6 +94,26 @@ TEST(BackendUnderLoad, AGigabyteBodyIsRefusedWithoutBeingHeld)
         waitUntil([&] { return connection.socket().bytesToWrite() < chunk.size(); }, 200);
     }
     EXPECT_EQ(connection.statusWithin(), 413);
+    EXPECT_LT(backend.residentKiB(), 100 * 1024);
+    expectServing(backend);
+}
+
+TEST(BackendUnderLoad, AClientThatAsksWithoutReadingIsClosedBeforeItsAnswersPileUp)
+{
+    BackendProcess backend;
+    QTcpSocket greedy;
+    // A small window, and nothing read: its answers can only wait at the server.
+    greedy.setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, 4096);
+    greedy.setReadBufferSize(1);
+    greedy.connectToHost(QHostAddress::LocalHost, quint16(QUrl(backend.url()).port()));
+    ASSERT_TRUE(greedy.waitForConnected(3000));
+    const QByteArray request = "GET /rest/v1/skins HTTP/1.1\r\nHost: t\r\napikey: " + backend.anonKey() + "\r\n\r\n";
+    for (int i = 0; i < 4000 && greedy.state() == QAbstractSocket::ConnectedState; ++i) {
+        greedy.write(request);
+        if (i % 100 == 99)
+            waitUntil([&] { return greedy.bytesToWrite() == 0; }, 200);
+    }
+    EXPECT_TRUE(waitUntil([&] { return backend.output().contains("bytes of answers left unread"); }, 15000)) << backend.output().right(400).toStdString();
     EXPECT_LT(backend.residentKiB(), 100 * 1024);
     expectServing(backend);
 }
