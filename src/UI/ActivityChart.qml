@@ -88,6 +88,7 @@ Item {
                 }
                 T.ToolTip {
                     visible: bar.showing
+                    Component.onDestruction: visible = false // or it stays after the page goes
                     delay: 200
                     x: (bar.width - width) / 2
                     y: -height - 4

@@ -10,6 +10,8 @@ T.ToolTip {
     // under a loot box.
     property bool shown: false
     visible: shown && parent !== null && parent.visible
+    // One still shown when its control goes (a tab switched away) would stay on the screen.
+    Component.onDestruction: visible = false
     padding: 6
     margins: 4
     implicitWidth: Math.min(implicitContentWidth + leftPadding + rightPadding, 260)

@@ -3,6 +3,7 @@
 #include "EventWait.h"
 
 #include <QCoreApplication>
+#include <algorithm>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QQmlContext>
@@ -67,6 +68,13 @@ public:
             QCoreApplication::sendEvent(&view, &event);
         }
     }
+    void hover(QPointF at)
+    {
+        QMouseEvent event(QEvent::MouseMove, at, view.mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(&view, &event);
+    }
+    // Whether a text item showing exactly this is visible anywhere in the window, popups included.
+    bool showsText(const QString& text) const { return findText(view.contentItem(), text); }
     // The texts of every text item in the screen, shown or not, that would read markup.
     QStringList markupTexts() const
     {
@@ -84,6 +92,15 @@ public:
     QQuickView view;
 
 private:
+    static bool findText(QQuickItem* item, const QString& text)
+    {
+        if (!item || !item->isVisible())
+            return false;
+        if (item->inherits("QQuickText") && item->property("text").toString() == text)
+            return true;
+        const QList<QQuickItem*> children = item->childItems();
+        return std::any_of(children.begin(), children.end(), [&](QQuickItem* child) { return findText(child, text); });
+    }
     static void collectMarkup(QQuickItem* item, QStringList& found)
     {
         if (!item)

@@ -428,6 +428,15 @@ TEST_F(PopupViewTest, EachTabShowsItsScreen)
     ASSERT_TRUE(underline);
     EXPECT_LE(underline->mapRectToItem(characterTab, QRectF(0, 0, underline->width(), underline->height())).bottom(), characterTab->height());
     shot("character");
+    // A locked cell tells, on hover, its whole name and how to unlock it.
+    const QString lockedTip = world.world.skins->cloudSkins().last().name + lockedSuffix;
+    QQuickItem* locked = control(lockedTip);
+    screen.hover(locked->mapToScene(QPointF(locked->width() / 2, locked->height() / 2)));
+    EXPECT_TRUE(waitUntil([&] { return screen.showsText(lockedTip); }, 2000));
+    shot("character-tooltip");
+    world.popup.setSelectedTab(CharacterPopup::PopupTab::rewards);
+    ViewHarness::settle();
+    EXPECT_FALSE(screen.showsText(lockedTip)); // it goes with its tab
 
     world.popup.setSelectedTab(CharacterPopup::PopupTab::rewards);
     world.rewards.addPoints(2999 - world.rewards.playerState().pawPoints); // the keystroke earned one

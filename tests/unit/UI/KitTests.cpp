@@ -108,6 +108,7 @@ TEST_F(KitTest, TheThemeFollowsTheDesktopPalette)
     dark.setColor(QPalette::Window, QColor(0x1e, 0x1e, 0x1e));
     dark.setColor(QPalette::WindowText, QColor(0xf0, 0xf0, 0xf0));
     dark.setColor(QPalette::Button, QColor(0x3a, 0x3a, 0x3a));
+    dark.setColor(QPalette::Base, QColor(0x2a, 0x2a, 0x2a)); // a dark desktop's fields and cards
     int changes = 0;
     QObject counting; // ends the connection with the test, before `changes` goes
     QObject::connect(&Theme::shared(), &Theme::changed, &counting, [&] { ++changes; });
