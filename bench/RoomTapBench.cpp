@@ -20,6 +20,7 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <unistd.h>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -45,6 +46,32 @@ struct Player {
     RealtimeManager manager{client, preferences, skins, names, SecureRandom::shared()};
 };
 
+// The room managers print their lines per received tap as they do in use; while one lives they go
+// to /dev/null, so that the report stays readable.
+class QuietStdout {
+public:
+    QuietStdout()
+    {
+        std::fflush(stdout);
+        m_saved = ::dup(STDOUT_FILENO);
+        m_devNull = ::open("/dev/null", O_WRONLY);
+        ::dup2(m_devNull, STDOUT_FILENO);
+    }
+    ~QuietStdout()
+    {
+        std::fflush(stdout);
+        ::dup2(m_saved, STDOUT_FILENO);
+        ::close(m_saved);
+        ::close(m_devNull);
+    }
+    QuietStdout(const QuietStdout&) = delete;
+    QuietStdout& operator=(const QuietStdout&) = delete;
+
+private:
+    int m_saved = -1;
+    int m_devNull = -1;
+};
+
 void join(Player& player)
 {
     auto task = player.manager.joinRoom(QStringLiteral("BNCH"));
@@ -60,12 +87,7 @@ void BM_TapLatency(benchmark::State& state)
     join(receiver);
     waitUntil([&] { return sender.manager.players().size() == 2 && receiver.manager.players().size() == 2; }, 10000);
 
-    // The room manager prints its lines per received tap as it does in use; they go to /dev/null
-    // here so that the report stays readable.
-    std::fflush(stdout);
-    const int savedStdout = ::dup(STDOUT_FILENO);
-    const int devNull = ::open("/dev/null", O_WRONLY);
-    ::dup2(devNull, STDOUT_FILENO);
+    std::optional<QuietStdout> quiet(std::in_place);
     int received = 0;
     receiver.manager.onRemoteEvent = [&](const QString&, WumpetsEvent) { ++received; };
     std::vector<double> latenciesUs;
@@ -78,10 +100,7 @@ void BM_TapLatency(benchmark::State& state)
         waitUntil([&] { return received > before; }, 5000);
         latenciesUs.push_back(double(clock.nsecsElapsed() - start) / 1000.0);
     }
-    std::fflush(stdout);
-    ::dup2(savedStdout, STDOUT_FILENO);
-    ::close(savedStdout);
-    ::close(devNull);
+    quiet.reset();
     reportPercentiles(state, latenciesUs);
 }
 BENCHMARK(BM_TapLatency)->Iterations(2000)->Unit(benchmark::kMicrosecond);
@@ -99,10 +118,7 @@ void BM_KeyPressDuringTapFlood(benchmark::State& state)
     RewardManager rewards(typist.preferences, SystemClock::shared(), SecureRandom::shared(), typist.http, QString());
     ActivityTracker tracker(typist.preferences, SystemClock::shared(), rewards);
 
-    std::fflush(stdout);
-    const int savedStdout = ::dup(STDOUT_FILENO);
-    const int devNull = ::open("/dev/null", O_WRONLY);
-    ::dup2(devNull, STDOUT_FILENO);
+    std::optional<QuietStdout> quiet(std::in_place);
     int received = 0;
     typist.manager.onRemoteEvent = [&](const QString&, WumpetsEvent) { ++received; };
     QTimer taps;
@@ -133,10 +149,7 @@ void BM_KeyPressDuringTapFlood(benchmark::State& state)
     }
     const double seconds = double(clock.elapsed() - floodStart) / 1000.0;
     taps.stop();
-    std::fflush(stdout);
-    ::dup2(savedStdout, STDOUT_FILENO);
-    ::close(savedStdout);
-    ::close(devNull);
+    quiet.reset();
     reportPercentiles(state, latenciesUs);
     state.counters["taps_per_s"] = double(received - receivedBefore) / seconds;
 }
