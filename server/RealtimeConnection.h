@@ -20,7 +20,7 @@ class RealtimeConnection : public QObject {
     Q_OBJECT
 public:
     static constexpr qint64 maxMessageBytes = 256 * 1024;
-    static constexpr qint64 maxPresenceBytes = 8 * 1024;
+    static constexpr qint64 maxPresenceBytes = 2 * 1024;
     static constexpr qint64 maxBroadcastBytes = 64 * 1024;
     static constexpr int maxChannels = 100;
 

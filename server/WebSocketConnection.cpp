@@ -71,7 +71,9 @@ void WebSocketConnection::sendFrame(const QByteArray& frame)
 {
     if (m_closing || m_socket->state() != QAbstractSocket::ConnectedState)
         return;
-    if (m_socket->bytesToWrite() + frame.size() > maxQueuedBytes) {
+    // What the client has left unread decides, not the frame at hand: a big room's presence state
+    // is one frame that may pass the bound, and a client that reads takes it.
+    if (m_socket->bytesToWrite() > maxQueuedBytes) {
         Log::line(QStringLiteral("realtime: %1:%2 closed: it does not read what it is sent").arg(m_peerAddress.toString()).arg(m_peerPort));
         close(policyViolation, QStringLiteral("too slow: more than 1 MiB waits for this client"));
         return;

@@ -11,8 +11,8 @@ class QTcpSocket;
 // The server's side of one WebSocket (RFC 6455) on a socket whose upgrade was answered. It owns
 // its limits: frames from the client must be masked (else close 1002), a message may not pass
 // maxMessageBytes (1009), text must be UTF-8 (1007), and a client that does not read what it is
-// sent is closed once more than maxQueuedBytes wait for it (1008), so no peer can make the server
-// hold memory without bound.
+// sent is closed once more than maxQueuedBytes wait for it when another frame comes (1008), so no
+// peer can make the server hold more than that and one frame.
 class WebSocketConnection : public QObject {
     Q_OBJECT
 public:

@@ -12,6 +12,12 @@ RawConnection::RawConnection(const QString& httpUrl)
     QObject::connect(&m_socket, &QTcpSocket::readyRead, &m_socket, [this] { m_received += m_socket.readAll(); });
 }
 
+void RawConnection::stopReading()
+{
+    QObject::disconnect(&m_socket, &QTcpSocket::readyRead, nullptr, nullptr);
+    m_socket.setReadBufferSize(1);
+}
+
 void RawConnection::write(const QByteArray& bytes)
 {
     m_socket.write(bytes);

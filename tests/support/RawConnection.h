@@ -27,6 +27,9 @@ public:
     // The close code of the first close frame among the bytes received; 0 when there is none.
     static int closeCode(const QByteArray& received);
 
+    // From now on nothing is read: what the server sends waits in the kernel's buffers.
+    void stopReading();
+
     QTcpSocket& socket() { return m_socket; }
 
 private:

@@ -257,6 +257,39 @@ TEST(RealtimeUnderLoad, OversizedPresenceAndBroadcastsAreRefused)
     EXPECT_TRUE(replyReason(*client, ref).startsWith("Broadcast payload too large"));
 }
 
+TEST(RealtimeUnderLoad, ARoomWhosePresenceIsLargerThanTheQueueBoundCanBeJoined)
+{
+    BackendProcess backend({"--max-connections-per-address", "1000", "--realtime-join-rate", "100000"});
+    // Members at the presence bound, enough that the room's state is one frame over 1 MiB; they
+    // read nothing, so what the server sends them waits in the kernel.
+    const QByteArray name(2000, 'n');
+    auto witness = joined(backend);
+    std::vector<std::unique_ptr<RawConnection>> members;
+    for (int i = 0; i < 560; ++i) {
+        auto member = std::make_unique<RawConnection>(backend.url());
+        ASSERT_TRUE(member->upgrade(backend.anonKey())) << i;
+        member->stopReading();
+        const QByteArray topic = room.toUtf8();
+        member->sendFrame(1, R"({"topic":")" + topic + R"(","event":"phx_join","ref":"1","join_ref":"1","payload":{"config":{"presence":{"key":"m)"
+                                 + QByteArray::number(i) + R"("}}}})");
+        member->sendFrame(1, R"({"topic":")" + topic + R"(","event":"presence","ref":"2","join_ref":"1","payload":{"type":"presence","event":"track","payload":{"name":")"
+                                 + name + R"("}}})");
+        members.push_back(std::move(member));
+    }
+    int diffs = 0;
+    while (diffs < 560 && witness->takeEvent(room, "presence_diff", 10000))
+        ++diffs;
+    ASSERT_EQ(diffs, 560) << backend.output().right(2000).toStdString();
+
+    auto newcomer = joined(backend);
+    const auto state = newcomer->takeEvent(room, "presence_state", 10000);
+    ASSERT_TRUE(state) << backend.output().right(2000).toStdString();
+    EXPECT_EQ(state->payload.size(), 560);
+    EXPECT_GT(QJsonDocument(state->payload).toJson(QJsonDocument::Compact).size(), 1024 * 1024);
+    EXPECT_TRUE(newcomer->isConnected());
+    EXPECT_FALSE(backend.output().contains("does not read what it is sent")) << backend.output().right(2000).toStdString();
+}
+
 TEST(RealtimeUnderLoad, RoomCodesCannotBeWalkedThrough)
 {
     BackendProcess backend;
