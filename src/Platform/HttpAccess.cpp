@@ -1,6 +1,7 @@
 #include "Platform/HttpAccess.h"
 
 #include "Platform/Error.h"
+#include "Platform/Log.h"
 
 #include <QCoroNetworkReply>
 #include <QNetworkReply>
@@ -9,9 +10,9 @@
 
 namespace {
 
-QString megabytes(qint64 bytes)
+QString tooLarge(qint64 maxBytes)
 {
-    return QString::number(double(bytes) / (1024.0 * 1024.0), 'g', 3);
+    return QStringLiteral("The download is larger than %1 MiB and was stopped").arg(QString::number(double(maxBytes) / (1024.0 * 1024.0), 'g', 3));
 }
 
 }
@@ -42,58 +43,80 @@ QCoro::Task<HttpAccess::Response> HttpAccess::send(QUrl url, QByteArray verb, QB
 {
     if (!isHttpUrl(url))
         throw Error(QStringLiteral("Only http and https addresses can be downloaded (%1)").arg(url.toDisplayString()));
+    // Redirects are followed here, not by Qt: the hops are counted and one deadline covers them all.
+    const QDeadlineTimer deadline(timeoutMs);
+    QUrl target = url;
+    for (int hop = 0;; ++hop) {
+        Exchange exchange = co_await sendOnce(target, verb, body, headers, deadline, maxBytes);
+        if (!exchange.redirect || verb != "GET")
+            co_return std::move(exchange.response);
+        if (!isHttpUrl(*exchange.redirect))
+            throw Error(QStringLiteral("Refused a redirect to %1: only http and https are followed").arg(exchange.redirect->toDisplayString()));
+        if (hop == maxRedirects) {
+            const QString refusal = QStringLiteral("Stopped following redirects from %1 after %2").arg(url.toDisplayString().left(300)).arg(maxRedirects);
+            Log::line(Log::escaped(refusal));
+            throw Error(refusal);
+        }
+        target = *exchange.redirect;
+    }
+}
 
+QCoro::Task<HttpAccess::Exchange> HttpAccess::sendOnce(QUrl url, QByteArray verb, QByteArray body, Headers headers, QDeadlineTimer deadline, qint64 maxBytes)
+{
     QNetworkRequest request(url);
     for (const auto& [name, value] : headers)
         request.setRawHeader(name, value);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
 
     QNetworkReply* reply = verb == "GET" ? m_network.get(request) : m_network.post(request, body);
     const std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> owner(reply, [](QNetworkReply* r) { r->deleteLater(); });
+    // Qt's network thread reads no further ahead than this; the body grows here, under the cap.
+    reply->setReadBufferSize(readAheadBytes);
     auto refusal = std::make_shared<QString>();
-    QObject::connect(reply, &QNetworkReply::redirected, reply, [reply, refusal](const QUrl& target) {
-        if (isHttpUrl(target)) {
-            Q_EMIT reply->redirectAllowed();
-        } else {
-            *refusal = QStringLiteral("Refused a redirect to %1: only http and https are followed").arg(target.toDisplayString());
-            reply->abort();
-        }
+    auto received = std::make_shared<QByteArray>();
+    const auto refuseTooLarge = [reply, refusal, maxBytes] {
+        *refusal = tooLarge(maxBytes);
+        reply->abort();
+    };
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, maxBytes, refuseTooLarge] {
+        if (reply->header(QNetworkRequest::ContentLengthHeader).toLongLong() > maxBytes)
+            refuseTooLarge();
     });
-    QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [reply, refusal, maxBytes](qint64 received, qint64 total) {
-        if (received > maxBytes || total > maxBytes) {
-            *refusal = QStringLiteral("The download is larger than %1 MiB and was stopped").arg(megabytes(maxBytes));
-            reply->abort();
+    QObject::connect(reply, &QIODevice::readyRead, reply, [reply, received, maxBytes, refuseTooLarge] {
+        if (received->size() + reply->bytesAvailable() > maxBytes) {
+            refuseTooLarge();
+            return;
         }
+        received->append(reply->readAll());
     });
 
-    // One deadline for the whole exchange: Qt's transfer timeout only notices silence.
-    QTimer deadline;
-    deadline.setSingleShot(true);
-    QObject::connect(&deadline, &QTimer::timeout, reply, [reply, refusal] {
+    // Qt's transfer timeout only notices silence; this one ends a server that drips too.
+    QTimer timer;
+    timer.setSingleShot(true);
+    QObject::connect(&timer, &QTimer::timeout, reply, [reply, refusal] {
         *refusal = timeoutDescription;
         reply->abort();
     });
-    deadline.start(timeoutMs);
+    timer.start(std::max<qint64>(0, deadline.remainingTime()));
 
     co_await reply;
 
     if (!refusal->isEmpty())
         throw Error(*refusal);
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    // Qt answers a redirect to a scheme it will not follow with the redirect itself.
     const int code = status.isValid() ? status.toInt() : 0;
-    const QByteArray location = reply->rawHeader("Location");
-    if (code >= 300 && code <= 399 && !location.isEmpty()) {
-        const QUrl target = reply->url().resolved(QUrl::fromEncoded(location));
-        if (!isHttpUrl(target))
-            throw Error(QStringLiteral("Refused a redirect to %1: only http and https are followed").arg(target.toDisplayString()));
-    }
     // An HTTP error status is an answer, not a transport failure: the caller judges it. A failure
     // of the connection or the proxy (codes below 200) is one even after the status line came.
     const QNetworkReply::NetworkError error = reply->error();
     if (error != QNetworkReply::NoError && (!status.isValid() || error < QNetworkReply::ContentAccessDenied))
         throw Error(reply->errorString());
+    received->append(reply->readAll());
+    if (received->size() > maxBytes)
+        throw Error(tooLarge(maxBytes));
     const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
-    co_return Response{code, reply->readAll(),
-        length.isValid() ? std::optional<qint64>(length.toLongLong()) : std::nullopt};
+    Exchange exchange{Response{code, std::move(*received), length.isValid() ? std::optional<qint64>(length.toLongLong()) : std::nullopt}, std::nullopt};
+    const QByteArray location = reply->rawHeader("Location");
+    if (code >= 300 && code <= 399 && !location.isEmpty())
+        exchange.redirect = reply->url().resolved(QUrl::fromEncoded(location));
+    co_return exchange;
 }

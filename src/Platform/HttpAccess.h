@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDeadlineTimer>
 #include <QList>
 #include <QNetworkAccessManager>
 #include <QPair>
@@ -9,8 +10,9 @@
 #include <optional>
 
 // HTTP on the main loop through one long-lived QNetworkAccessManager. Only http and https are
-// followed (redirects included), and a body larger than the cap ends the transfer with an error,
-// so no address a peer supplies can read local files or fill the disk.
+// followed (redirects included, at most maxRedirects of them), and a body larger than the cap ends
+// the transfer with an error; the body is taken as it comes, so a transfer never holds much more
+// than its cap. No address a peer supplies can read local files or fill the disk or the memory.
 class HttpAccess {
 public:
     struct Response {
@@ -22,6 +24,9 @@ public:
     using Headers = QList<QPair<QByteArray, QByteArray>>;
 
     static constexpr qint64 defaultMaxBytes = 8 * 1024 * 1024;
+    static constexpr int maxRedirects = 5;
+    // What Qt's network thread may read ahead of us.
+    static constexpr qint64 readAheadBytes = 64 * 1024;
 
     static HttpAccess& shared();
 
@@ -35,7 +40,12 @@ public:
     static inline const QString timeoutDescription = QStringLiteral("The server did not answer in time");
 
 private:
+    struct Exchange {
+        Response response;
+        std::optional<QUrl> redirect; // where a 3xx answer points
+    };
     QCoro::Task<Response> send(QUrl url, QByteArray verb, QByteArray body, Headers headers, int timeoutMs, qint64 maxBytes);
+    QCoro::Task<Exchange> sendOnce(QUrl url, QByteArray verb, QByteArray body, Headers headers, QDeadlineTimer deadline, qint64 maxBytes);
 
     QNetworkAccessManager m_network;
 };

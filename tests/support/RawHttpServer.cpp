@@ -2,14 +2,15 @@
 
 #include <QTcpSocket>
 
-RawHttpServer::RawHttpServer(QByteArray bytes, Then then)
+RawHttpServer::RawHttpServer(QByteArray bytes, Then then, int delayMs)
     : m_bytes(std::move(bytes))
     , m_then(then)
+    , m_delayMs(delayMs)
 {
     listen(QHostAddress::LocalHost, 0);
     connect(this, &QTcpServer::newConnection, this, [this] {
         while (QTcpSocket* socket = nextPendingConnection())
-            connect(socket, &QTcpSocket::readyRead, socket, [this, socket] { answer(socket); }, Qt::SingleShotConnection);
+            connect(socket, &QTcpSocket::readyRead, socket, [this, socket] { QTimer::singleShot(m_delayMs, socket, [this, socket] { answer(socket); }); }, Qt::SingleShotConnection);
     });
 }
 

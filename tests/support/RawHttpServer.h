@@ -11,7 +11,8 @@ class RawHttpServer : public QTcpServer {
 public:
     enum class Then { close, drip };
 
-    RawHttpServer(QByteArray bytes, Then then);
+    // delayMs: how long each answer waits before its first byte.
+    RawHttpServer(QByteArray bytes, Then then, int delayMs = 0);
     QString url() const { return QStringLiteral("http://127.0.0.1:%1").arg(serverPort()); }
 
 private:
@@ -19,4 +20,5 @@ private:
 
     QByteArray m_bytes;
     Then m_then;
+    int m_delayMs;
 };

@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <functional>
 #include <gtest/gtest.h>
@@ -47,6 +48,62 @@ TEST(HttpAccess, ABodyCutShortOrDrippedOrRedirectedAwayIsAFailure)
     EXPECT_EQ(dripped.error, "The server did not answer in time");
     const auto moved = run(http.get(QUrl(away.url() + "/moved")));
     EXPECT_EQ(moved.error, "Refused a redirect to ftp://127.0.0.1/frame.png: only http and https are followed");
+}
+
+namespace {
+
+qint64 peakResidentKiB()
+{
+    QFile status("/proc/self/status");
+    status.open(QIODevice::ReadOnly);
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').first().toLongLong();
+    return 0;
+}
+
+}
+
+TEST(HttpAccess, AnEndlessBodyIsCutAtItsBoundWithoutBeingHeld)
+{
+    // Another process, sending as fast as the socket takes, with no length: only what arrives can
+    // tell. (A server in this process would share our loop and never outrun Qt's reader.)
+    QProcess flood;
+    flood.start("python3", {"-c", "import socket\n"
+                                  "s = socket.create_server(('127.0.0.1', 0))\n"
+                                  "print(s.getsockname()[1], flush=True)\n"
+                                  "c, _ = s.accept()\n"
+                                  "c.recv(65536)\n"
+                                  "c.sendall(b'HTTP/1.1 200 OK\\r\\nConnection: close\\r\\n\\r\\n')\n"
+                                  "chunk = b'x' * 262144\n"
+                                  "while True: c.sendall(chunk)\n"});
+    ASSERT_TRUE(flood.waitForReadyRead(5000));
+    const QString port = QString::fromLatin1(flood.readLine().trimmed());
+    HttpAccess http;
+    const qint64 before = peakResidentKiB();
+    const auto endless = run(http.get(QUrl("http://127.0.0.1:" + port + "/hat.png"), {}, 30'000, 512 * 1024));
+    EXPECT_EQ(endless.error, "The download is larger than 0.5 MiB and was stopped");
+    EXPECT_LT(peakResidentKiB() - before, 8 * 1024);
+    flood.kill();
+    flood.waitForFinished();
+}
+
+TEST(HttpAccess, ARedirectChainIsBoundedInHopsAndInTime)
+{
+    const QByteArray loop = "HTTP/1.1 302 Found\r\nLocation: /again\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+    RawHttpServer quick(loop, RawHttpServer::Then::close);
+    RawHttpServer slow(loop, RawHttpServer::Then::close, 100);
+    HttpAccess http;
+
+    testing::internal::CaptureStdout();
+    const auto endless = run(http.get(QUrl(quick.url() + "/start")));
+    const std::string log = testing::internal::GetCapturedStdout();
+    const QString refusal = "Stopped following redirects from " + quick.url() + "/start after 5";
+    EXPECT_EQ(endless.error, refusal);
+    EXPECT_NE(log.find(refusal.toStdString()), std::string::npos) << log;
+
+    // Each hop is quick; the chain as a whole is not.
+    EXPECT_EQ(run(http.get(QUrl(slow.url() + "/start"), {}, 350)).error, "The server did not answer in time");
 }
 
 TEST(AppConfig, FileValuesOverrideTheDefaultsAndBadFilesChangeNothing)
