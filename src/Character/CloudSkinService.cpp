@@ -5,6 +5,7 @@
 #include "Platform/AppConfig.h"
 #include "Platform/Clock.h"
 #include "Platform/JsonReader.h"
+#include "Platform/Log.h"
 #include "Platform/Paths.h"
 #include "Platform/SafeFileName.h"
 #include "Platform/SystemClock.h"
@@ -41,13 +42,16 @@ QCoro::Task<QList<CloudSkin>> CloudSkinService::fetchRows(QString pathAndQuery)
     const QUrl url = QUrl::fromEncoded((m_supabaseURL + pathAndQuery).toUtf8(), QUrl::StrictMode);
     if (!HttpAccess::isHttpUrl(url))
         throw CloudSkinError::invalidURL();
-    const HttpAccess::Response response = co_await m_http.get(url, restHeaders());
+    const HttpAccess::Response response = co_await m_http.get(url, restHeaders(), 60'000, maxCatalogueBytes);
     if (!response.isSuccess())
         throw CloudSkinError::fetchFailed();
     const QJsonArray rows = JsonReader::asArray(JsonReader::parse(response.body), QStringLiteral("skins"));
+    const qsizetype kept = std::min(rows.size(), maxCatalogueRows);
+    if (kept < rows.size())
+        Log::line(QStringLiteral("The skin catalogue has %1 rows; only the first %2 are kept").arg(rows.size()).arg(kept));
     QList<CloudSkin> skins;
-    skins.reserve(rows.size());
-    for (qsizetype i = 0; i < rows.size(); ++i)
+    skins.reserve(kept);
+    for (qsizetype i = 0; i < kept; ++i)
         skins.append(CloudSkin::fromJson(rows[i], QStringLiteral("skins[%1]").arg(i)));
     co_return skins;
 }

@@ -18,6 +18,10 @@ class Clock;
 class CloudSkinService {
 public:
     static constexpr double cacheDuration = 300.0;
+    // The catalogue holds tens of skins; past these bounds it is not one we can show. Rows past
+    // the first maxCatalogueRows are left out, with a line.
+    static constexpr qsizetype maxCatalogueRows = 1000;
+    static constexpr qint64 maxCatalogueBytes = 2 * 1024 * 1024;
 
     CloudSkinService(const AppConfig& config, HttpAccess& http, Clock& clock, QString skinCacheRoot);
     static CloudSkinService& shared();

@@ -110,6 +110,29 @@ TEST(CloudSkinServiceScripted, CatalogueIsReusedForFiveMinutesAfterANonEmptyAnsw
     EXPECT_EQ(server.hits("/rest/v1/skins"), 4);
 }
 
+TEST(CloudSkinServiceScripted, AHugeCatalogueIsCutToItsBoundsWithALine)
+{
+    ScriptedServer server;
+    QList<std::tuple<QString, QString, bool>> rows;
+    for (int i = 0; i < 1500; ++i)
+        rows.append({QStringLiteral("s%1").arg(i), "common", true});
+    server.on("/rest/v1/skins", {200, catalogueJson(rows, server.url())});
+    SkinWorld world(server.url(), "key");
+    testing::internal::CaptureStdout();
+    const auto many = run(world.cloud->fetchSkinCatalog());
+    const std::string log = testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(many.ok()) << many.error.toStdString();
+    EXPECT_EQ(many.value->size(), CloudSkinService::maxCatalogueRows);
+    EXPECT_EQ(many.value->last().id, "s999");
+    EXPECT_NE(log.find("The skin catalogue has 1500 rows; only the first 1000 are kept"), std::string::npos) << log;
+
+    // Past its byte bound the catalogue is not read at all, and the one before stays.
+    server.on("/rest/v1/skins", {200, "[" + QByteArray(3 * 1024 * 1024, ' ') + "]"});
+    world.clock.advance(301);
+    EXPECT_EQ(run(world.cloud->fetchSkinCatalog()).error, "The download is larger than 2 MiB and was stopped");
+    EXPECT_EQ(world.cloud->cloudSkins().size(), 1000);
+}
+
 struct FailingCatalogue {
     const char* name;
     int status;
