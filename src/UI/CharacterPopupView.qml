@@ -114,7 +114,7 @@ Rectangle {
         }
     }
 
-    Component { id: characterTab; CharacterTabContent { model: card.popup.characterTab } }
+    Component { id: characterTab; CharacterTabContent { model: card.popup.characterTab; flickable: content } }
     Component { id: rewardsTab; RewardsTabContent { model: card.popup.rewardsTab; onOpenLootBox: card.popup.openLootBox() } }
     Component { id: friendsTab; FriendsTabContent { model: card.popup.friendsTab } }
     Component { id: settingsTab; SettingsTabContent { model: card.popup.settingsTab } }

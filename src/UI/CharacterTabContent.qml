@@ -7,6 +7,8 @@ import Wumpets
 Column {
     id: tab
     required property CharacterTab model
+    // The page it scrolls in: cards are made as they come into its view.
+    required property Flickable flickable
 
     spacing: 12
     Component.onCompleted: model.reloadSkins()
@@ -48,12 +50,19 @@ Column {
         rowSpacing: 8
         columnSpacing: (width - columnCount * 50) / Math.max(1, columnCount - 1)
         Repeater {
-            model: tab.model.cells
-            CharacterGridItem {
-                required property var modelData
-                skin: modelData
-                image: tab.model.idleImage(modelData.id)
-                onClicked: tab.model.selectSkin(modelData.id)
+            model: GrowingModel { source: tab.model.cells }
+            LazyCell {
+                id: cell
+                required property var model
+                flickable: tab.flickable
+                columns: grid.columnCount
+                rowSpacing: grid.rowSpacing
+                width: 50
+                content: CharacterGridItem {
+                    skin: cell.model
+                    image: tab.model.idleImage(cell.model.id)
+                    onClicked: tab.model.selectSkin(cell.model.id)
+                }
             }
         }
     }

@@ -75,13 +75,20 @@ Rectangle {
                 columns: columnCount
                 rowSpacing: 12
                 Repeater {
-                    model: grid.cells
-                    SkinCard {
-                        required property var modelData
+                    model: GrowingModel { source: grid.cells }
+                    LazyCell {
+                        id: cell
+                        required property var model
+                        flickable: flick
+                        columns: grid.columnCount
+                        rowSpacing: grid.rowSpacing
                         width: grid.width / grid.columnCount
-                        skin: modelData
-                        image: flick.skins.idleImage(modelData.id)
-                        onClicked: flick.skins.select(modelData.id)
+                        placeholderHeight: 96
+                        content: SkinCard {
+                            skin: cell.model
+                            image: flick.skins.idleImage(cell.model.id)
+                            onClicked: flick.skins.select(cell.model.id)
+                        }
                     }
                 }
             }
@@ -154,22 +161,22 @@ Rectangle {
                     }
                 }
                 SettingsSection {
-                    visible: flick.skins.cloudCells.length > 0
+                    visible: cloudGrid.cells.length > 0
                     width: parent.width
                     title: "Skin Collection"
-                    SkinGrid { width: parent.width; cells: flick.skins.cloudCells }
+                    SkinGrid { id: cloudGrid; width: parent.width; cells: flick.skins.cloudCells }
                 }
                 SettingsSection {
-                    visible: flick.skins.builtInCells.length > 0
+                    visible: builtInGrid.cells.length > 0
                     width: parent.width
                     title: "Default Characters"
-                    SkinGrid { width: parent.width; cells: flick.skins.builtInCells }
+                    SkinGrid { id: builtInGrid; width: parent.width; cells: flick.skins.builtInCells }
                 }
                 SettingsSection {
-                    visible: flick.skins.customCells.length > 0
+                    visible: customGrid.cells.length > 0
                     width: parent.width
                     title: "Your Creations"
-                    SkinGrid { width: parent.width; cells: flick.skins.customCells }
+                    SkinGrid { id: customGrid; width: parent.width; cells: flick.skins.customCells }
                 }
                 Column {
                     visible: flick.skins.isEmpty

@@ -319,7 +319,7 @@ TEST(SettingsView, EachPageShowsItsParts)
     world.rewards.addOwnedSkin(world.world.skins->cloudSkins().first().id);
     EXPECT_TRUE(screen.control("Skin Collection"));
     EXPECT_FALSE(screen.control("Your Creations"));
-    EXPECT_TRUE(screen.control(world.world.skins->cloudSkins().last().displayName + " (locked)"));
+    EXPECT_TRUE(screen.control(world.world.skins->cloudSkins().at(1).displayName + " (locked)"));
     QQuickItem* redeem = screen.control("Redeem");
     ASSERT_TRUE(redeem);
     EXPECT_FALSE(redeem->isEnabled());
@@ -563,6 +563,40 @@ TEST(SettingsView, LeaveRoomStaysOnThePageInACrowdedRoom)
     EXPECT_GE(shown.top(), 0);
     EXPECT_LE(shown.bottom(), 420);
     screen.shot("settings-multiplayer-crowded");
+}
+
+TEST(SettingsView, AThousandSkinCatalogueMakesOnlyTheCardsInView)
+{
+    ScriptedServer server;
+    QList<std::tuple<QString, QString, bool>> rows;
+    for (int i = 0; i < 1000; ++i)
+        rows.append({QStringLiteral("s%1").arg(i), "common", true});
+    server.on("/rest/v1/skins", {200, catalogueJson(rows, server.url())});
+    SettingsWorld world(server.url());
+    ViewHarness screen("SettingsView.qml", {{"pages", QVariant::fromValue(&world.pages)}}, QSize(480, 420));
+    ASSERT_TRUE(screen.ready());
+    run(world.world.skins->loadCloudSkins());
+    const std::function<int(QQuickItem*)> cardsUnder = [&](QQuickItem* item) {
+        int count = QByteArray(item->metaObject()->className()).startsWith("SkinCard") ? 1 : 0;
+        for (QQuickItem* child : item->childItems())
+            count += cardsUnder(child);
+        return count;
+    };
+    const auto cards = [&] { return cardsUnder(screen.view.rootObject()); };
+    ASSERT_TRUE(screen.control("Skin s0 (locked)"));
+    EXPECT_GT(cards(), 0);
+    EXPECT_LT(cards(), 60);
+
+    // Straight to the end: the last one is there, and the ones passed over were never made.
+    QObject* flick = nullptr; // the tallest page: the character page
+    for (QObject* object : screen.view.rootObject()->findChildren<QObject*>())
+        if (object->inherits("QQuickFlickable") && (!flick || object->property("contentHeight").toDouble() > flick->property("contentHeight").toDouble()))
+            flick = object;
+    ASSERT_TRUE(flick);
+    QQmlProperty::write(flick, "contentY", flick->property("contentHeight").toDouble() - flick->property("height").toDouble());
+    EXPECT_TRUE(screen.control("Skin s999 (locked)"));
+    EXPECT_LT(cards(), 120);
+    screen.shot("settings-character-thousand");
 }
 
 TEST(SettingsView, FollowsADarkPalette)
