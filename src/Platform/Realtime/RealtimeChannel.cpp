@@ -185,6 +185,19 @@ void RealtimeChannel::untrack()
             {{QStringLiteral("type"), QStringLiteral("presence")}, {QStringLiteral("event"), QStringLiteral("untrack")}}, m_joinRef);
 }
 
+RealtimeChannel::~RealtimeChannel()
+{
+    finishStreams();
+}
+
+void RealtimeChannel::finishStreams()
+{
+    if (m_presenceStream)
+        m_presenceStream->finish();
+    for (const auto& stream : std::as_const(m_broadcastStreams))
+        stream->finish();
+}
+
 void RealtimeChannel::unsubscribe()
 {
     if (m_joined && m_client.isConnected())
@@ -192,10 +205,7 @@ void RealtimeChannel::unsubscribe()
     m_wanted = false;
     m_rejoins = false;
     setJoined(false);
-    if (m_presenceStream)
-        m_presenceStream->finish();
-    for (const auto& stream : std::as_const(m_broadcastStreams))
-        stream->finish();
+    finishStreams();
     m_client.forget(this);
     deleteLater(); // a left channel is never used again
 }

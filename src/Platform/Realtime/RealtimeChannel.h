@@ -26,6 +26,8 @@ public:
     };
 
     static constexpr int joinTimeoutMs = 10'000;
+    // A channel that goes with its client, never unsubscribed, still ends its readers' loops.
+    ~RealtimeChannel() override;
 
     const QString& topic() const { return m_topic; }
     bool isJoined() const { return m_joined; }
@@ -48,6 +50,7 @@ Q_SIGNALS:
     void joinedChanged(bool joined);
 
 private:
+    void finishStreams();
     friend class RealtimeClient;
     RealtimeChannel(RealtimeClient& client, QString topic, Options options, QObject* parent);
 

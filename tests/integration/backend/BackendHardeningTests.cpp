@@ -5,6 +5,7 @@
 #include "HttpClient.h"
 #include "PhoenixTestClient.h"
 #include "RawConnection.h"
+#include "Sanitizers.h"
 
 #include <QDir>
 #include <QFile>
@@ -94,7 +95,8 @@ TEST(BackendUnderLoad, AGigabyteBodyIsRefusedWithoutBeingHeld)
         waitUntil([&] { return connection.socket().bytesToWrite() < chunk.size(); }, 200);
     }
     EXPECT_EQ(connection.statusWithin(), 413);
-    EXPECT_LT(backend.residentKiB(), 100 * 1024);
+    if (residentMemoryIsMeaningful)
+        EXPECT_LT(backend.residentKiB(), 100 * 1024);
     expectServing(backend);
 }
 
@@ -114,7 +116,8 @@ TEST(BackendUnderLoad, AClientThatAsksWithoutReadingIsClosedBeforeItsAnswersPile
             waitUntil([&] { return greedy.bytesToWrite() == 0; }, 200);
     }
     EXPECT_TRUE(waitUntil([&] { return backend.output().contains("bytes of answers left unread"); }, 15000)) << backend.output().right(400).toStdString();
-    EXPECT_LT(backend.residentKiB(), 100 * 1024);
+    if (residentMemoryIsMeaningful)
+        EXPECT_LT(backend.residentKiB(), 100 * 1024);
     expectServing(backend);
 }
 
@@ -239,7 +242,8 @@ TEST(RealtimeUnderLoad, AClientThatNeverReadsIsClosedAndTheRoomGoesOn)
         waitUntil([] { return false; }, 12);
     }
     ASSERT_TRUE(waitUntil([&] { return backend.output().contains("does not read what it is sent"); }, 10000)) << backend.output().toStdString();
-    EXPECT_LT(backend.residentKiB(), 150 * 1024);
+    if (residentMemoryIsMeaningful)
+        EXPECT_LT(backend.residentKiB(), 150 * 1024);
     // The others are still in the room.
     sender->send(room, "broadcast", {{"type", "broadcast"}, {"event", "tap"}, {"payload", QJsonObject{{"n", 1}}}});
     EXPECT_TRUE(listener->take([](const PhoenixTestClient::Message& m) { return m.payload.value("event") == "tap"; }, 10000));

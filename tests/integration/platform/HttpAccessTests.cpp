@@ -2,6 +2,7 @@
 #include "Platform/HttpAccess.h"
 #include "QtPrinters.h"
 #include "RawHttpServer.h"
+#include "Sanitizers.h"
 #include "ScriptedServer.h"
 #include "TaskRunner.h"
 
@@ -83,7 +84,8 @@ TEST(HttpAccess, AnEndlessBodyIsCutAtItsBoundWithoutBeingHeld)
     const qint64 before = peakResidentKiB();
     const auto endless = run(http.get(QUrl("http://127.0.0.1:" + port + "/hat.png"), {}, 30'000, 512 * 1024));
     EXPECT_EQ(endless.error, "The download is larger than 0.5 MiB and was stopped");
-    EXPECT_LT(peakResidentKiB() - before, 8 * 1024);
+    if (residentMemoryIsMeaningful)
+        EXPECT_LT(peakResidentKiB() - before, 8 * 1024);
     flood.kill();
     flood.waitForFinished();
 }

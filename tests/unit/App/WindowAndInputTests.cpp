@@ -78,7 +78,7 @@ protected:
     {
         // A player past the first run: the normal start.
         rewards.markFreeLootBoxClaimed();
-        delegate = std::make_unique<AppDelegate>(AppDelegate::Services{tracker, rewards, world.launchSkinManager(), realtime,
+        delegate = std::make_unique<AppDelegate>(AppDelegate::Services{tracker, rewards, *world.skins, realtime,
             world.store.preferences(), world.notifications, resources.path(), lootBoxes, *world.cloud, world.http, names, launchAtLogin,
             SecureRandom::shared(), world.config});
         delegate->setupCharacterWindow();
@@ -109,7 +109,7 @@ protected:
     ActivityTracker tracker{world.store.preferences(), world.clock, rewards};
     RealtimeClient client{"http://127.0.0.1:9", "key"};
     PlayerNameManager names{world.store.preferences(), SecureRandom::shared()};
-    RealtimeManager realtime{client, world.store.preferences(), *world.skins, names, SecureRandom::shared()};
+    RealtimeManager realtime{client, world.store.preferences(), world.launchSkinManager(), names, SecureRandom::shared()};
     LootBoxService lootBoxes{*world.cloud, SecureRandom::shared(), world.clock};
     QTemporaryDir autostart;
     LaunchAtLoginManager launchAtLogin{autostart.path(), QStringLiteral("/usr/bin/wumpets")};

@@ -44,7 +44,7 @@ TEST_F(RewardManagerTest, MigratesTheOlderRecordsOnce)
     store.preferences().setData(RewardManager::legacyInventoryKey, legacyInventory(true));
     launch();
 
-    const PlayerState& state = rewards->playerState();
+    const PlayerState state = rewards->playerState(); // a copy: the next launch replaces the manager
     EXPECT_EQ(state.pawPoints, 120);
     EXPECT_EQ(state.lifetimePawPoints, 500);
     EXPECT_EQ(state.currentStreak, 0);
