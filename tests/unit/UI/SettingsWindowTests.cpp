@@ -593,8 +593,11 @@ TEST(SettingsView, AThousandSkinCatalogueMakesOnlyTheCardsInView)
         if (object->inherits("QQuickFlickable") && (!flick || object->property("contentHeight").toDouble() > flick->property("contentHeight").toDouble()))
             flick = object;
     ASSERT_TRUE(flick);
-    QQmlProperty::write(flick, "contentY", flick->property("contentHeight").toDouble() - flick->property("height").toDouble());
-    EXPECT_TRUE(screen.control("Skin s999 (locked)"));
+    // The grid grows a chunk per turn of the loop: jump to the end until the end is the last row.
+    EXPECT_TRUE(waitUntil([&] {
+        QQmlProperty::write(flick, "contentY", flick->property("contentHeight").toDouble() - flick->property("height").toDouble());
+        return screen.control("Skin s999 (locked)") != nullptr;
+    }, 10000));
     EXPECT_LT(cards(), 120);
     screen.shot("settings-character-thousand");
 }
