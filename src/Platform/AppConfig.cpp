@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QUrl>
 #include <QJsonParseError>
 #include <cerrno>
 #include <cstring>
@@ -88,6 +89,14 @@ AppConfig AppConfig::load(const QString& path)
     }
     while (config.backendURL.endsWith(QLatin1Char('/')))
         config.backendURL.chop(1);
+    // An address nothing can be fetched from would fail every request, long after the start.
+    const QUrl backend(config.backendURL, QUrl::StrictMode);
+    const QString scheme = backend.scheme().toLower();
+    if (!backend.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")) || backend.host().isEmpty()) {
+        Log::line(QStringLiteral("%1: \"backendURL\" must be an http or https address; using this computer's own backend.").arg(path));
+        config.backendURL = AppConfig().backendURL;
+        config.namesBackend = false;
+    }
     return config;
 }
 

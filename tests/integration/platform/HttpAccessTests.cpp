@@ -138,6 +138,15 @@ TEST(AppConfig, FileValuesOverrideTheDefaultsAndBadFilesChangeNothing)
     write(R"({"anonKey":"k"})"); // a key alone names no backend
     EXPECT_FALSE(AppConfig::load(path).namesBackend);
 
+    for (const QByteArray& unusable : {QByteArray(""), QByteArray("/"), QByteArray("file:///etc"), QByteArray("http://")}) {
+        write(R"({"anonKey":"k","backendURL":")" + unusable + R"("})");
+        testing::internal::CaptureStdout();
+        const AppConfig fallback = AppConfig::load(path);
+        EXPECT_NE(testing::internal::GetCapturedStdout().find("must be an http or https address"), std::string::npos) << unusable.data();
+        EXPECT_EQ(fallback.backendURL, defaults.backendURL) << unusable.data();
+        EXPECT_FALSE(fallback.namesBackend) << unusable.data();
+    }
+
     write("{ not json");
     testing::internal::CaptureStdout();
     EXPECT_EQ(AppConfig::load(path).backendURL, defaults.backendURL);
