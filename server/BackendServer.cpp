@@ -72,7 +72,7 @@ BackendServer::BackendServer(DataDirectory& data, BackendDatabase& database, Opt
     , m_options(std::move(options))
     , m_redeem(database, m_options.redeemFailureLimit, m_options.redeemWindowMs)
     , m_frames(data.storageFolder())
-    , m_realtime(data.secret(), m_options.realtimeIdleTimeoutMs, m_options.realtimeJoinsPerSecond, m_options.realtimeMessagesPerSecond)
+    , m_realtime(data.secret(), m_options.realtimeIdleTimeoutMs, {m_options.realtimeJoinsPerSecond, m_options.realtimeNewRoomsPerSecond}, m_options.realtimeMessagesPerSecond)
 {
     addRoutes();
 }

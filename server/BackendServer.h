@@ -25,6 +25,7 @@ public:
         qint64 redeemWindowMs = 10 * 60 * 1000;
         int realtimeIdleTimeoutMs = 60'000;
         int realtimeJoinsPerSecond = 20; // per client address
+        int realtimeNewRoomsPerSecond = 50; // in all: joins of topics nobody is in
         int realtimeMessagesPerSecond = 100; // per socket
         TcpGate::Limits limits;
     };

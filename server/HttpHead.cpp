@@ -34,6 +34,7 @@ std::optional<HttpHead> HttpHead::parse(const QByteArray& bytes)
     HttpHead head;
     head.method = requestLine[0];
     head.target = requestLine[1];
+    head.version = requestLine[2];
     for (qsizetype i = 1; i < lines.size(); ++i) {
         const QByteArray line = lines[i].trimmed();
         if (line.isEmpty())

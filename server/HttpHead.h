@@ -9,6 +9,7 @@
 struct HttpHead {
     QByteArray method;
     QByteArray target;
+    QByteArray version; // "HTTP/1.1", "HTTP/1.0"
     QList<QPair<QByteArray, QByteArray>> fields; // names in lower case
 
     // The value of a field, or nothing; a field given twice is joined with ", " as HTTP allows.

@@ -15,6 +15,7 @@ bool RateLimiter::isBlocked(const QString& client, qint64 nowMs)
 
 void RateLimiter::recordFailure(const QString& client, qint64 nowMs)
 {
+    sweep(nowMs);
     std::deque<qint64>& failures = m_failures[client];
     forgetOld(failures, nowMs);
     failures.push_back(nowMs);
@@ -32,4 +33,15 @@ bool RateLimiter::allow(const QString& client, qint64 nowMs)
         return false;
     recordFailure(client, nowMs);
     return true;
+}
+
+void RateLimiter::sweep(qint64 nowMs)
+{
+    if (nowMs < m_nextSweepMs)
+        return;
+    m_nextSweepMs = nowMs + m_windowMs;
+    for (auto it = m_failures.begin(); it != m_failures.end();) {
+        forgetOld(*it, nowMs);
+        it = it->empty() ? m_failures.erase(it) : std::next(it);
+    }
 }

@@ -149,8 +149,8 @@ void RealtimeConnection::handleJoin(const PhoenixMessage& message)
         reply(message, false, {{QStringLiteral("reason"), QStringLiteral("Too many channels on one connection (at most %1)").arg(maxChannels)}});
         return;
     }
-    if (!m_hub.mayJoin(m_socket->peerAddress().toString())) {
-        reply(message, false, {{QStringLiteral("reason"), QStringLiteral("Too many joins from this address; try again in a moment")}});
+    if (const std::optional<QString> refusal = m_hub.refusesJoin(m_socket->peerAddress().toString(), message.topic)) {
+        reply(message, false, {{QStringLiteral("reason"), *refusal}});
         return;
     }
     if (rejoin)

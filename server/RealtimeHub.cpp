@@ -1,6 +1,7 @@
 #include "RealtimeHub.h"
 
 #include "Jwt.h"
+#include "Platform/Log.h"
 #include "Platform/SecureRandom.h"
 #include "RealtimeConnection.h"
 
@@ -28,18 +29,28 @@ QJsonObject entry(const QString& key, const QJsonObject& meta)
 
 }
 
-RealtimeHub::RealtimeHub(QByteArray secret, int idleTimeoutMs, int joinsPerSecondPerAddress, int messagesPerSecond, QObject* parent)
+RealtimeHub::RealtimeHub(QByteArray secret, int idleTimeoutMs, JoinRates joinRates, int messagesPerSecond, QObject* parent)
     : QObject(parent)
     , m_secret(std::move(secret))
     , m_idleTimeoutMs(idleTimeoutMs)
-    , m_joins(joinsPerSecondPerAddress, 1000)
+    , m_joins(joinRates.perAddress, 1000)
+    , m_newRooms(joinRates.newRooms, 1000)
     , m_messagesPerSecond(messagesPerSecond)
 {
 }
 
-bool RealtimeHub::mayJoin(const QString& address)
+std::optional<QString> RealtimeHub::refusesJoin(const QString& address, const QString& topic)
 {
-    return m_joins.allow(address, QDateTime::currentMSecsSinceEpoch());
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    if (!m_joins.allow(address, now))
+        return QStringLiteral("Too many joins from this address; try again in a moment");
+    if (m_topics.contains(topic) || m_newRooms.allow(QString(), now))
+        return std::nullopt;
+    if (now - m_lastNewRoomRefusalLogMs >= 1000) {
+        m_lastNewRoomRefusalLogMs = now;
+        Log::line(QStringLiteral("realtime: joins of rooms nobody is in are past the server's rate; refusing them for a moment"));
+    }
+    return QStringLiteral("Too many new rooms on this server; try again in a moment");
 }
 
 RealtimeHub::~RealtimeHub()

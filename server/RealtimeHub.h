@@ -4,6 +4,8 @@
 #include "PhoenixMessage.h"
 #include "RateLimiter.h"
 
+#include <optional>
+
 #include <QByteArray>
 #include <QHash>
 #include <QList>
@@ -17,14 +19,21 @@ class WebSocketConnection;
 class RealtimeHub : public QObject {
     Q_OBJECT
 public:
-    RealtimeHub(QByteArray secret, int idleTimeoutMs, int joinsPerSecondPerAddress, int messagesPerSecond, QObject* parent = nullptr);
+    struct JoinRates {
+        int perAddress = 20;
+        // From all addresses together, of topics nobody is in: many addresses cannot walk the
+        // room codes either.
+        int newRooms = 50;
+    };
+    RealtimeHub(QByteArray secret, int idleTimeoutMs, JoinRates joinRates, int messagesPerSecond, QObject* parent = nullptr);
     ~RealtimeHub() override;
 
     // Takes over an upgraded socket that asked for the given protocol version.
     void accept(WebSocketConnection* socket, PhoenixMessage::Version version);
     bool isValidToken(const QString& token) const;
-    // Joins are counted per client address, so that no one can walk through every room code.
-    bool mayJoin(const QString& address);
+    // Joins are counted per client address, and joins of rooms nobody is in for the whole server,
+    // so that no one can walk through every room code. The refusal's reason, or nothing.
+    std::optional<QString> refusesJoin(const QString& address, const QString& topic);
     // What one socket may send in a second; the rest is dropped.
     int messagesPerSecond() const { return m_messagesPerSecond; }
 
@@ -42,6 +51,8 @@ private:
     QByteArray m_secret;
     int m_idleTimeoutMs;
     RateLimiter m_joins;
+    RateLimiter m_newRooms;
+    qint64 m_lastNewRoomRefusalLogMs = 0;
     int m_messagesPerSecond;
     QHash<QString, QList<ChannelMember*>> m_topics;
 };

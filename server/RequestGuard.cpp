@@ -135,7 +135,8 @@ bool RequestGuard::startRequest(qsizetype headBytes)
         return false;
     }
     m_admitWhenDone = true;
-    if (head->fieldHasToken("connection", "close"))
+    // HTTP/1.0 ends the connection after each answer unless the client asks to keep it.
+    if (head->fieldHasToken("connection", "close") || (head->version == "HTTP/1.0" && !head->fieldHasToken("connection", "keep-alive")))
         m_closeRequested = true;
     m_bodyLeft = length;
     m_inBody = length > 0;

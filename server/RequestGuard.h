@@ -11,7 +11,8 @@ class TcpGate;
 // no request of ours needs: a head over 16 KiB (431), a target over 8 KiB (414), a body over
 // 64 KiB (413, as soon as its length is declared), a body without a declared length (411), a
 // request that takes too long to arrive (408). It also closes a kept-alive connection left idle,
-// and one whose request said "Connection: close" once that request is answered. The first request
+// and one whose request said "Connection: close" (or was HTTP/1.0 without "keep-alive") once that
+// request is answered. The first request
 // decides where the connection goes: a WebSocket upgrade to the gate's handler, anything else to
 // the HTTP server.
 class RequestGuard : public QObject {

@@ -93,6 +93,19 @@ void WebSocketConnection::close(quint16 code, const QString& reason)
     m_closeDeadline.start();
 }
 
+quint16 WebSocketConnection::answerToClose(const QByteArray& payload)
+{
+    // No code is a normal close; a code is echoed when a peer may send it (RFC 6455 7.4), and a
+    // one-byte payload or a reserved code is a protocol error.
+    if (payload.isEmpty())
+        return 1000;
+    if (payload.size() < 2)
+        return protocolError;
+    const quint16 code = qFromBigEndian<quint16>(payload.constData());
+    const bool allowed = (code >= 1000 && code <= 1003) || (code >= 1007 && code <= 1011) || (code >= 3000 && code <= 4999);
+    return allowed ? code : protocolError;
+}
+
 void WebSocketConnection::readFrames()
 {
     m_buffer += m_socket->readAll();
@@ -159,7 +172,7 @@ void WebSocketConnection::handleFrame(Opcode opcode, bool final, QByteArray payl
     case Opcode::pong:
         return;
     case Opcode::close:
-        close(payload.size() >= 2 ? qFromBigEndian<quint16>(payload.constData()) : quint16(1000), QString());
+        close(answerToClose(payload), QString());
         return;
     case Opcode::continuation:
         if (!m_messageOpcode)

@@ -134,6 +134,8 @@ int serve(DataDirectory& data, BackendDatabase& database, const QCommandLinePars
         options.limits.maxConnectionsPerAddress = qMax(1, parser.value(QStringLiteral("max-connections-per-address")).toInt());
     if (parser.isSet(QStringLiteral("realtime-join-rate")))
         options.realtimeJoinsPerSecond = qMax(1, parser.value(QStringLiteral("realtime-join-rate")).toInt());
+    if (parser.isSet(QStringLiteral("realtime-new-room-rate")))
+        options.realtimeNewRoomsPerSecond = qMax(1, parser.value(QStringLiteral("realtime-new-room-rate")).toInt());
     if (parser.isSet(QStringLiteral("realtime-message-rate")))
         options.realtimeMessagesPerSecond = qMax(1, parser.value(QStringLiteral("realtime-message-rate")).toInt());
     if (parser.isSet(QStringLiteral("http-idle-timeout")))
@@ -165,6 +167,7 @@ int main(int argc, char** argv)
         {QStringLiteral("redeem-failure-limit"), QStringLiteral("Failed redemptions allowed per client in 10 minutes (default 10)."), QStringLiteral("N")},
         {QStringLiteral("realtime-idle-timeout"), QStringLiteral("Seconds without data before a realtime socket is closed (default 60)."), QStringLiteral("S")},
         {QStringLiteral("realtime-join-rate"), QStringLiteral("Channel joins allowed per client address per second (default 20)."), QStringLiteral("N")},
+        {QStringLiteral("realtime-new-room-rate"), QStringLiteral("Joins of rooms nobody is in, allowed per second from all addresses together (default 50)."), QStringLiteral("N")},
         {QStringLiteral("realtime-message-rate"), QStringLiteral("Messages one realtime socket may send per second (default 100)."), QStringLiteral("N")},
         {QStringLiteral("max-connections-per-address"), QStringLiteral("Open connections allowed per client address (default 64)."), QStringLiteral("N")},
         {QStringLiteral("http-idle-timeout"), QStringLiteral("Seconds an idle HTTP connection stays open, and a request may take (default 30 and 15)."), QStringLiteral("S")},

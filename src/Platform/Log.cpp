@@ -9,8 +9,12 @@ namespace {
 
 bool needsEscape(char16_t u)
 {
-    // C0 and C1 controls and DEL, and the Unicode line and paragraph separators.
-    return u < 0x20 || (u >= 0x7f && u <= 0x9f) || u == 0x2028 || u == 0x2029;
+    // C0 and C1 controls and DEL, the Unicode line and paragraph separators, the marks and
+    // overrides that reorder what a terminal shows (U+202E turns "gnp.exe" into "exe.png"), and
+    // the invisible ones that hide text inside a name.
+    return u < 0x20 || (u >= 0x7f && u <= 0x9f) || u == 0x2028 || u == 0x2029 // line breaks
+        || u == 0x061c || u == 0x200e || u == 0x200f || (u >= 0x202a && u <= 0x202e) || (u >= 0x2066 && u <= 0x2069) // direction
+        || (u >= 0x200b && u <= 0x200d) || u == 0x2060 || u == 0xfeff; // zero width
 }
 
 }

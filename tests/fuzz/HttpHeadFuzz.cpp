@@ -10,12 +10,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (!head)
         return 0;
     FUZZ_CHECK(!head->method.isEmpty());
-    QByteArray again = head->method + ' ' + head->target + " HTTP/1.1\r\n";
+    QByteArray again = head->method + ' ' + head->target + ' ' + head->version + "\r\n";
     for (const auto& [name, value] : head->fields)
         again += name + ": " + value + "\r\n";
     again += "\r\n";
     const std::optional<HttpHead> reread = HttpHead::parse(again);
-    FUZZ_CHECK(reread && reread->method == head->method && reread->target == head->target && reread->fields == head->fields);
+    FUZZ_CHECK(reread && reread->method == head->method && reread->target == head->target && reread->version == head->version && reread->fields == head->fields);
     head->field("connection");
     head->fieldHasToken("connection", "upgrade");
     head->path();

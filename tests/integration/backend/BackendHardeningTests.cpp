@@ -95,8 +95,9 @@ TEST(BackendUnderLoad, AGigabyteBodyIsRefusedWithoutBeingHeld)
         waitUntil([&] { return connection.socket().bytesToWrite() < chunk.size(); }, 200);
     }
     EXPECT_EQ(connection.statusWithin(), 413);
-    if (residentMemoryIsMeaningful)
+    if (residentMemoryIsMeaningful) {
         EXPECT_LT(backend.residentKiB(), 100 * 1024);
+    }
     expectServing(backend);
 }
 
@@ -116,8 +117,9 @@ TEST(BackendUnderLoad, AClientThatAsksWithoutReadingIsClosedBeforeItsAnswersPile
             waitUntil([&] { return greedy.bytesToWrite() == 0; }, 200);
     }
     EXPECT_TRUE(waitUntil([&] { return backend.output().contains("bytes of answers left unread"); }, 15000)) << backend.output().right(400).toStdString();
-    if (residentMemoryIsMeaningful)
+    if (residentMemoryIsMeaningful) {
         EXPECT_LT(backend.residentKiB(), 100 * 1024);
+    }
     expectServing(backend);
 }
 
@@ -144,11 +146,23 @@ TEST(BackendUnderLoad, SlowAndIdleConnectionsAreClosedAndCannotCrowdOthersOut)
 TEST(BackendUnderLoad, ConnectionCloseIsHonoured)
 {
     BackendProcess backend;
-    RawConnection connection(backend.url());
-    connection.write("GET /rest/v1/skins?id=eq.cat&select=id HTTP/1.1\r\nHost: t\r\napikey: " + backend.anonKey() + "\r\nConnection: close\r\n\r\n");
-    const QByteArray answer = connection.readUntilClosed(3000);
-    EXPECT_TRUE(answer.startsWith("HTTP/1.1 200")) << answer.toStdString();
-    EXPECT_FALSE(connection.isOpen());
+    const struct {
+        const char* what;
+        QByteArray version;
+        QByteArray connection;
+    } cases[] = {{"1.1, close", "HTTP/1.1", "Connection: close\r\n"}, {"1.0", "HTTP/1.0", ""}, {"1.0, Close", "HTTP/1.0", "Connection: Close\r\n"}};
+    for (const auto& testCase : cases) {
+        RawConnection connection(backend.url());
+        connection.write("GET /rest/v1/skins?id=eq.cat&select=id " + testCase.version + "\r\nHost: t\r\napikey: " + backend.anonKey() + "\r\n" + testCase.connection + "\r\n");
+        const QByteArray answer = connection.readUntilClosed(3000);
+        EXPECT_TRUE(answer.startsWith("HTTP/1.1 200")) << testCase.what << ": " << answer.toStdString();
+        EXPECT_FALSE(connection.isOpen()) << testCase.what;
+    }
+    // An HTTP/1.0 client that asks to keep the connection keeps it.
+    RawConnection kept(backend.url());
+    kept.write("GET /rest/v1/skins?id=eq.cat&select=id HTTP/1.0\r\nHost: t\r\napikey: " + backend.anonKey() + "\r\nConnection: keep-alive\r\n\r\n");
+    EXPECT_EQ(kept.statusWithin(3000), 200);
+    EXPECT_FALSE(kept.waitClosed(500));
 }
 
 TEST(BackendUnderLoad, ALockedDatabaseIsABriefBusyAnswer)
@@ -242,8 +256,9 @@ TEST(RealtimeUnderLoad, AClientThatNeverReadsIsClosedAndTheRoomGoesOn)
         waitUntil([] { return false; }, 12);
     }
     ASSERT_TRUE(waitUntil([&] { return backend.output().contains("does not read what it is sent"); }, 10000)) << backend.output().toStdString();
-    if (residentMemoryIsMeaningful)
+    if (residentMemoryIsMeaningful) {
         EXPECT_LT(backend.residentKiB(), 150 * 1024);
+    }
     // The others are still in the room.
     sender->send(room, "broadcast", {{"type", "broadcast"}, {"event", "tap"}, {"payload", QJsonObject{{"n", 1}}}});
     EXPECT_TRUE(listener->take([](const PhoenixTestClient::Message& m) { return m.payload.value("event") == "tap"; }, 10000));
@@ -324,6 +339,23 @@ TEST(RealtimeUnderLoad, RoomCodesCannotBeWalkedThrough)
     EXPECT_TRUE(last.startsWith("Too many channels")) << last.toStdString();
 }
 
+TEST(RealtimeUnderLoad, RoomsNobodyIsInAreJoinedAtABoundedRateWhateverTheAddresses)
+{
+    // As if from many addresses: the bound per address is lifted.
+    BackendProcess backend({"--realtime-join-rate", "100000", "--realtime-new-room-rate", "5"});
+    auto host = joined(backend); // the room that exists
+    PhoenixTestClient walker(backend.url(), backend.anonKey(), "1.0.0");
+    ASSERT_TRUE(walker.waitConnected());
+    int refused = 0;
+    for (int i = 0; i < 20; ++i)
+        if (replyReason(walker, walker.join(QStringLiteral("realtime:room:W%1").arg(i, 3, 10, QLatin1Char('0')), false, false, false)) == "Too many new rooms on this server; try again in a moment")
+            ++refused;
+    EXPECT_GE(refused, 10);
+    EXPECT_TRUE(backend.output().contains("joins of rooms nobody is in are past the server's rate"));
+    // A room someone is in can still be joined.
+    EXPECT_EQ(replyReason(walker, walker.join(room, false, false, false)), "");
+}
+
 TEST(RealtimeUnderLoad, AFloodOfMessagesIsCutToTheRate)
 {
     BackendProcess backend;
@@ -345,15 +377,23 @@ TEST(RealtimeUnderLoad, UnmaskedAndOversizedFramesCloseTheSocket)
     BackendProcess backend;
     const struct {
         const char* what;
+        quint8 opcode;
         bool masked;
         QByteArray payload;
         int code;
-    } cases[] = {{"unmasked", false, R"(["1","1","phoenix","heartbeat",{}])", 1002}, {"oversized", true, QByteArray(300 * 1024, 'x'), 1009}};
+    } cases[] = {
+        {"unmasked", 1, false, R"(["1","1","phoenix","heartbeat",{}])", 1002},
+        {"oversized", 1, true, QByteArray(300 * 1024, 'x'), 1009},
+        {"a close of one byte", 8, true, QByteArray("\x03", 1), 1002},
+        {"a close with a reserved code", 8, true, QByteArray("\x03\xed", 2), 1002},
+        {"a normal close", 8, true, QByteArray("\x03\xe8", 2), 1000},
+        {"a close without a code", 8, true, QByteArray(), 1000},
+    };
     for (const auto& testCase : cases) {
         RawConnection connection(backend.url());
         ASSERT_TRUE(connection.upgrade(backend.anonKey())) << testCase.what;
         if (testCase.payload.size() < 65536) {
-            connection.sendFrame(1, testCase.payload, testCase.masked);
+            connection.sendFrame(testCase.opcode, testCase.payload, testCase.masked);
         } else {
             // The header alone says too much: the body is never waited for.
             QByteArray header("\x81\xff", 2);

@@ -84,8 +84,9 @@ TEST(HttpAccess, AnEndlessBodyIsCutAtItsBoundWithoutBeingHeld)
     const qint64 before = peakResidentKiB();
     const auto endless = run(http.get(QUrl("http://127.0.0.1:" + port + "/hat.png"), {}, 30'000, 512 * 1024));
     EXPECT_EQ(endless.error, "The download is larger than 0.5 MiB and was stopped");
-    if (residentMemoryIsMeaningful)
+    if (residentMemoryIsMeaningful) {
         EXPECT_LT(peakResidentKiB() - before, 8 * 1024);
+    }
     flood.kill();
     flood.waitForFinished();
 }
