@@ -148,7 +148,9 @@ QJsonArray BackendDatabase::selectSkins(const QList<QPair<QString, QString>>& eq
 
     Statement select(m_db, sql);
     for (qsizetype i = 0; i < equalities.size(); ++i) {
-        const auto& [name, value] = equalities[i];
+        // Named, not a structured binding: clang 14 cannot capture those in the lambda.
+        const QString& name = equalities[i].first;
+        const QString& value = equalities[i].second;
         const bool boolean = std::any_of(columns.begin(), columns.end(), [&](const Column& c) {
             return name == QLatin1String(c.name) && c.type == Column::Type::boolean;
         });

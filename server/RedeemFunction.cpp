@@ -18,6 +18,15 @@ QHttpServerResponse answer(const QJsonObject& body, Status status)
 
 }
 
+std::optional<QString> RedeemFunction::codeIn(const QByteArray& body)
+{
+    const QJsonDocument document = QJsonDocument::fromJson(body);
+    const QJsonValue code = document.object().value(QStringLiteral("code"));
+    if (!document.isObject() || !code.isString())
+        return std::nullopt;
+    return code.toString();
+}
+
 QHttpServerResponse RedeemFunction::post(const QHttpServerRequest& request)
 {
     const QString client = request.remoteAddress().toString();
@@ -27,13 +36,12 @@ QHttpServerResponse RedeemFunction::post(const QHttpServerRequest& request)
                           {QStringLiteral("error"), QStringLiteral("Too many failed attempts. Please wait a few minutes and try again.")}},
             Status::TooManyRequests);
 
-    const QJsonDocument body = QJsonDocument::fromJson(request.body());
-    const QJsonValue code = body.object().value(QStringLiteral("code"));
-    if (!body.isObject() || !code.isString())
+    const std::optional<QString> code = codeIn(request.body());
+    if (!code)
         return fail(client, Status::BadRequest, QStringLiteral("The request body must be a JSON object with a \"code\" string."));
 
     int tier = 0;
-    switch (m_database.redeem(code.toString(), &tier)) {
+    switch (m_database.redeem(*code, &tier)) {
     case BackendDatabase::Redemption::redeemed:
         return answer({{QStringLiteral("success"), true}, {QStringLiteral("tier"), tier}}, Status::Ok);
     case BackendDatabase::Redemption::notFound:

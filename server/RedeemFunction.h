@@ -3,6 +3,7 @@
 #include "RateLimiter.h"
 
 #include <QHttpServerResponse>
+#include <optional>
 
 class BackendDatabase;
 class QHttpServerRequest;
@@ -18,6 +19,8 @@ public:
     }
 
     QHttpServerResponse post(const QHttpServerRequest& request);
+    // The code a request body asks to redeem; nothing when the body is not {"code": "<text>"}.
+    static std::optional<QString> codeIn(const QByteArray& body);
 
 private:
     QHttpServerResponse fail(const QString& client, QHttpServerResponse::StatusCode status, const QString& error);

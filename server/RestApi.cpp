@@ -39,15 +39,11 @@ QHttpServerResponse RestApi::error(Status status, const QString& code, const QSt
     return jsonResponse(QJsonDocument(body).toJson(QJsonDocument::Compact), status);
 }
 
-QHttpServerResponse RestApi::get(const QString& table, const QHttpServerRequest& request) const
+std::variant<RestApi::Query, QHttpServerResponse> RestApi::readQuery(const QUrlQuery& query)
 {
-    if (table != QLatin1String("skins"))
-        return error(Status::NotFound, QStringLiteral("PGRST205"),
-            QStringLiteral("Could not find the table 'public.%1' in the schema cache").arg(table));
-
-    QStringList selected;
-    QList<QPair<QString, QString>> equalities;
-    const auto items = QUrlQuery(request.url()).queryItems(QUrl::FullyDecoded);
+    Query read;
+    auto& [selected, equalities] = read;
+    const auto items = query.queryItems(QUrl::FullyDecoded);
     for (const auto& [name, value] : items) {
         if (name == QLatin1String("select")) {
             for (const QString& column : value.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
@@ -73,7 +69,19 @@ QHttpServerResponse RestApi::get(const QString& table, const QHttpServerRequest&
             return error(Status::BadRequest, QStringLiteral("PGRST100"), QStringLiteral("Too many filters in one query"),
                 QStringLiteral("The query has more than %1 filters.").arg(maxFilters), QStringLiteral("Combine the filters into fewer."));
     }
+    return read;
+}
 
+QHttpServerResponse RestApi::get(const QString& table, const QHttpServerRequest& request) const
+{
+    if (table != QLatin1String("skins"))
+        return error(Status::NotFound, QStringLiteral("PGRST205"),
+            QStringLiteral("Could not find the table 'public.%1' in the schema cache").arg(table));
+
+    std::variant<Query, QHttpServerResponse> read = readQuery(QUrlQuery(request.url()));
+    if (auto* refusal = std::get_if<QHttpServerResponse>(&read))
+        return std::move(*refusal);
+    const auto& [selected, equalities] = std::get<Query>(read);
     QJsonArray rows = m_database.selectSkins(equalities, m_publicBase);
     if (!selected.isEmpty() && !selected.contains(QLatin1String("*"))) {
         for (qsizetype i = 0; i < rows.size(); ++i) {

@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QHttpServerResponse>
+#include <QStringList>
+#include <QUrlQuery>
+#include <variant>
 
 class BackendDatabase;
 class QHttpServerRequest;
@@ -18,6 +21,14 @@ public:
     }
 
     QHttpServerResponse get(const QString& table, const QHttpServerRequest& request) const;
+
+    // What a query string asks of `skins`: the columns (none: all) and the equalities.
+    struct Query {
+        QStringList selected;
+        QList<QPair<QString, QString>> equalities;
+    };
+    // The query, or the error answer that refuses it.
+    static std::variant<Query, QHttpServerResponse> readQuery(const QUrlQuery& query);
 
     // A PostgREST-style error: {"code","message","details","hint"}.
     static QHttpServerResponse error(QHttpServerResponse::StatusCode status, const QString& code, const QString& message,

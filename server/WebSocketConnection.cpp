@@ -1,5 +1,6 @@
 #include "WebSocketConnection.h"
 
+#include "ClientFrame.h"
 #include "Platform/Log.h"
 
 #include <QCryptographicHash>
@@ -12,12 +13,6 @@ namespace {
 constexpr quint16 protocolError = 1002;
 constexpr quint16 invalidPayload = 1007;
 constexpr quint16 policyViolation = 1008;
-constexpr quint16 messageTooBig = 1009;
-
-bool isControl(quint8 opcode)
-{
-    return opcode >= 8;
-}
 
 }
 
@@ -117,49 +112,14 @@ void WebSocketConnection::readFrames()
 
 bool WebSocketConnection::takeFrame()
 {
-    if (m_buffer.size() < 2)
+    const quint64 room = quint64(m_maxMessageBytes) - quint64(std::min<qint64>(m_message.size(), m_maxMessageBytes));
+    ClientFrame frame = ClientFrame::read(m_buffer, room);
+    if (frame.result == ClientFrame::Result::refused)
+        close(frame.closeCode, frame.reason);
+    if (frame.result != ClientFrame::Result::frame)
         return false;
-    const auto* data = reinterpret_cast<const quint8*>(m_buffer.constData());
-    const bool final = data[0] & 0x80;
-    const quint8 opcode = data[0] & 0x0f;
-    if ((data[0] & 0x70) != 0) {
-        close(protocolError, QStringLiteral("reserved bits set"));
-        return false;
-    }
-    if (!(data[1] & 0x80)) {
-        close(protocolError, QStringLiteral("frames from a client must be masked"));
-        return false;
-    }
-    quint64 length = data[1] & 0x7f;
-    qsizetype header = 2;
-    if (length == 126) {
-        if (m_buffer.size() < 4)
-            return false;
-        length = qFromBigEndian<quint16>(data + 2);
-        header = 4;
-    } else if (length == 127) {
-        if (m_buffer.size() < 10)
-            return false;
-        length = qFromBigEndian<quint64>(data + 2);
-        header = 10;
-    }
-    if (isControl(opcode) && (length > 125 || !final)) {
-        close(protocolError, QStringLiteral("a control frame must be whole and short"));
-        return false;
-    }
-    // Refused as soon as the header says so: the body is never waited for, let alone kept.
-    if (length > quint64(m_maxMessageBytes) || quint64(m_message.size()) + length > quint64(m_maxMessageBytes)) {
-        close(messageTooBig, QStringLiteral("message too big"));
-        return false;
-    }
-    if (quint64(m_buffer.size()) < quint64(header) + 4 + length)
-        return false;
-    const quint8* mask = data + header;
-    QByteArray payload = m_buffer.mid(header + 4, qsizetype(length));
-    for (qsizetype i = 0; i < payload.size(); ++i)
-        payload[i] = char(quint8(payload[i]) ^ mask[i % 4]);
-    m_buffer.remove(0, header + 4 + qsizetype(length));
-    handleFrame(Opcode(opcode), final, std::move(payload));
+    m_buffer.remove(0, frame.consumed);
+    handleFrame(Opcode(frame.opcode), frame.final, std::move(frame.payload));
     return true;
 }
 

@@ -1,0 +1,58 @@
+#include "ClientFrame.h"
+
+#include <QtEndian>
+
+namespace {
+
+ClientFrame refused(quint16 code, const QString& reason)
+{
+    ClientFrame frame;
+    frame.result = ClientFrame::Result::refused;
+    frame.closeCode = code;
+    frame.reason = reason;
+    return frame;
+}
+
+}
+
+ClientFrame ClientFrame::read(QByteArrayView buffer, quint64 maxPayloadBytes)
+{
+    if (buffer.size() < 2)
+        return {};
+    const auto* data = reinterpret_cast<const quint8*>(buffer.data());
+    const bool final = data[0] & 0x80;
+    const quint8 opcode = data[0] & 0x0f;
+    if ((data[0] & 0x70) != 0)
+        return refused(1002, QStringLiteral("reserved bits set"));
+    if (!(data[1] & 0x80))
+        return refused(1002, QStringLiteral("frames from a client must be masked"));
+    quint64 length = data[1] & 0x7f;
+    qsizetype header = 2;
+    if (length == 126) {
+        if (buffer.size() < 4)
+            return {};
+        length = qFromBigEndian<quint16>(data + 2);
+        header = 4;
+    } else if (length == 127) {
+        if (buffer.size() < 10)
+            return {};
+        length = qFromBigEndian<quint64>(data + 2);
+        header = 10;
+    }
+    if (opcode >= 8 && (length > 125 || !final))
+        return refused(1002, QStringLiteral("a control frame must be whole and short"));
+    if (length > maxPayloadBytes)
+        return refused(1009, QStringLiteral("message too big"));
+    if (quint64(buffer.size()) < quint64(header) + 4 + length)
+        return {};
+    const quint8* mask = data + header;
+    ClientFrame frame;
+    frame.result = Result::frame;
+    frame.final = final;
+    frame.opcode = opcode;
+    frame.payload = buffer.sliced(header + 4, qsizetype(length)).toByteArray();
+    for (qsizetype i = 0; i < frame.payload.size(); ++i)
+        frame.payload[i] = char(quint8(frame.payload[i]) ^ mask[i % 4]);
+    frame.consumed = header + 4 + qsizetype(length);
+    return frame;
+}
