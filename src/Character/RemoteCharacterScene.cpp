@@ -147,7 +147,8 @@ QCoro::Task<void> RemoteCharacterScene::loadHat(QPointer<RemoteCharacterScene> s
         co_return;
     HttpAccess::Response response;
     try {
-        response = co_await self->m_services.http.get(address, {}, 15'000, maxHatBytes);
+        // The address was judged above; a redirect could lead anywhere, so none is followed.
+        response = co_await self->m_services.http.get(address, {}, 15'000, maxHatBytes, 0);
     } catch (const Error& error) {
         Log::line(QStringLiteral("Failed to load remote player hat: ") + error.description());
         co_return;

@@ -29,17 +29,17 @@ bool HttpAccess::isHttpUrl(const QUrl& url)
     return url.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https")) && !url.host().isEmpty();
 }
 
-QCoro::Task<HttpAccess::Response> HttpAccess::get(QUrl url, Headers headers, int timeoutMs, qint64 maxBytes)
+QCoro::Task<HttpAccess::Response> HttpAccess::get(QUrl url, Headers headers, int timeoutMs, qint64 maxBytes, int redirects)
 {
-    co_return co_await send(std::move(url), QByteArrayLiteral("GET"), {}, std::move(headers), timeoutMs, maxBytes);
+    co_return co_await send(std::move(url), QByteArrayLiteral("GET"), {}, std::move(headers), timeoutMs, maxBytes, redirects);
 }
 
 QCoro::Task<HttpAccess::Response> HttpAccess::post(QUrl url, QByteArray body, Headers headers, int timeoutMs, qint64 maxBytes)
 {
-    co_return co_await send(std::move(url), QByteArrayLiteral("POST"), std::move(body), std::move(headers), timeoutMs, maxBytes);
+    co_return co_await send(std::move(url), QByteArrayLiteral("POST"), std::move(body), std::move(headers), timeoutMs, maxBytes, 0);
 }
 
-QCoro::Task<HttpAccess::Response> HttpAccess::send(QUrl url, QByteArray verb, QByteArray body, Headers headers, int timeoutMs, qint64 maxBytes)
+QCoro::Task<HttpAccess::Response> HttpAccess::send(QUrl url, QByteArray verb, QByteArray body, Headers headers, int timeoutMs, qint64 maxBytes, int redirects)
 {
     if (!isHttpUrl(url))
         throw Error(QStringLiteral("Only http and https addresses can be downloaded (%1)").arg(url.toDisplayString()));
@@ -48,12 +48,15 @@ QCoro::Task<HttpAccess::Response> HttpAccess::send(QUrl url, QByteArray verb, QB
     QUrl target = url;
     for (int hop = 0;; ++hop) {
         Exchange exchange = co_await sendOnce(target, verb, body, headers, deadline, maxBytes);
+        // A POST is never sent again elsewhere: its redirect is its answer.
         if (!exchange.redirect || verb != "GET")
             co_return std::move(exchange.response);
         if (!isHttpUrl(*exchange.redirect))
             throw Error(QStringLiteral("Refused a redirect to %1: only http and https are followed").arg(exchange.redirect->toDisplayString()));
-        if (hop == maxRedirects) {
-            const QString refusal = QStringLiteral("Stopped following redirects from %1 after %2").arg(url.toDisplayString().left(300)).arg(maxRedirects);
+        if (hop == redirects) {
+            const QString from = url.toDisplayString().left(300);
+            const QString refusal = redirects == 0 ? QStringLiteral("Refused a redirect from %1: this download follows none").arg(from)
+                                                   : QStringLiteral("Stopped following redirects from %1 after %2").arg(from).arg(redirects);
             Log::line(Log::escaped(refusal));
             throw Error(refusal);
         }

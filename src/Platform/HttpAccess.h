@@ -33,7 +33,8 @@ public:
     // Throw Error with the transport's own description when the transfer fails, also after the
     // status line arrived (a body cut short is no answer). timeoutMs bounds the whole exchange,
     // so a server that drips its answer ends too, with "The server did not answer in time".
-    QCoro::Task<Response> get(QUrl url, Headers headers = {}, int timeoutMs = 60'000, qint64 maxBytes = defaultMaxBytes);
+    // redirects: how many to follow; a download whose address was checked before takes none.
+    QCoro::Task<Response> get(QUrl url, Headers headers = {}, int timeoutMs = 60'000, qint64 maxBytes = defaultMaxBytes, int redirects = maxRedirects);
     QCoro::Task<Response> post(QUrl url, QByteArray body, Headers headers = {}, int timeoutMs = 60'000, qint64 maxBytes = defaultMaxBytes);
 
     static bool isHttpUrl(const QUrl& url);
@@ -44,7 +45,7 @@ private:
         Response response;
         std::optional<QUrl> redirect; // where a 3xx answer points
     };
-    QCoro::Task<Response> send(QUrl url, QByteArray verb, QByteArray body, Headers headers, int timeoutMs, qint64 maxBytes);
+    QCoro::Task<Response> send(QUrl url, QByteArray verb, QByteArray body, Headers headers, int timeoutMs, qint64 maxBytes, int redirects);
     QCoro::Task<Exchange> sendOnce(QUrl url, QByteArray verb, QByteArray body, Headers headers, QDeadlineTimer deadline, qint64 maxBytes);
 
     QNetworkAccessManager m_network;

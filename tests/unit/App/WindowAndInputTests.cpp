@@ -565,6 +565,19 @@ TEST(RemoteCharacterScene, HatsComeOncePerMinuteAndOnlyFromTheBackendOrPublicAdd
     for (int i = 0; i < 5; ++i)
         fetched += server.hits(QStringLiteral("/hat-%1.png").arg(i));
     EXPECT_EQ(fetched, 1);
+
+    // A hat on the backend that redirects to this machine under another name is not followed.
+    server.on("/moved.png", {302, "moved", "text/plain", 0, ("http://localhost:" + port + "/hat-secret.png").toUtf8()});
+    server.on("/hat-secret.png", {200, png, "image/png"});
+    RemoteCharacterScene moved(QSizeF(100, 100), {world.launchSkinManager(), world.store.preferences(), world.http, QString(), hats.path(), "127.0.0.1"},
+        member("r", "Rue"));
+    testing::internal::CaptureStdout();
+    moved.configure(member("r", "Rue", "cat", server.url() + "/moved.png"));
+    ASSERT_TRUE(waitUntil([&] { return server.hits("/moved.png") == 1; }));
+    waitUntil([] { return false; }, 300);
+    const std::string movedLog = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(server.hits("/hat-secret.png"), 0);
+    EXPECT_NE(movedLog.find("Refused a redirect from " + (server.url() + "/moved.png").toStdString() + ": this download follows none"), std::string::npos) << movedLog;
 }
 
 TEST(RemoteCharacterScene, AMemberInTheCatIsDrawnInTheCatWhateverWeWear)
