@@ -188,7 +188,9 @@ TEST_F(SkinManagerTest, CustomSkinsReplaceByNameButNeverTakeACatalogueSkinsPlace
     skins.registerCustomSkin("tiger", folder.path(), SkinRemoteURLs{"a", "b", "c", "d"});
     EXPECT_NE(skins.getSkin("tiger")->id, "tiger");
     EXPECT_TRUE(skins.isOwnSkinName("tiger"));
-    EXPECT_NE(world.launchSkinManager().getSkin("tiger")->id, "tiger"); // after a restart too
+    // After a restart too, when the catalogue's tiger is not loaded yet: nothing, not ours.
+    const std::optional<Skin> afterRestart = world.launchSkinManager().getSkin("tiger");
+    EXPECT_TRUE(!afterRestart || afterRestart->id != "tiger");
 }
 
 TEST_F(SkinManagerTest, APeerNamingOneOfOurSkinsChangesNothing)
