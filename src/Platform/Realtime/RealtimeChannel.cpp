@@ -6,31 +6,6 @@
 #include <QJsonArray>
 #include <QPointer>
 
-namespace {
-
-// A presence meta as the member tracked it.
-QJsonObject stateOf(QJsonObject meta)
-{
-    meta.remove(QStringLiteral("phx_ref"));
-    meta.remove(QStringLiteral("phx_ref_prev"));
-    return meta;
-}
-
-// {key: {"metas": [meta...]}} -> (key, phx_ref, meta) for each meta.
-template <typename Visit>
-void forEachMeta(const QJsonObject& entries, Visit visit)
-{
-    for (auto it = entries.begin(); it != entries.end(); ++it) {
-        const QJsonArray metas = it.value().toObject().value(QStringLiteral("metas")).toArray();
-        for (const QJsonValue& meta : metas) {
-            const QJsonObject object = meta.toObject();
-            visit(it.key(), object.value(QStringLiteral("phx_ref")).toString(), object);
-        }
-    }
-}
-
-}
-
 RealtimeChannel::RealtimeChannel(RealtimeClient& client, QString topic, Options options, QObject* parent)
     : QObject(parent)
     , m_client(client)
@@ -112,9 +87,9 @@ void RealtimeChannel::handle(const QString& event, const std::optional<QString>&
         setJoined(ok);
         m_joinReply->set(payload);
     } else if (event == QLatin1String("presence_state")) {
-        applyState(payload);
+        publish(m_presence.applyState(payload));
     } else if (event == QLatin1String("presence_diff")) {
-        applyDiff(payload.value(QStringLiteral("joins")).toObject(), payload.value(QStringLiteral("leaves")).toObject());
+        publish(m_presence.applyDiff(payload.value(QStringLiteral("joins")).toObject(), payload.value(QStringLiteral("leaves")).toObject()));
     } else if (event == QLatin1String("broadcast")) {
         const QString name = payload.value(QStringLiteral("event")).toString();
         if (const auto stream = m_broadcastStreams.value(name))
@@ -122,44 +97,6 @@ void RealtimeChannel::handle(const QString& event, const std::optional<QString>&
     } else if (event == QLatin1String("phx_close") && ref == m_joinRef) {
         setJoined(false);
     }
-}
-
-void RealtimeChannel::applyState(const QJsonObject& state)
-{
-    // The whole state joins; whoever vanished while we were away leaves.
-    QHash<QString, QHash<QString, QJsonObject>> fresh;
-    PresenceChange change;
-    forEachMeta(state, [&](const QString& key, const QString& ref, const QJsonObject& meta) {
-        fresh[key].insert(ref, meta);
-        change.joins.append(stateOf(meta));
-    });
-    for (auto key = m_presence.begin(); key != m_presence.end(); ++key) {
-        for (auto meta = key->begin(); meta != key->end(); ++meta) {
-            if (!fresh.value(key.key()).contains(meta.key()))
-                change.leaves.append(stateOf(meta.value()));
-        }
-    }
-    m_presence = fresh;
-    publish(std::move(change));
-}
-
-void RealtimeChannel::applyDiff(const QJsonObject& joins, const QJsonObject& leaves)
-{
-    PresenceChange change;
-    forEachMeta(joins, [&](const QString& key, const QString& ref, const QJsonObject& meta) {
-        m_presence[key].insert(ref, meta);
-        change.joins.append(stateOf(meta));
-    });
-    forEachMeta(leaves, [&](const QString& key, const QString& ref, const QJsonObject& meta) {
-        auto entry = m_presence.find(key);
-        if (entry != m_presence.end()) {
-            entry->remove(ref);
-            if (entry->isEmpty())
-                m_presence.erase(entry);
-        }
-        change.leaves.append(stateOf(meta));
-    });
-    publish(std::move(change));
 }
 
 void RealtimeChannel::publish(PresenceChange change)

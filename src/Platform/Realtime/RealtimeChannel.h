@@ -2,6 +2,7 @@
 
 #include "Platform/Realtime/AsyncValue.h"
 #include "Platform/Realtime/PresenceChange.h"
+#include "Platform/Realtime/PresenceTable.h"
 #include "Platform/Realtime/RealtimeStream.h"
 
 #include <QHash>
@@ -56,8 +57,6 @@ private:
 
     void sendJoin();
     void handle(const QString& event, const std::optional<QString>& ref, const QJsonObject& payload);
-    void applyState(const QJsonObject& state);
-    void applyDiff(const QJsonObject& joins, const QJsonObject& leaves);
     void publish(PresenceChange change);
     void connectionLost();
     void connectionRestored();
@@ -76,7 +75,7 @@ private:
     bool m_rejoins = false;
     std::optional<QJsonObject> m_trackedState;
     // The presence the service last reported: key -> (phx_ref -> state).
-    QHash<QString, QHash<QString, QJsonObject>> m_presence;
+    PresenceTable m_presence;
     std::shared_ptr<RealtimeStream<PresenceChange>> m_presenceStream;
     QHash<QString, std::shared_ptr<RealtimeStream<QJsonObject>>> m_broadcastStreams;
 };
