@@ -134,7 +134,9 @@ TEST(CharacterPopup, ABoxStillUnopenedWhenTheApplicationEndsIsPaidBack)
         afterTheDraw = world.rewards.playerState().pawPoints;
     }
     EXPECT_EQ(world.rewards.playerState().pawPoints, afterTheDraw);
-    EXPECT_EQ(world.rewards.playerState().ownedSkinIds.size(), 1);
+    ASSERT_EQ(world.rewards.playerState().ownedSkinIds.size(), 1);
+    // The won skin's frames are fetched whatever became of the box; the test ends when they are here.
+    EXPECT_TRUE(waitUntil([&] { return world.world.cloud->isSkinCached(world.rewards.playerState().ownedSkinIds.first()); }, 10000));
 }
 
 TEST(CharacterTab, CellsFollowOwnershipSelectionAndRarity)
