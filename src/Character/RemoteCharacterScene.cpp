@@ -1,17 +1,16 @@
 #include "Character/RemoteCharacterScene.h"
 
+#include "Character/HatPicture.h"
 #include "Platform/Error.h"
 #include "Platform/HttpAccess.h"
 #include "Platform/Log.h"
 #include "Platform/Realtime/AsyncValue.h"
 
-#include <QBuffer>
 #include <QCryptographicHash>
 #include <QCoreApplication>
 #include <QDir>
 #include <QHostAddress>
 #include <QHostInfo>
-#include <QImageReader>
 #include <QPointer>
 #include <QSaveFile>
 
@@ -163,20 +162,14 @@ void RemoteCharacterScene::applyHat(const QString& url, const QByteArray& data)
     // A hat that arrives after the member changed or dropped it is discarded.
     if (m_currentHatURL != url)
         return;
-    QBuffer buffer;
-    buffer.setData(data);
-    QImageReader reader(&buffer);
-    const QSize declared = reader.size();
-    if (!declared.isValid() || declared.width() > maxHatSide || declared.height() > maxHatSide)
-        return; // not a picture, or one too large to decode
-    const QImage image = reader.read();
-    if (image.isNull())
+    const std::optional<QImage> image = HatPicture::read(data);
+    if (!image)
         return;
     // Kept under a name of our own making: nothing the peer sent reaches the file system as a path.
     const QString name = QString::fromLatin1(QCryptographicHash::hash(url.toUtf8(), QCryptographicHash::Sha256).toHex());
     const QString path = m_services.hatCacheDir + QLatin1Char('/') + name + QStringLiteral(".png");
     QSaveFile file(path);
-    if (!QDir().mkpath(m_services.hatCacheDir) || !file.open(QIODevice::WriteOnly) || !image.save(&file, "PNG") || !file.commit()) {
+    if (!QDir().mkpath(m_services.hatCacheDir) || !file.open(QIODevice::WriteOnly) || !image->save(&file, "PNG") || !file.commit()) {
         Log::line(QStringLiteral("Failed to keep remote player hat: ") + file.errorString());
         return;
     }

@@ -30,7 +30,6 @@ public:
     static constexpr double baseSize = 200;
     // What a peer's hat may be: its download and its picture.
     static constexpr qint64 maxHatBytes = 512 * 1024;
-    static constexpr int maxHatSide = 512;
 
     struct Services {
         SkinManager& skins;

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QByteArray>
+#include <QImage>
+#include <optional>
+
+// A remote player's hat as its address answered: a picture of at most maxSide pixels a side,
+// judged by its header before anything is decoded.
+namespace HatPicture {
+constexpr int maxSide = 512;
+
+// The picture, or nothing when the bytes are no picture or declare one too large.
+std::optional<QImage> read(const QByteArray& data);
+}
