@@ -571,7 +571,7 @@ TEST(SettingsView, AThousandSkinCatalogueMakesOnlyTheCardsInView)
     QList<std::tuple<QString, QString, bool>> rows;
     for (int i = 0; i < 1000; ++i)
         rows.append({QStringLiteral("s%1").arg(i), "common", true});
-    server.on("/rest/v1/skins", {200, catalogueJson(rows, server.url())});
+    server.on("/rest/v1/skins", {200, catalogueJson(rows, server.url()), "application/json", 0, {}});
     SettingsWorld world(server.url());
     ViewHarness screen("SettingsView.qml", {{"pages", QVariant::fromValue(&world.pages)}}, QSize(480, 420));
     ASSERT_TRUE(screen.ready());
