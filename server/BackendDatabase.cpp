@@ -131,6 +131,14 @@ bool BackendDatabase::isEmpty() const
     return count.integer(0) == 0;
 }
 
+qint64 BackendDatabase::catalogueVersion() const
+{
+    // data_version moves with every commit of another connection; our own writes count apart.
+    Statement version(m_db, QStringLiteral("PRAGMA data_version"));
+    version.step();
+    return (version.integer(0) << 32) + m_skinWrites;
+}
+
 QJsonArray BackendDatabase::selectSkins(const QList<QPair<QString, QString>>& equalities, const QString& publicBase) const
 {
     const QList<Column>& columns = skinColumns();
@@ -181,6 +189,7 @@ QJsonArray BackendDatabase::selectSkins(const QList<QPair<QString, QString>>& eq
 
 void BackendDatabase::insertSkin(const SkinRow& row)
 {
+    ++m_skinWrites;
     Statement insert(m_db, QStringLiteral("INSERT INTO skins VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11)"));
     insert.bind(1, row.id);
     insert.bind(2, row.name);

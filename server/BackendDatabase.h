@@ -51,6 +51,9 @@ public:
     BackendDatabase& operator=(const BackendDatabase&) = delete;
 
     bool isEmpty() const;
+    // Changes whenever the catalogue may have: a commit by another connection (an admin command)
+    // or a row written here. An answer built from the catalogue holds while this stays the same.
+    qint64 catalogueVersion() const;
 
     // Rows of `skins` whose columns equal the given values (AND); values are bound as parameters.
     // Columns must come from skinColumns(); boolean values are "true" or "false".
@@ -68,4 +71,5 @@ private:
     void exec(const char* sql) const;
 
     sqlite3* m_db = nullptr;
+    qint64 m_skinWrites = 0;
 };

@@ -78,10 +78,28 @@ QHttpServerResponse RestApi::get(const QString& table, const QHttpServerRequest&
         return error(Status::NotFound, QStringLiteral("PGRST205"),
             QStringLiteral("Could not find the table 'public.%1' in the schema cache").arg(table));
 
+    const qint64 version = m_database.catalogueVersion();
+    if (version != m_answersVersion) {
+        m_answers.clear();
+        m_answersVersion = version;
+    }
+    const QString key = request.url().query(QUrl::FullyEncoded);
+    if (const auto kept = m_answers.constFind(key); kept != m_answers.cend())
+        return respond(*kept);
+
     std::variant<Query, QHttpServerResponse> read = readQuery(QUrlQuery(request.url()));
     if (auto* refusal = std::get_if<QHttpServerResponse>(&read))
         return std::move(*refusal);
-    const auto& [selected, equalities] = std::get<Query>(read);
+    const Answer answer = build(std::get<Query>(read));
+    if (m_answers.size() >= maxKeptAnswers)
+        m_answers.clear(); // a client making up queries gets no more room than this
+    m_answers.insert(key, answer);
+    return respond(answer);
+}
+
+RestApi::Answer RestApi::build(const Query& query) const
+{
+    const auto& [selected, equalities] = query;
     QJsonArray rows = m_database.selectSkins(equalities, m_publicBase);
     if (!selected.isEmpty() && !selected.contains(QLatin1String("*"))) {
         for (qsizetype i = 0; i < rows.size(); ++i) {
@@ -92,8 +110,13 @@ QHttpServerResponse RestApi::get(const QString& table, const QHttpServerRequest&
             rows[i] = picked;
         }
     }
-    QHttpServerResponse response = jsonResponse(QJsonDocument(rows).toJson(QJsonDocument::Compact), Status::Ok);
+    return {QJsonDocument(rows).toJson(QJsonDocument::Compact), rows.size()};
+}
+
+QHttpServerResponse RestApi::respond(const Answer& answer)
+{
+    QHttpServerResponse response = jsonResponse(answer.body, Status::Ok);
     response.setHeader(QByteArrayLiteral("Content-Range"),
-        rows.isEmpty() ? QByteArrayLiteral("*/*") : QByteArray("0-" + QByteArray::number(rows.size() - 1) + "/*"));
+        answer.rows == 0 ? QByteArrayLiteral("*/*") : QByteArray("0-" + QByteArray::number(answer.rows - 1) + "/*"));
     return response;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QHttpServerResponse>
 #include <QStringList>
 #include <QUrlQuery>
@@ -9,7 +10,8 @@ class BackendDatabase;
 class QHttpServerRequest;
 
 // The PostgREST forms clients use on the table `skins`: select=* (or a column list) and
-// <column>=eq.<value> filters, combined with AND.
+// <column>=eq.<value> filters, combined with AND. Every client asks the same few queries of a
+// catalogue that rarely changes, so answers are kept by query string until it does.
 class RestApi {
 public:
     static constexpr int maxFilters = 32;
@@ -34,7 +36,18 @@ public:
     static QHttpServerResponse error(QHttpServerResponse::StatusCode status, const QString& code, const QString& message,
         const QString& details = {}, const QString& hint = {});
 
+    static constexpr qsizetype maxKeptAnswers = 64;
+
 private:
+    struct Answer {
+        QByteArray body;
+        qsizetype rows = 0;
+    };
+    Answer build(const Query& query) const;
+    static QHttpServerResponse respond(const Answer& answer);
+
     BackendDatabase& m_database;
     QString m_publicBase;
+    mutable QHash<QString, Answer> m_answers; // by query string, for one catalogue version
+    mutable qint64 m_answersVersion = -1;
 };

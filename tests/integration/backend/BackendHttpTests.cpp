@@ -7,10 +7,12 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSet>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 namespace {
 
@@ -81,6 +83,26 @@ TEST_F(BackendHttpTest, FiltersCombineAndBindTheirValues)
     ASSERT_EQ(picked.size(), 1);
     EXPECT_EQ(picked[0].toObject().keys(), (QStringList{"id", "rarity"}));
     EXPECT_EQ(rest(QStringLiteral("skins?select=*"), keys()).contentType, "application/json; charset=utf-8");
+}
+
+TEST(BackendCatalogue, AnAnswerKeptForItsQueryGivesWayToAChangeByAnotherProcess)
+{
+    BackendProcess backend;
+    HttpClient http;
+    const auto displayName = [&] {
+        const HttpClient::Reply reply = http.get(QUrl(backend.url() + "/rest/v1/skins?id=eq.Bonk_tier_1&select=display_name"), {{"apikey", backend.anonKey()}});
+        EXPECT_EQ(reply.status, 200);
+        return QJsonDocument::fromJson(reply.body).array().at(0).toObject().value("display_name").toString();
+    };
+    const QString before = displayName();
+    ASSERT_FALSE(before.isEmpty());
+    EXPECT_EQ(displayName(), before); // the second answer is the kept one
+
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(backend.dataDir() + "/backend.sqlite3").constData(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, "UPDATE skins SET display_name = 'Renamed' WHERE id = 'Bonk_tier_1'", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+    EXPECT_EQ(displayName(), "Renamed");
 }
 
 struct RestErrorCase {
