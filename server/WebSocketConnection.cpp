@@ -106,8 +106,10 @@ void WebSocketConnection::readFrames()
     m_buffer += m_socket->readAll();
     while (!m_closing && takeFrame()) {
     }
-    if (m_closing)
-        m_buffer.clear();
+    // An idle connection holds no buffer: what readAll() handed over is tens of KiB, and
+    // thousands of members sit idle between taps.
+    if (m_closing || m_buffer.isEmpty())
+        m_buffer = QByteArray();
 }
 
 bool WebSocketConnection::takeFrame()
