@@ -1,6 +1,7 @@
 #include "Multiplayer/RealtimeManager.h"
 
 #include "Character/SkinManager.h"
+#include "Models/TapBroadcast.h"
 #include "Multiplayer/PlayerNameManager.h"
 #include "Platform/Error.h"
 #include "Platform/Log.h"
@@ -240,16 +241,12 @@ void RealtimeManager::handleBroadcast(const QJsonObject& message)
     }
     const QJsonObject payload = payloadValue.toObject();
     m_tapLog.line(QStringLiteral("[RECEIVE] Payload keys: ") + quotedKeys(payload));
-    const QJsonValue id = payload.value(QStringLiteral("playerId"));
-    const QJsonValue name = payload.value(QStringLiteral("playerName"));
-    const QJsonValue skin = payload.value(QStringLiteral("skin"));
-    const QJsonValue eventText = payload.value(QStringLiteral("event"));
-    const std::optional<WumpetsEvent> event = eventText.isString() ? fromRawValue<WumpetsEvent>(eventText.toString()) : std::nullopt;
-    if (!id.isString() || !name.isString() || !skin.isString() || !event) {
+    const std::optional<TapBroadcast> tap = TapBroadcast::fromPayload(payload);
+    if (!tap) {
         m_tapLog.line(QStringLiteral("[RECEIVE] Failed to parse broadcast payload"));
         return;
     }
-    const QString playerId = id.toString();
+    const QString& playerId = tap->playerId;
     // Presence is the membership: a tap names a member, it never makes one (a peer inventing ids
     // would otherwise fill the list and the desktop with players who never leave, and the log
     // with their names).
@@ -258,28 +255,26 @@ void RealtimeManager::handleBroadcast(const QJsonObject& message)
         m_tapLog.line(QStringLiteral("[RECEIVE] Ignoring a tap from a player not in the room"));
         return;
     }
-    m_tapLog.line(QStringLiteral("[RECEIVE] Parsed: playerId=%1, event=%2").arg(playerId, rawValue(*event)));
+    m_tapLog.line(QStringLiteral("[RECEIVE] Parsed: playerId=%1, event=%2").arg(playerId, rawValue(tap->event)));
     if (playerId == m_localPlayerId) {
         m_tapLog.line(QStringLiteral("[RECEIVE] Ignoring own event"));
         return;
     }
-    m_tapLog.line(QStringLiteral("[RECEIVE] Processing remote event from ") + name.toString());
+    m_tapLog.line(QStringLiteral("[RECEIVE] Processing remote event from ") + tap->playerName);
     // The list's last taps are redrawn at most once a frame, however fast taps come.
-    member->lastEvent = *event;
+    member->lastEvent = tap->event;
     if (!m_tapBatch.isActive())
         m_tapBatch.start();
     m_tapLog.line(QStringLiteral("[RECEIVE] Calling onRemoteEvent callback"));
     if (onRemoteEvent)
-        onRemoteEvent(playerId, *event);
+        onRemoteEvent(playerId, tap->event);
 }
 
 void RealtimeManager::broadcastEvent(WumpetsEvent event)
 {
     if (!m_channel || !m_isConnected)
         return;
-    m_channel->sendBroadcast(tapEventName,
-        {{QStringLiteral("playerId"), m_localPlayerId}, {QStringLiteral("playerName"), m_names.playerName()},
-            {QStringLiteral("skin"), localSkin()}, {QStringLiteral("event"), QString(rawValue(event))}});
+    m_channel->sendBroadcast(tapEventName, TapBroadcast{m_localPlayerId, m_names.playerName(), localSkin(), event}.toJson());
 }
 
 void RealtimeManager::updatePresence()

@@ -1,8 +1,10 @@
 // What the backend and room peers send the client: catalogue rows and presence entries decode or
-// are refused with a DecodingError, never a crash.
+// are refused with a DecodingError, and a tap broadcast decodes or is nothing, never a crash; a
+// tap read back from what it writes is the same tap.
 #include "FuzzMain.h"
 #include "Models/CloudSkin.h"
 #include "Models/PlayerPresence.h"
+#include "Models/TapBroadcast.h"
 #include "Platform/DecodingError.h"
 #include "Platform/JsonReader.h"
 
@@ -24,6 +26,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 PlayerPresence::fromJson(row);
             } catch (const DecodingError&) {
             }
+            if (const std::optional<TapBroadcast> tap = TapBroadcast::fromPayload(row.toObject()))
+                FUZZ_CHECK(TapBroadcast::fromPayload(tap->toJson()) == tap);
         }
     } catch (const DecodingError&) {
     }
