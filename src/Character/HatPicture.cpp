@@ -12,7 +12,8 @@ std::optional<QImage> HatPicture::read(const QByteArray& data)
     if (!declared.isValid() || declared.width() > maxSide || declared.height() > maxSide)
         return std::nullopt; // not a picture, or one too large to decode
     QImage image = reader.read();
-    if (image.isNull())
+    // Some formats' headers can say one size and decode another (a GIF's screen and its frame).
+    if (image.isNull() || image.width() > maxSide || image.height() > maxSide)
         return std::nullopt;
     return image;
 }

@@ -5,7 +5,7 @@
 #include <optional>
 
 // A remote player's hat as its address answered: a picture of at most maxSide pixels a side,
-// judged by its header before anything is decoded.
+// judged by its header before anything is decoded, and by what was decoded.
 namespace HatPicture {
 constexpr int maxSide = 512;
 
