@@ -4,8 +4,8 @@
 #include <QImage>
 #include <optional>
 
-// A remote player's hat as its address answered: a picture of at most maxSide pixels a side,
-// judged by its header before anything is decoded, and by what was decoded.
+// A remote player's hat as its address answered: a PNG or JPEG picture of at most maxSide pixels
+// a side, judged by its header before anything is decoded, and by what was decoded.
 namespace HatPicture {
 constexpr int maxSide = 512;
 
