@@ -27,6 +27,8 @@ QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 "$app" > "$work/app.log" 2>&1 &
 app_pid=$!
 pids+=($app_pid)
 for _ in $(seq 100); do grep -q 'Skipping onboarding' "$work/app.log" && break; sleep 0.1; done
+# The tray is looked for once the character is up: wait for the line, however slow the build.
+for _ in $(seq 100); do grep -q 'No system tray on this desktop' "$work/app.log" && break; sleep 0.1; done
 grep -q 'No system tray on this desktop' "$work/app.log" || fail "a tray was found before the panel started"
 
 # The panel, with only its StatusNotifierItem host, at the top of the screen.
