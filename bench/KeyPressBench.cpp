@@ -79,6 +79,7 @@ void BM_KeyPress(benchmark::State& state)
             state.ResumeTiming();
         }
         samples.time([&] {
+            const Preferences::Batch oneCommit(preferences);
             tracker->recordKeystroke();
             rewards->updateChallengeProgress(1, 0);
         });

@@ -278,6 +278,7 @@ void AppDelegate::handleGlobalEvent(const InputEvent& event)
         QMetaObject::invokeMethod(this, [self] {
             if (!self)
                 return;
+            const Preferences::Batch oneCommit(self->m_services.preferences);
             self->m_services.tracker.recordClick();
             self->m_services.rewards.updateChallengeProgress(0, 1);
         }, Qt::QueuedConnection);
@@ -292,6 +293,7 @@ void AppDelegate::handleGlobalEvent(const InputEvent& event)
     QMetaObject::invokeMethod(this, [self] {
         if (!self)
             return;
+        const Preferences::Batch oneCommit(self->m_services.preferences);
         self->m_services.tracker.recordKeystroke();
         self->m_services.rewards.updateChallengeProgress(1, 0);
     }, Qt::QueuedConnection);

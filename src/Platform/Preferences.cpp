@@ -3,6 +3,7 @@
 #include "Platform/Error.h"
 #include "Platform/Log.h"
 #include "Platform/Paths.h"
+#include "Platform/WalCheckpointer.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -49,6 +50,9 @@ void makePrivateFile(const QString& path)
     ::close(fd);
 }
 
+// A log this long (in pages) is copied back into the file, as SQLite's own default would.
+constexpr int checkpointPages = 1000;
+
 void bindKey(sqlite3_stmt* statement, const QByteArray& key)
 {
     sqlite3_bind_text(statement, 1, key.constData(), int(key.size()), SQLITE_TRANSIENT);
@@ -80,6 +84,13 @@ Preferences::Preferences(const QString& path)
         close();
         throw Error(QStringLiteral("Cannot open the preferences store %1: %2").arg(m_path, problem));
     }
+    // Checkpoints run on a thread of their own instead of inside a commit on this one.
+    m_checkpointer = std::make_unique<WalCheckpointer>(m_path);
+    sqlite3_wal_hook(m_db, [](void* checkpointer, sqlite3*, const char*, int pages) {
+        if (pages >= checkpointPages)
+            static_cast<WalCheckpointer*>(checkpointer)->request();
+        return SQLITE_OK;
+    }, m_checkpointer.get());
 }
 
 Preferences::~Preferences()
@@ -156,6 +167,9 @@ Preferences::OpenResult Preferences::open(QString* problem)
 
 void Preferences::close()
 {
+    if (m_db)
+        sqlite3_wal_hook(m_db, nullptr, nullptr);
+    m_checkpointer.reset(); // before the last connection closes and checkpoints what is left
     for (sqlite3_stmt** statement : {&m_select, &m_selectAny, &m_upsert, &m_delete}) {
         sqlite3_finalize(*statement);
         *statement = nullptr;
@@ -295,4 +309,26 @@ bool Preferences::runWrite(sqlite3_stmt* statement, const QString& key)
     Log::line(QStringLiteral("Could not save \"%1\" in the preferences store: %2")
                   .arg(key, QString::fromUtf8(sqlite3_errmsg(m_db))));
     return false;
+}
+
+Preferences::Batch::Batch(Preferences& preferences)
+    : m_preferences(preferences)
+{
+    if (m_preferences.m_batchDepth++ == 0 && sqlite3_exec(m_preferences.m_db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK)
+        Log::line(QStringLiteral("Could not start a transaction in the preferences store: ") + QString::fromUtf8(sqlite3_errmsg(m_preferences.m_db)));
+}
+
+Preferences::Batch::~Batch()
+{
+    if (--m_preferences.m_batchDepth > 0 || sqlite3_get_autocommit(m_preferences.m_db))
+        return;
+    if (sqlite3_exec(m_preferences.m_db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK)
+        return;
+    Log::line(QStringLiteral("Could not save the last changes in the preferences store: ") + QString::fromUtf8(sqlite3_errmsg(m_preferences.m_db)));
+    sqlite3_exec(m_preferences.m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+}
+
+int Preferences::checkpointsCompleted() const
+{
+    return m_checkpointer ? m_checkpointer->completed() : 0;
 }

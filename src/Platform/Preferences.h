@@ -2,10 +2,12 @@
 
 #include <QByteArray>
 #include <QString>
+#include <memory>
 #include <optional>
 
 struct sqlite3;
 struct sqlite3_stmt;
+class WalCheckpointer;
 
 // The per-user key-value store: one SQLite file with the table
 // preferences(key TEXT PRIMARY KEY NOT NULL, kind TEXT NOT NULL, value), where kind is
@@ -47,6 +49,23 @@ public:
     bool setBool(const QString& key, bool value);
     bool remove(const QString& key);
 
+    // Makes the writes done while it lives one transaction: all of them are stored or, if the
+    // process dies first, none. Inside one, a write's result says it ran, and the commit at the end
+    // prints a line if it fails. Batches nest; the outermost one commits.
+    class Batch {
+    public:
+        explicit Batch(Preferences& preferences);
+        ~Batch();
+        Batch(const Batch&) = delete;
+        Batch& operator=(const Batch&) = delete;
+
+    private:
+        Preferences& m_preferences;
+    };
+
+    // How many checkpoints the background thread has completed.
+    int checkpointsCompleted() const;
+
 private:
     enum class OpenResult { Opened, Unreadable, Failed };
 
@@ -62,4 +81,6 @@ private:
     sqlite3_stmt* m_selectAny = nullptr;
     sqlite3_stmt* m_upsert = nullptr;
     sqlite3_stmt* m_delete = nullptr;
+    int m_batchDepth = 0;
+    std::unique_ptr<WalCheckpointer> m_checkpointer;
 };

@@ -39,7 +39,6 @@ TEST_F(CrashSafetyTest, KilledWhileRecordingLeavesEveryCommittedPressReadable)
     // Several kills in a row: each writer also proves it resumes from what the last one stored.
     const QString path = store.path();
     qint64 stored = 0;
-    qint64 pointsAhead = 0;
     for (int round = 0; round < 8; ++round) {
         const qint64 reported = runAndKill(path, 150);
         ASSERT_GE(reported, stored + 150);
@@ -53,11 +52,8 @@ TEST_F(CrashSafetyTest, KilledWhileRecordingLeavesEveryCommittedPressReadable)
         // The kill can land after a commit but before its line was printed: one more press at most.
         stored = tracker->totalKeystrokes();
         EXPECT_TRUE(stored == reported || stored == reported + 1) << stored << " vs " << reported;
-        // Within one press the points are committed just before the tracker's record, so a kill
-        // between the two leaves the points one ahead; each kill can add at most one.
-        const qint64 ahead = rewards->playerState().lifetimePawPoints - stored;
-        EXPECT_TRUE(ahead == pointsAhead || ahead == pointsAhead + 1) << ahead << " vs " << pointsAhead;
-        pointsAhead = ahead;
+        // A press is one transaction: its points and its count are stored together or not at all.
+        EXPECT_EQ(rewards->playerState().lifetimePawPoints, stored);
         tracker.reset();
         rewards.reset();
     }

@@ -1,5 +1,5 @@
 // Records key presses against the store given on the command line until it is killed.
-// After each press has been committed it prints the lifetime keystroke count on its own line.
+// Each press is one transaction, as the application writes it. After it has been committed it prints the lifetime keystroke count on its own line.
 #include "Models/ActivityTracker.h"
 #include "Platform/HttpAccess.h"
 #include "Platform/SecureRandom.h"
@@ -20,8 +20,11 @@ int main(int argc, char** argv)
     RewardManager rewards(preferences, SystemClock::shared(), SecureRandom::shared(), HttpAccess::shared(), QString());
     ActivityTracker tracker(preferences, SystemClock::shared(), rewards);
     for (;;) {
-        tracker.recordKeystroke();
-        rewards.updateChallengeProgress(1, 0);
+        {
+            const Preferences::Batch oneCommit(preferences);
+            tracker.recordKeystroke();
+            rewards.updateChallengeProgress(1, 0);
+        }
         std::printf("%lld\n", static_cast<long long>(tracker.totalKeystrokes()));
         std::fflush(stdout);
     }

@@ -5,6 +5,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <chrono>
+#include <thread>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
@@ -92,6 +95,44 @@ TEST(Preferences, UsesWriteAheadLogging)
     EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)), "wal");
     sqlite3_finalize(statement);
     sqlite3_close(db);
+}
+
+TEST(Preferences, ABatchIsOneTransactionCommittedByTheOutermostBatch)
+{
+    TempStore store;
+    Preferences& preferences = store.preferences();
+    {
+        const Preferences::Batch outer(preferences);
+        EXPECT_TRUE(preferences.setNumber("a", 1));
+        {
+            const Preferences::Batch inner(preferences);
+            preferences.setNumber("b", 2);
+        }
+        // Another process sees nothing of it yet: a kill here would lose both or neither.
+        EXPECT_TRUE(store.valuesUnder(QStringLiteral("")).isEmpty());
+        preferences.setNumber("c", 3);
+    }
+    EXPECT_EQ(rowAsText(store.path(), "a"), QStringLiteral("number=1.0"));
+    EXPECT_EQ(rowAsText(store.path(), "c"), QStringLiteral("number=3.0"));
+    // Plain writes after it commit one by one again.
+    preferences.setBool("d", true);
+    EXPECT_EQ(rowAsText(store.path(), "d"), QStringLiteral("bool=1"));
+}
+
+TEST(Preferences, TheLogIsCheckpointedOffTheWritingThread)
+{
+    TempStore store;
+    Preferences& preferences = store.preferences();
+    const QByteArray value(4096, 'v');
+    // About 1,200 pages of log: past the point where a checkpoint is due.
+    for (int i = 0; i < 1200; ++i)
+        preferences.setData(QStringLiteral("k%1").arg(i), value);
+    for (int wait = 0; wait < 500 && preferences.checkpointsCompleted() == 0; ++wait)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_GT(preferences.checkpointsCompleted(), 0);
+    // The records are in the database file itself, not only in its log.
+    EXPECT_GT(QFileInfo(store.path()).size(), 4 * 1024 * 1024);
+    EXPECT_EQ(store.reopen().data(QStringLiteral("k1199")), value);
 }
 
 TEST(Preferences, AFileThatIsNotADatabaseIsMovedAsideAndAFreshStoreStarts)
