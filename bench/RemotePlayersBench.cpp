@@ -4,6 +4,7 @@
 #include "App/AppDelegate.h"
 #include "App/FloatingWindow.h"
 #include "App/LaunchAtLoginManager.h"
+#include "App/RemotePlayerWindows.h"
 #include "BackendLauncher.h"
 #include "Character/CloudSkinService.h"
 #include "Character/SkinManager.h"
@@ -100,12 +101,12 @@ void BM_RemoteTapToPicture(benchmark::State& state)
         waitUntil([&] { return task.isReady(); }, 10000);
     }
     const QString remoteId = there.realtime.localPlayerId();
-    if (!waitUntil([&] { return delegate.remotePlayerWindow(remoteId) != nullptr; }, 10000)) {
+    if (!waitUntil([&] { return delegate.remotePlayers().window(remoteId) != nullptr; }, 10000)) {
         state.SkipWithError("the remote player's window did not open");
         return;
     }
-    FloatingWindow* window = delegate.remotePlayerWindow(remoteId);
-    CharacterSprite* sprite = delegate.remotePlayerScene(remoteId)->characterSprite();
+    FloatingWindow* window = delegate.remotePlayers().window(remoteId);
+    CharacterSprite* sprite = delegate.remotePlayers().scene(remoteId)->characterSprite();
     int frames = 0;
     QObject::connect(window, &QQuickWindow::frameSwapped, [&] { ++frames; });
     waitUntil([&] { return frames > 0; }, 5000);
@@ -160,7 +161,7 @@ void BM_RemoteWindowCost(benchmark::State& state)
     Side here(QStringLiteral("http://127.0.0.1:9"), "key", QStringLiteral("Here"));
     QuietStdout quiet;
     AppDelegate& delegate = here.show();
-    const int count = AppDelegate::maxRemoteWindows;
+    const int count = RemotePlayerWindows::maxWindows;
     QList<RoomPlayer> room;
     for (int i = 0; i < count; ++i)
         room.append(RoomPlayer{QStringLiteral("remote-%1").arg(i), QStringLiteral("Player %1").arg(i), QStringLiteral("cat"), std::nullopt,

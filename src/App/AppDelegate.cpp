@@ -5,6 +5,8 @@
 #include "App/FloatingWindow.h"
 #include "App/OnboardingLog.h"
 #include "App/PopupWindow.h"
+#include "App/RemotePlayerWindows.h"
+#include "App/CharacterRegion.h"
 #include "App/ResizeHandleView.h"
 #include "App/ScreenCoordinates.h"
 #include "App/WindowGeometry.h"
@@ -56,41 +58,18 @@ QString boolText(bool value)
     return value ? QStringLiteral("true") : QStringLiteral("false");
 }
 
-// The opaque pixels of the sprite's current frame as the view draws them around centre (window
-// coordinates); its box when it shows no frame.
-QRegion characterRegion(const CharacterSprite& sprite, QPointF centre, double devicePixelRatio)
-{
-    const double scale = sprite.baseScale();
-    const QString framePath = sprite.frameSource().toLocalFile();
-    const QImage frame = framePath.isEmpty() ? QImage() : QImage(framePath);
-    if (frame.isNull()) {
-        const double box = CharacterSprite::nodeSize * scale;
-        return QRectF(centre.x() - box / 2, centre.y() - box / 2, box, box).toRect();
-    }
-    const double side = CharacterSprite::pixelArtSide(frame.width(), devicePixelRatio) * scale;
-    const QImage scaled = frame.scaled(QSizeF(side, side * frame.height() / frame.width()).toSize(), Qt::IgnoreAspectRatio, Qt::FastTransformation);
-    const QPoint offset = (centre - QPointF(scaled.width() / 2.0, scaled.height() / 2.0)).toPoint();
-    return QRegion(QBitmap::fromImage(scaled.createAlphaMask())).translated(offset);
-}
-
-QString shortId(const QString& id)
-{
-    return Log::escaped(id.left(8));
-}
-
-QString quotedList(const QStringList& items)
-{
-    QStringList quoted;
-    for (const QString& item : items)
-        quoted.append(QLatin1Char('"') + item + QLatin1Char('"'));
-    return QLatin1Char('[') + quoted.join(QStringLiteral(", ")) + QLatin1Char(']');
-}
-
 }
 
 AppDelegate::AppDelegate(Services services, QObject* parent)
     : QObject(parent)
     , m_services(std::move(services))
+    , m_characterPopupWindow([this] { return makeCharacterPopupWindow(); }, screenReleaseMs)
+    , m_popover([this] { return makePopoverWindow(); }, screenReleaseMs)
+    , m_settingsWindow([this] { return makeSettingsWindow(); }, screenReleaseMs)
+    , m_remotePlayers(std::make_unique<RemotePlayerWindows>(
+          RemotePlayerWindows::Services{m_services.skins, m_services.preferences, m_services.http, m_services.resourceDir,
+              QUrl(m_services.config.backendURL).host()},
+          [this] { return m_characterWindow ? std::optional<QRectF>(m_characterWindow->frame()) : std::nullopt; }))
 {
 }
 
@@ -100,7 +79,7 @@ void AppDelegate::applicationDidFinishLaunching()
 {
     const PlayerState& state = m_services.rewards.playerState();
     Log::line(QStringLiteral("[DEBUG] hasClaimedFreeLootBox: ") + boolText(state.hasClaimedFreeLootBox));
-    Log::line(QStringLiteral("[DEBUG] ownedSkinIds: ") + quotedList(state.ownedSkinIds));
+    Log::line(QStringLiteral("[DEBUG] ownedSkinIds: ") + Log::quotedList(state.ownedSkinIds));
     Log::line(QStringLiteral("[DEBUG] ownedSkinIds.isEmpty: ") + boolText(state.ownedSkinIds.isEmpty()));
     tellAboutUnreadableProgress();
     if (!state.hasClaimedFreeLootBox && state.ownedSkinIds.isEmpty()) {
@@ -348,7 +327,7 @@ void AppDelegate::updateClickableRegion()
     // go through to the windows below.
     const QSizeF size = m_characterWindow->size();
     const QPointF centre(m_characterScene->spritePosition().x(), size.height() - m_characterScene->spritePosition().y());
-    QRegion region = characterRegion(*m_characterScene->characterSprite(), centre, m_characterWindow->devicePixelRatio());
+    QRegion region = CharacterRegion::of(*m_characterScene->characterSprite(), centre, m_characterWindow->devicePixelRatio());
     const double pillScale = m_characterScene->pillScale();
     const QPointF pill(m_characterScene->pillPosition().x(), size.height() - m_characterScene->pillPosition().y());
     region += QRectF(pill.x() - 45 * pillScale, pill.y() - 12 * pillScale, 90 * pillScale, 24 * pillScale).toAlignedRect();
@@ -382,12 +361,12 @@ void AppDelegate::bringToFront()
         window->requestActivate();
 }
 
-void AppDelegate::createCharacterPopupWindow()
+void AppDelegate::createCharacterPopup()
 {
     const QPointer<AppDelegate> self(this);
     const auto close = [self] {
-        if (self && self->m_characterPopupWindow)
-            self->m_characterPopupWindow->hide();
+        if (self && self->m_characterPopupWindow.existing())
+            self->m_characterPopupWindow.existing()->hide();
     };
     const AppConfig& config = m_services.config;
     m_characterPopup = new CharacterPopup(
@@ -403,38 +382,51 @@ void AppDelegate::createCharacterPopupWindow()
                 self->toggleCharacter();
         },
         close, this);
-    m_characterPopupWindow = std::make_unique<PopupWindow>(20);
-    m_characterPopupWindow->setTitle(QStringLiteral("Flumbo Zomps"));
-    m_characterPopupWindow->setInitialProperties({{QStringLiteral("popup"), QVariant::fromValue(m_characterPopup)}});
-    m_characterPopupWindow->setSource(QUrl(QStringLiteral("qrc:/Wumpets/UI/CharacterPopupView.qml")));
-    if (m_characterPopupWindow->status() == QQuickView::Error) {
-        for (const QQmlError& error : m_characterPopupWindow->errors())
+}
+
+std::unique_ptr<PopupWindow> AppDelegate::makeCharacterPopupWindow()
+{
+    auto window = std::make_unique<PopupWindow>(20);
+    window->setTitle(QStringLiteral("Flumbo Zomps"));
+    window->setInitialProperties({{QStringLiteral("popup"), QVariant::fromValue(m_characterPopup)}});
+    window->setSource(QUrl(QStringLiteral("qrc:/Wumpets/UI/CharacterPopupView.qml")));
+    if (window->status() == QQuickView::Error) {
+        for (const QQmlError& error : window->errors())
             Log::line(QStringLiteral("Could not load the character popup: ") + error.toString());
     }
-    m_characterPopupWindow->resize(int(WindowGeometry::popupWidth), int(WindowGeometry::popupHeight));
-    connect(m_characterPopupWindow.get(), &PopupWindow::resignedKey, this, &AppDelegate::windowDidResignKey);
+    window->resize(int(WindowGeometry::popupWidth), int(WindowGeometry::popupHeight));
+    connect(window.get(), &PopupWindow::resignedKey, this, &AppDelegate::windowDidResignKey);
+    return window;
 }
 
 void AppDelegate::toggleCharacterPopup()
 {
-    if (m_characterPopupWindow && m_characterPopupWindow->isVisible()) {
-        m_characterPopupWindow->hide();
+    if (m_characterPopupWindow.isVisible()) {
+        m_characterPopupWindow.existing()->hide();
         return;
     }
-    if (!m_characterPopupWindow)
-        createCharacterPopupWindow();
+    if (!m_characterPopup)
+        createCharacterPopup();
+    PopupWindow& window = m_characterPopupWindow.get();
     const std::optional<QRectF> visible = ScreenCoordinates::visibleFrame();
-    QRectF frame = m_characterPopupWindow->geometry().isValid() ? ScreenCoordinates::fromQt(QRectF(m_characterPopupWindow->geometry()))
-                                                                : QRectF(0, 0, WindowGeometry::popupWidth, WindowGeometry::popupHeight);
+    QRectF frame = window.geometry().isValid() ? ScreenCoordinates::fromQt(QRectF(window.geometry()))
+                                               : QRectF(0, 0, WindowGeometry::popupWidth, WindowGeometry::popupHeight);
     if (m_characterWindow && visible)
         frame = WindowGeometry::popupFrame(m_characterWindow->frame(), *visible);
-    m_characterPopupWindow->showAt(ScreenCoordinates::toQt(frame).toRect());
+    window.showAt(ScreenCoordinates::toQt(frame).toRect());
+}
+
+void AppDelegate::setScreenReleaseDelay(int ms)
+{
+    m_characterPopupWindow.setReleaseDelay(ms);
+    m_popover.setReleaseDelay(ms);
+    m_settingsWindow.setReleaseDelay(ms);
 }
 
 void AppDelegate::windowDidResignKey()
 {
-    if (m_characterPopupWindow)
-        m_characterPopupWindow->hide();
+    if (m_characterPopupWindow.existing())
+        m_characterPopupWindow.existing()->hide();
 }
 
 bool AppDelegate::canReadKeys() const
@@ -527,7 +519,7 @@ void AppDelegate::updateMenuBarPoints()
         m_statusItem->setToolTip(QStringLiteral("Flumbo Zomps") + menuBarTitle(m_services.rewards.playerState().pawPoints));
 }
 
-void AppDelegate::createPopover()
+void AppDelegate::createMenuPopover()
 {
     const QPointer<AppDelegate> self(this);
     // Each command closes the popover first.
@@ -535,7 +527,8 @@ void AppDelegate::createPopover()
         return [self, command] {
             if (!self)
                 return;
-            self->m_popover->hide();
+            if (self->m_popover.existing())
+                self->m_popover.existing()->hide();
             (self.data()->*command)();
         };
     };
@@ -545,33 +538,40 @@ void AppDelegate::createPopover()
                  self->quit();
          }},
         this);
-    m_popover = std::make_unique<PopupWindow>(16);
-    m_popover->setTitle(QStringLiteral("Flumbo Zomps"));
-    m_popover->setInitialProperties({{QStringLiteral("popover"), QVariant::fromValue(m_menuPopover)}});
-    m_popover->setSource(QUrl(QStringLiteral("qrc:/Wumpets/UI/MenuPopoverView.qml")));
-    if (QQuickItem* root = m_popover->rootObject()) {
-        m_popover->resize(int(root->implicitWidth()), int(root->implicitHeight()));
-        connect(root, SIGNAL(dismissed()), m_popover.get(), SLOT(hide()));
+}
+
+std::unique_ptr<PopupWindow> AppDelegate::makePopoverWindow()
+{
+    auto popover = std::make_unique<PopupWindow>(16);
+    popover->setTitle(QStringLiteral("Flumbo Zomps"));
+    popover->setInitialProperties({{QStringLiteral("popover"), QVariant::fromValue(m_menuPopover)}});
+    popover->setSource(QUrl(QStringLiteral("qrc:/Wumpets/UI/MenuPopoverView.qml")));
+    if (QQuickItem* root = popover->rootObject()) {
+        popover->resize(int(root->implicitWidth()), int(root->implicitHeight()));
+        connect(root, SIGNAL(dismissed()), popover.get(), SLOT(hide()));
     } else {
-        for (const QQmlError& error : m_popover->errors())
+        for (const QQmlError& error : popover->errors())
             Log::line(QStringLiteral("Could not load the menu popover: ") + error.toString());
     }
-    connect(m_popover.get(), &PopupWindow::resignedKey, this, [this] {
-        m_popover->hide();
+    PopupWindow* window = popover.get();
+    connect(window, &PopupWindow::resignedKey, this, [this, window] {
+        window->hide();
         m_popoverHidden.start();
     });
+    return popover;
 }
 
 void AppDelegate::togglePopover()
 {
-    if (!m_popover) {
-        createPopover(); // at the first click: nothing of it costs memory before
+    if (!m_menuPopover) {
+        createMenuPopover(); // at the first click: nothing of it costs memory before
         m_popoverHidden.invalidate();
     }
+    PopupWindow& popover = m_popover.get();
     // The click that reached the icon may itself have taken the focus and closed the popover.
     const bool justHidden = m_popoverHidden.isValid() && m_popoverHidden.elapsed() < 400;
-    if (m_popover->isVisible() || justHidden) {
-        m_popover->hide();
+    if (popover.isVisible() || justHidden) {
+        popover.hide();
         m_popoverHidden.invalidate();
         return;
     }
@@ -581,10 +581,10 @@ void AppDelegate::togglePopover()
     if (!screen)
         screen = QGuiApplication::primaryScreen();
     const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 1920, 1080);
-    m_popover->showAt(WindowGeometry::popoverRect(anchor, m_popover->size(), area));
+    popover.showAt(WindowGeometry::popoverRect(anchor, popover.size(), area));
 }
 
-void AppDelegate::createSettingsWindow()
+void AppDelegate::createSettingsPages()
 {
     m_settingsPages = new SettingsPages(
         {m_services.tracker, SystemClock::shared(), m_services.rewards, m_services.skins, m_services.realtime, m_services.names, m_services.launchAtLogin,
@@ -597,8 +597,12 @@ void AppDelegate::createSettingsWindow()
                 }},
             [](const QString& text) { QGuiApplication::clipboard()->setText(text); }, m_services.config.backendDescription()},
         this);
-    m_settingsWindow = std::make_unique<QQuickView>();
-    QQuickView& window = *m_settingsWindow;
+}
+
+std::unique_ptr<QQuickView> AppDelegate::makeSettingsWindow()
+{
+    auto settings = std::make_unique<QQuickView>();
+    QQuickView& window = *settings;
     window.setTitle(QStringLiteral("Wumpets Settings"));
     window.setIcon(applicationIcon());
     window.setResizeMode(QQuickView::SizeRootObjectToView);
@@ -615,15 +619,17 @@ void AppDelegate::createSettingsWindow()
     const QSize size(480, 420);
     const QRect screen = window.screen() ? window.screen()->availableGeometry() : QRect(QPoint(0, 0), size);
     window.setGeometry(QRect(screen.center() - QPoint(size.width() / 2, size.height() / 2), size));
+    return settings;
 }
 
 void AppDelegate::openSettings()
 {
-    if (!m_settingsWindow)
-        createSettingsWindow();
-    m_settingsWindow->show();
-    m_settingsWindow->raise();
-    m_settingsWindow->requestActivate();
+    if (!m_settingsPages)
+        createSettingsPages();
+    QQuickView& window = m_settingsWindow.get();
+    window.show();
+    window.raise();
+    window.requestActivate();
 }
 
 void AppDelegate::quit(bool restart)
@@ -642,7 +648,7 @@ void AppDelegate::setupMultiplayer()
     const QPointer<AppDelegate> self(this);
     m_services.realtime.onRemoteEvent = [self](const QString& playerId, WumpetsEvent event) {
         static constexpr std::array caseNames{"tapLeft", "tapRight", "tapBoth", "idle"};
-        RemoteCharacterScene* scene = self ? self->m_remotePlayerScenes.value(playerId) : nullptr;
+        RemoteCharacterScene* scene = self ? self->m_remotePlayers->scene(playerId) : nullptr;
         const QString line = QStringLiteral("[CALLBACK] onRemoteEvent: player=%1, event=%2, sceneExists=%3")
                                  .arg(Log::escaped(playerId), QLatin1String(caseNames[size_t(event)]), boolText(scene != nullptr));
         if (self)
@@ -654,7 +660,7 @@ void AppDelegate::setupMultiplayer()
     };
     connect(&m_services.realtime, &RealtimeManager::playersChanged, this, &AppDelegate::scheduleRemotePlayerUpdate);
     if (QScreen* screen = QGuiApplication::primaryScreen())
-        connect(screen, &QScreen::availableGeometryChanged, this, &AppDelegate::keepRemoteWindowsOnScreen);
+        connect(screen, &QScreen::availableGeometryChanged, m_remotePlayers.get(), &RemotePlayerWindows::keepOnScreen);
     updateRemotePlayerWindows(m_services.realtime.players());
     if (const std::optional<QString> code = std::exchange(m_pendingInvite, std::nullopt))
         joinInvitedRoom(this, *code);
@@ -688,7 +694,7 @@ void AppDelegate::joinFromInvite(const QString& code)
     if (current) {
         // A link never takes the player out of a room unasked: the popup's Friends tab asks.
         Log::line(QStringLiteral("[JOIN] An invitation to room %1 while in room %2: asking first").arg(room, *current));
-        if (!m_characterPopupWindow || !m_characterPopupWindow->isVisible())
+        if (!m_characterPopupWindow.isVisible())
             toggleCharacterPopup();
         m_characterPopup->setSelectedTab(CharacterPopup::PopupTab::friends);
         m_characterPopup->friendsTab()->offerInvite(room);
@@ -722,12 +728,6 @@ void AppDelegate::scheduleRemotePlayerUpdate()
     }, Qt::QueuedConnection);
 }
 
-FloatingWindow* AppDelegate::remotePlayerWindow(const QString& playerId) const
-{
-    const auto found = m_remotePlayerWindows.find(playerId);
-    return found == m_remotePlayerWindows.end() ? nullptr : found->second.get();
-}
-
 void AppDelegate::updateRemotePlayerWindows(const QList<RoomPlayer>& players)
 {
     QList<RoomPlayer> remote;
@@ -735,152 +735,6 @@ void AppDelegate::updateRemotePlayerWindows(const QList<RoomPlayer>& players)
         if (player.id != m_services.realtime.localPlayerId())
             remote.append(player);
     }
-    QStringList shown;
-    for (const RoomPlayer& player : remote)
-        shown.append(Log::escaped(player.name) + QLatin1Char(':') + shortId(player.id));
-    QStringList existing;
-    for (const auto& entry : m_remotePlayerWindows)
-        existing.append(shortId(entry.first));
-    Log::line(QStringLiteral("[WINDOWS] Updating windows. Remote players: ") + quotedList(shown));
-    Log::line(QStringLiteral("[WINDOWS] Existing windows: ") + quotedList(existing));
-
-    // A crowded room shows its first members only.
-    const int hidden = std::max(0, int(remote.size()) - maxRemoteWindows);
-    if (hidden != m_hiddenRemotePlayers && hidden > 0) {
-        const QString notShown = hidden == 1 ? QStringLiteral("1 more player in the room is not shown")
-                                             : QStringLiteral("%1 more players in the room are not shown").arg(hidden);
-        Log::line(QStringLiteral("[WINDOWS] %1 (at most %2 are)").arg(notShown).arg(maxRemoteWindows));
-    }
-    m_hiddenRemotePlayers = hidden;
-    remote = remote.mid(0, maxRemoteWindows);
-
-    for (auto entry = m_remotePlayerWindows.begin(); entry != m_remotePlayerWindows.end();) {
-        const QString id = entry->first;
-        if (std::any_of(remote.begin(), remote.end(), [&](const RoomPlayer& p) { return p.id == id; })) {
-            ++entry;
-            continue;
-        }
-        Log::line(QStringLiteral("[WINDOWS] Removing window for player who left: ") + shortId(id));
-        entry->second->hide();
-        entry->second.release()->deleteLater(); // its scene may be inside a signal
-        entry = m_remotePlayerWindows.erase(entry);
-        m_remotePlayerScenes.remove(id);
-    }
-    int withoutRoom = 0;
-    for (int index = 0; index < remote.size(); ++index) {
-        const RoomPlayer& player = remote[index];
-        if (RemoteCharacterScene* scene = m_remotePlayerScenes.value(player.id)) {
-            Log::line(QStringLiteral("[WINDOWS] Updating existing window for: %1 with skin: %2").arg(Log::escaped(player.name), Log::escaped(player.skin)));
-            scene->configure(player);
-            continue;
-        }
-        Log::line(QStringLiteral("[WINDOWS] Creating new window for: %1 (%2)").arg(Log::escaped(player.name), shortId(player.id)));
-        if (!createRemotePlayerWindow(player, index)) {
-            ++withoutRoom;
-            continue;
-        }
-        if (player.skinURLs)
-            registerRemoteSkin(this, player);
-    }
-    if (withoutRoom > 0)
-        Log::line(QStringLiteral("[WINDOWS] No room on the screen for %1 more: they are not shown").arg(withoutRoom));
+    m_remotePlayers->update(remote);
 }
 
-void AppDelegate::keepRemoteWindowsOnScreen()
-{
-    // A window stays where it opened; only one the screen no longer holds wholly moves, to the
-    // first free place, or leaves the screen when there is none.
-    const std::optional<QRectF> visible = ScreenCoordinates::visibleFrame();
-    if (!visible || !m_characterWindow)
-        return;
-    QList<QRectF> taken{m_characterWindow->frame()};
-    QList<FloatingWindow*> outside;
-    for (const auto& entry : m_remotePlayerWindows) {
-        if (visible->contains(entry.second->frame()))
-            taken.append(entry.second->frame());
-        else
-            outside.append(entry.second.get());
-    }
-    for (FloatingWindow* window : std::as_const(outside)) {
-        const double side = window->frame().width();
-        const std::optional<QRectF> slot = WindowGeometry::remoteWindowSlot(m_characterWindow->frame(), side, 0, *visible, taken);
-        if (!slot) {
-            window->hide();
-            continue;
-        }
-        window->setFrame(*slot);
-        window->show();
-        taken.append(*slot);
-    }
-}
-
-QCoro::Task<void> AppDelegate::registerRemoteSkin(QPointer<AppDelegate> self, RoomPlayer player)
-{
-    try {
-        co_await self->m_services.skins.registerRemoteSkin(player.skin, *player.skinURLs);
-    } catch (const Error&) {
-        // the member is shown in whatever the sprite can draw
-    }
-    if (!self)
-        co_return;
-    if (RemoteCharacterScene* scene = self->m_remotePlayerScenes.value(player.id)) {
-        scene->configure(player);
-        scene->reloadSkin(); // the frames have just arrived
-    }
-}
-
-bool AppDelegate::createRemotePlayerWindow(const RoomPlayer& player, int index)
-{
-    const double stored = m_services.preferences.number(QStringLiteral("windowSize")).value_or(0);
-    const double side = stored > 0 ? stored : WindowGeometry::defaultSize;
-    const std::optional<QRectF> character = m_characterWindow ? std::optional<QRectF>(m_characterWindow->frame()) : std::nullopt;
-    const std::optional<QRectF> visible = ScreenCoordinates::visibleFrame();
-    QRectF frame = WindowGeometry::remoteWindowFrame(character, side, index, visible);
-    // Wholly on the screen and apart from every other window of ours, or not shown.
-    if (character && visible) {
-        QList<QRectF> taken{*character};
-        for (const auto& entry : m_remotePlayerWindows)
-            taken.append(entry.second->frame());
-        const std::optional<QRectF> slot = WindowGeometry::remoteWindowSlot(*character, side, index, *visible, taken);
-        if (!slot)
-            return false;
-        frame = *slot;
-    }
-    auto window = std::make_unique<FloatingWindow>(frame);
-    auto* scene = new RemoteCharacterScene(frame.size(),
-        {m_services.skins, m_services.preferences, m_services.http, m_services.resourceDir, Paths::cacheDir() + QStringLiteral("/Hats"),
-            QUrl(m_services.config.backendURL).host()},
-        player,
-        window.get());
-    window->setTitle(QStringLiteral("Flumbo Zomps: ") + player.name);
-    window->setInitialProperties({{QStringLiteral("scene"), QVariant::fromValue<QObject*>(scene)}});
-    window->setSource(QUrl(QStringLiteral("qrc:/Wumpets/UI/RemoteCharacterView.qml")));
-    if (window->status() == QQuickView::Error) {
-        for (const QQmlError& error : window->errors())
-            Log::line(QStringLiteral("Could not load a remote character: ") + error.toString());
-    }
-    // Presses land on the character's drawn pixels and on its name's own box; the rest of the
-    // window lets them through (to whatever application lies below) and draws nothing.
-    FloatingWindow* shown = window.get();
-    const auto updateRegion = [shown, scene] {
-        const QSizeF size = shown->size();
-        const QPointF centre(scene->spritePosition().x(), size.height() - scene->spritePosition().y());
-        QRegion region = characterRegion(*scene->characterSprite(), centre, shown->devicePixelRatio());
-        const double label = scene->labelSize();
-        QFont font = Theme::shared().font(QStringLiteral("body"), QStringLiteral("rounded"));
-        font.setPixelSize(std::max(1, qRound(label)));
-        const double nameWidth = std::min(QFontMetricsF(font).horizontalAdvance(scene->name()) + 4, size.width());
-        region += QRectF((size.width() - nameWidth) / 2, size.height() - scene->labelPosition().y() - label, nameWidth, 2 * label).toAlignedRect();
-        shown->setClickableRegion(region);
-    };
-    // Taps only change the frame; the region follows the look (a new skin) and the name.
-    connect(scene->characterSprite(), &CharacterSprite::presentationChanged, shown, updateRegion);
-    connect(scene, &RemoteCharacterScene::nameChanged, shown, updateRegion);
-    updateRegion();
-    window->show();
-    window->raise();
-    scene->configure(player);
-    m_remotePlayerScenes.insert(player.id, scene);
-    m_remotePlayerWindows[player.id] = std::move(window);
-    return true;
-}

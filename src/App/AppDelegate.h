@@ -1,6 +1,8 @@
 #pragma once
 
 #include "App/GlobalEventMonitor.h"
+#include "App/PopupWindow.h"
+#include "App/ScreenWindow.h"
 #include "Character/CharacterScene.h"
 #include "Character/RemoteCharacterScene.h"
 #include "Models/RoomPlayer.h"
@@ -28,7 +30,6 @@ class QSystemTrayIcon;
 class SettingsPages;
 class LaunchAtLoginManager;
 class PlayerNameManager;
-class PopupWindow;
 class Random;
 class CloudSkinService;
 class HttpAccess;
@@ -39,6 +40,7 @@ class FloatingWindow;
 class NotificationCenter;
 class Preferences;
 class RealtimeManager;
+class RemotePlayerWindows;
 class ResizeHandleView;
 class RewardManager;
 class SkinManager;
@@ -83,7 +85,7 @@ public:
     void bringToFront();
     // The pill's press: shows the popup beside the character, or hides it.
     void toggleCharacterPopup();
-    PopupWindow* characterPopupWindow() const { return m_characterPopupWindow.get(); }
+    PopupWindow* characterPopupWindow() const { return m_characterPopupWindow.existing(); }
     CharacterPopup* characterPopup() const { return m_characterPopup; }
 
     // The tray item (where the desktop has a tray), its popover and the menu of the same three
@@ -101,8 +103,12 @@ public:
     static QString menuBarTitle(qint64 points);
     QSystemTrayIcon* statusItem() const { return m_statusItem.get(); }
     QMenu* commandMenu() const { return m_commandMenu.get(); }
-    PopupWindow* popoverWindow() const { return m_popover.get(); }
-    QQuickView* settingsWindow() const { return m_settingsWindow.get(); }
+    // Each screen's window is released once it has been hidden this long, and made again at the
+    // next open.
+    static constexpr int screenReleaseMs = 30000;
+    void setScreenReleaseDelay(int ms);
+    PopupWindow* popoverWindow() const { return m_popover.existing(); }
+    QQuickView* settingsWindow() const { return m_settingsWindow.existing(); }
 
     // The room wiring: remote taps reach their member's character, and every change of the member
     // list brings the remote windows in line with it.
@@ -112,13 +118,7 @@ public:
     // Joins the room of an invite link now, or once the first-run welcome has completed.
     void joinFromInvite(const QString& code);
     void updateRemotePlayerWindows(const QList<RoomPlayer>& players);
-    // After the screen changed: a remote window it no longer holds moves to a free place.
-    void keepRemoteWindowsOnScreen();
-    // At most this many remote members are shown; the rest of a crowded room is only counted.
-    static constexpr int maxRemoteWindows = 12;
-    FloatingWindow* remotePlayerWindow(const QString& playerId) const;
-    RemoteCharacterScene* remotePlayerScene(const QString& playerId) const { return m_remotePlayerScenes.value(playerId); }
-    int remotePlayerWindowCount() const { return int(m_remotePlayerWindows.size()); }
+    RemotePlayerWindows& remotePlayers() const { return *m_remotePlayers; }
 
     FloatingWindow* characterWindow() const { return m_characterWindow.get(); }
     CharacterScene* characterScene() const { return m_characterScene; }
@@ -131,20 +131,20 @@ private:
     void windowDidMove(const QRectF& frame);
     void handleCharacterWindowResize(const QVariantMap& userInfo);
     void updateClickableRegion();
-    void createCharacterPopupWindow();
+    void createCharacterPopup();
+    std::unique_ptr<PopupWindow> makeCharacterPopupWindow();
     void windowDidResignKey();
-    void createPopover();
-    void createSettingsWindow();
+    void createMenuPopover();
+    std::unique_ptr<PopupWindow> makePopoverWindow();
+    void createSettingsPages();
+    std::unique_ptr<QQuickView> makeSettingsWindow();
     QIcon applicationIcon() const;
     // What the character popup and the settings window share to tell whether keys can be read.
     bool canReadKeys() const;
     bool isOwnWindowActive() const;
     // Whether a press there lands on one of our own windows (inside its clickable region).
     bool isOnOwnWindow(const QPoint& globalPosition) const;
-    // False when the screen has no free place for it.
-    bool createRemotePlayerWindow(const RoomPlayer& player, int index);
     void scheduleRemotePlayerUpdate();
-    static QCoro::Task<void> registerRemoteSkin(QPointer<AppDelegate> self, RoomPlayer player);
     static QCoro::Task<void> joinInvitedRoom(QPointer<AppDelegate> self, QString code);
 
     Services m_services;
@@ -152,21 +152,19 @@ private:
     QPointer<CharacterScene> m_characterScene;
     ResizeHandleView* m_resizeHandle = nullptr;
     std::optional<GlobalEventMonitor> m_eventMonitor;
-    std::unique_ptr<PopupWindow> m_characterPopupWindow;
+    ScreenWindow<PopupWindow> m_characterPopupWindow;
     CharacterPopup* m_characterPopup = nullptr;
     std::unique_ptr<QMenu> m_commandMenu;
     RepeatedLines m_tapLog;
     std::unique_ptr<QSystemTrayIcon> m_statusItem;
-    std::unique_ptr<PopupWindow> m_popover;
+    ScreenWindow<PopupWindow> m_popover;
     MenuPopover* m_menuPopover = nullptr;
     QElapsedTimer m_popoverHidden; // a click on the tray icon first takes the focus from the popover
-    std::unique_ptr<QQuickView> m_settingsWindow;
+    ScreenWindow<QQuickView> m_settingsWindow;
     SettingsPages* m_settingsPages = nullptr;
     bool m_restartRequested = false;
-    std::map<QString, std::unique_ptr<FloatingWindow>> m_remotePlayerWindows;
-    QHash<QString, QPointer<RemoteCharacterScene>> m_remotePlayerScenes;
+    std::unique_ptr<RemotePlayerWindows> m_remotePlayers;
     bool m_remoteUpdatePending = false;
-    int m_hiddenRemotePlayers = 0;
     std::optional<QString> m_pendingInvite;
     std::unique_ptr<QQuickView> m_onboardingWindow;
     Onboarding* m_onboarding = nullptr;

@@ -7,11 +7,22 @@
 
 FloatingWindow::FloatingWindow(const QRectF& frame)
 {
+    // The Wumpets module's QML types are found through its qmldir in the resources.
+    engine()->addImportPath(QStringLiteral("qrc:/"));
+    setUp(frame);
+}
+
+FloatingWindow::FloatingWindow(const QRectF& frame, QQmlEngine& sharedEngine)
+    : QQuickView(&sharedEngine, nullptr)
+{
+    setUp(frame);
+}
+
+void FloatingWindow::setUp(const QRectF& frame)
+{
     setFlags(Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::Tool | Qt::WindowDoesNotAcceptFocus | Qt::NoDropShadowWindowHint);
     setColor(Qt::transparent);
     setResizeMode(QQuickView::SizeRootObjectToView);
-    // The Wumpets module's QML types are found through its qmldir in the resources.
-    engine()->addImportPath(QStringLiteral("qrc:/"));
     setFrame(frame);
     m_announcedOrigin = frame.topLeft(); // where it starts is nothing new
 }

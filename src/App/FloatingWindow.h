@@ -7,7 +7,9 @@
 class FloatingWindow : public QQuickView {
     Q_OBJECT
 public:
+    // With a QML engine of its own, or with one shared with other windows (which must outlive it).
     explicit FloatingWindow(const QRectF& frame);
+    FloatingWindow(const QRectF& frame, QQmlEngine& sharedEngine);
 
     QRectF frame() const;
     void setFrame(const QRectF& frame);
@@ -25,6 +27,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void setUp(const QRectF& frame);
     void announceOriginChange();
 
     QPointF m_announcedOrigin;

@@ -1,4 +1,6 @@
 #include "App/AppDelegate.h"
+#include "App/RemotePlayerWindows.h"
+#include "UI/CharacterPopup.h"
 #include "App/FloatingWindow.h"
 #include "App/LaunchAtLoginManager.h"
 #include "App/PopupWindow.h"
@@ -240,6 +242,37 @@ TEST_F(DelegateTest, WithoutATrayTheCommandsAreOnTheCharacterAndSettingsIsOneWin
     EXPECT_TRUE(settings->isVisible());
 }
 
+TEST_F(DelegateTest, AScreenHiddenForAWhileIsReleasedAndComesBackAsItWas)
+{
+    delegate->setScreenReleaseDelay(50);
+    delegate->toggleCharacterPopup();
+    delegate->characterPopup()->setSelectedTab(CharacterPopup::PopupTab::friends);
+    // Open, it stays.
+    waitUntil([] { return false; }, 150);
+    ASSERT_TRUE(delegate->characterPopupWindow());
+    delegate->toggleCharacterPopup();
+    EXPECT_TRUE(waitUntil([&] { return delegate->characterPopupWindow() == nullptr; }, 2000));
+    delegate->toggleCharacterPopup();
+    PopupWindow* popup = delegate->characterPopupWindow();
+    ASSERT_TRUE(popup);
+    EXPECT_TRUE(popup->isVisible());
+    EXPECT_EQ(popup->status(), QQuickView::Ready);
+    EXPECT_EQ(popup->rootObject()->property("popup").value<CharacterPopup*>(), delegate->characterPopup());
+    EXPECT_EQ(delegate->characterPopup()->selectedTab(), CharacterPopup::PopupTab::friends);
+
+    delegate->openSettings();
+    delegate->settingsWindow()->close();
+    EXPECT_TRUE(waitUntil([&] { return delegate->settingsWindow() == nullptr; }, 2000));
+    delegate->openSettings();
+    ASSERT_TRUE(delegate->settingsWindow());
+    EXPECT_EQ(delegate->settingsWindow()->status(), QQuickView::Ready);
+    EXPECT_EQ(delegate->settingsWindow()->size(), QSize(480, 420));
+
+    delegate->togglePopover();
+    delegate->togglePopover();
+    EXPECT_TRUE(waitUntil([&] { return delegate->popoverWindow() == nullptr; }, 2000));
+}
+
 TEST_F(DelegateTest, TheWindowRemembersItsPlaceAndSizeAndRescalesTheScene)
 {
     FloatingWindow* window = delegate->characterWindow();
@@ -441,15 +474,15 @@ TEST_F(DelegateTest, RemoteWindowsFollowTheMemberListAndStayWhereTheyOpened)
     const RoomPlayer c = member("cccccccc-1", "C");
     testing::internal::CaptureStdout();
     delegate->updateRemotePlayerWindows({me, b, c});
-    ASSERT_EQ(delegate->remotePlayerWindowCount(), 2);
-    const QRect placeOfC = delegate->remotePlayerWindow(c.id)->geometry();
-    EXPECT_TRUE(delegate->remotePlayerWindow(b.id)->isVisible());
-    EXPECT_EQ(delegate->remotePlayerWindow(b.id)->frame().right(), delegate->characterWindow()->frame().left() - 20);
-    EXPECT_TRUE(delegate->remotePlayerWindow(c.id)->flags() & Qt::WindowDoesNotAcceptFocus);
+    ASSERT_EQ(delegate->remotePlayers().count(), 2);
+    const QRect placeOfC = delegate->remotePlayers().window(c.id)->geometry();
+    EXPECT_TRUE(delegate->remotePlayers().window(b.id)->isVisible());
+    EXPECT_EQ(delegate->remotePlayers().window(b.id)->frame().right(), delegate->characterWindow()->frame().left() - 20);
+    EXPECT_TRUE(delegate->remotePlayers().window(c.id)->flags() & Qt::WindowDoesNotAcceptFocus);
     // Presses land on the name's own text, not on a band across the window.
     {
-        FloatingWindow* window = delegate->remotePlayerWindow(c.id);
-        RemoteCharacterScene* scene = delegate->remotePlayerScene(c.id);
+        FloatingWindow* window = delegate->remotePlayers().window(c.id);
+        RemoteCharacterScene* scene = delegate->remotePlayers().scene(c.id);
         const int nameY = int(window->height() - scene->labelPosition().y());
         EXPECT_TRUE(window->mask().contains(QPoint(window->width() / 2, nameY)));
         EXPECT_FALSE(window->mask().contains(QPoint(3, nameY)));
@@ -457,14 +490,14 @@ TEST_F(DelegateTest, RemoteWindowsFollowTheMemberListAndStayWhereTheyOpened)
     }
 
     delegate->updateRemotePlayerWindows({me, c}); // B leaves
-    EXPECT_FALSE(delegate->remotePlayerWindow(b.id));
-    EXPECT_FALSE(delegate->remotePlayerScene(b.id));
-    EXPECT_EQ(delegate->remotePlayerWindow(c.id)->geometry(), placeOfC); // never re-placed
+    EXPECT_FALSE(delegate->remotePlayers().window(b.id));
+    EXPECT_FALSE(delegate->remotePlayers().scene(b.id));
+    EXPECT_EQ(delegate->remotePlayers().window(c.id)->geometry(), placeOfC); // never re-placed
     // Unless the screen no longer holds it (it shrank, or changed): then it moves to a free place.
-    FloatingWindow* windowOfC = delegate->remotePlayerWindow(c.id);
+    FloatingWindow* windowOfC = delegate->remotePlayers().window(c.id);
     const QRectF visible = *ScreenCoordinates::visibleFrame();
     windowOfC->setFrame(QRectF(visible.right() + 50, visible.top(), windowOfC->frame().width(), windowOfC->frame().height()));
-    delegate->keepRemoteWindowsOnScreen();
+    delegate->remotePlayers().keepOnScreen();
     EXPECT_TRUE(visible.contains(windowOfC->frame()));
     EXPECT_FALSE(windowOfC->frame().intersects(delegate->characterWindow()->frame().adjusted(0.5, 0.5, -0.5, -0.5)));
 
@@ -474,12 +507,12 @@ TEST_F(DelegateTest, RemoteWindowsFollowTheMemberListAndStayWhereTheyOpened)
         crowd.append(member(QStringLiteral("crowd-%1").arg(i, 2, 10, QLatin1Char('0')), QStringLiteral("P%1").arg(i)));
     delegate->updateRemotePlayerWindows(crowd);
     // As many as the screen holds, each wholly on it and none on another.
-    const int shown = delegate->remotePlayerWindowCount();
+    const int shown = delegate->remotePlayers().count();
     EXPECT_GT(shown, 0);
-    EXPECT_LE(shown, AppDelegate::maxRemoteWindows);
+    EXPECT_LE(shown, RemotePlayerWindows::maxWindows);
     QList<QRectF> frames{delegate->characterWindow()->frame()};
     for (const RoomPlayer& player : std::as_const(crowd)) {
-        if (FloatingWindow* window = delegate->remotePlayerWindow(player.id)) {
+        if (FloatingWindow* window = delegate->remotePlayers().window(player.id)) {
             const QRectF frame = window->frame();
             EXPECT_TRUE(visible.contains(frame)) << player.name.toStdString();
             for (const QRectF& other : std::as_const(frames))
@@ -492,13 +525,13 @@ TEST_F(DelegateTest, RemoteWindowsFollowTheMemberListAndStayWhereTheyOpened)
 
     delegate->updateRemotePlayerWindows({me}); // only the local player: every window goes
     const std::string output = testing::internal::GetCapturedStdout();
-    EXPECT_EQ(delegate->remotePlayerWindowCount(), 0);
+    EXPECT_EQ(delegate->remotePlayers().count(), 0);
     for (const char* line : {"[WINDOWS] Updating windows. Remote players: [\"B:bbbbbbbb\", \"C:cccccccc\"]", "[WINDOWS] Existing windows: []",
              "[WINDOWS] Creating new window for: B (bbbbbbbb)", "[WINDOWS] Removing window for player who left: bbbbbbbb",
              "[WINDOWS] Updating existing window for: C with skin: cat", "[WINDOWS] 2 more players in the room are not shown (at most 12 are)",
              "[WINDOWS] 1 more player in the room is not shown (at most 12 are)"})
         EXPECT_NE(output.find(line), std::string::npos) << line;
-    if (shown < AppDelegate::maxRemoteWindows) // a small screen says how many it could not show
+    if (shown < RemotePlayerWindows::maxWindows) // a small screen says how many it could not show
         EXPECT_NE(output.find("[WINDOWS] No room on the screen for"), std::string::npos) << output;
 }
 
@@ -510,11 +543,11 @@ TEST_F(DelegateTest, RemoteTapsReachTheirMembersCharacter)
     realtime.onRemoteEvent("bbbbbbbb-1", WumpetsEvent::tapRight);
     realtime.onRemoteEvent("nobody", WumpetsEvent::tapLeft);
     const std::string output = testing::internal::GetCapturedStdout();
-    EXPECT_EQ(delegate->remotePlayerScene("bbbbbbbb-1")->characterSprite()->currentState(), State::tapRight);
+    EXPECT_EQ(delegate->remotePlayers().scene("bbbbbbbb-1")->characterSprite()->currentState(), State::tapRight);
     EXPECT_NE(output.find("[CALLBACK] onRemoteEvent: player=bbbbbbbb-1, event=tapRight, sceneExists=true"), std::string::npos) << output;
     EXPECT_NE(output.find("[CALLBACK] onRemoteEvent: player=nobody, event=tapLeft, sceneExists=false"), std::string::npos) << output;
     realtime.onRemoteEvent("bbbbbbbb-1", WumpetsEvent::idle);
-    EXPECT_EQ(delegate->remotePlayerScene("bbbbbbbb-1")->characterSprite()->currentState(), State::idle);
+    EXPECT_EQ(delegate->remotePlayers().scene("bbbbbbbb-1")->characterSprite()->currentState(), State::idle);
 }
 
 namespace {

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "Character/RemoteCharacterScene.h"
+#include "Models/RoomPlayer.h"
+
+#include <QHash>
+#include <QObject>
+#include <QPointer>
+#include <QQmlEngine>
+#include <QRectF>
+#include <QCoroTask>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+
+class FloatingWindow;
+class HttpAccess;
+class Preferences;
+class SkinManager;
+
+// The windows of the other members of the room, one each, beside the character. They share one
+// QML engine: a window then costs its scene and its pixels, not an engine, a loader thread and a
+// compiled copy of the same view.
+class RemotePlayerWindows : public QObject {
+    Q_OBJECT
+public:
+    struct Services {
+        SkinManager& skins;
+        Preferences& preferences;
+        HttpAccess& http;
+        QString resourceDir;
+        // The only other host a member's hat may come from besides public ones.
+        QString backendHost;
+    };
+    // characterFrame: where the local character's window is, if it exists.
+    RemotePlayerWindows(Services services, std::function<std::optional<QRectF>()> characterFrame, QObject* parent = nullptr);
+    ~RemotePlayerWindows() override;
+
+    // At most this many remote members are shown; the rest of a crowded room is only counted.
+    static constexpr int maxWindows = 12;
+
+    // Brings the windows in line with the room's other members (in the room's order).
+    void update(const QList<RoomPlayer>& remote);
+    // After the screen changed: a window it no longer holds moves to a free place.
+    void keepOnScreen();
+
+    FloatingWindow* window(const QString& playerId) const;
+    RemoteCharacterScene* scene(const QString& playerId) const { return m_scenes.value(playerId); }
+    int count() const { return int(m_windows.size()); }
+
+private:
+    // False when the screen has no free place for it.
+    bool create(const RoomPlayer& player, int index);
+    void remove(const QString& playerId);
+    static QCoro::Task<void> registerSkin(QPointer<RemotePlayerWindows> self, RoomPlayer player);
+
+    Services m_services;
+    std::function<std::optional<QRectF>()> m_characterFrame;
+    QQmlEngine m_engine; // before the windows: they go first
+    std::map<QString, std::unique_ptr<FloatingWindow>> m_windows;
+    QHash<QString, QPointer<RemoteCharacterScene>> m_scenes;
+    int m_hidden = 0;
+};
