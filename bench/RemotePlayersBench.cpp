@@ -5,6 +5,7 @@
 #include "App/FloatingWindow.h"
 #include "App/LaunchAtLoginManager.h"
 #include "App/RemotePlayerWindows.h"
+#include "App/WindowGeometry.h"
 #include "BackendLauncher.h"
 #include "Character/CloudSkinService.h"
 #include "Character/SkinManager.h"
@@ -21,6 +22,8 @@
 #include "Rewards/RewardManager.h"
 
 #include <QElapsedTimer>
+#include <QQmlEngine>
+#include <malloc.h>
 #include <QFile>
 #include <QQuickWindow>
 #include <cstdio>
@@ -156,6 +159,26 @@ double idleCpuPercent(int ms)
     return 100 * (cpuSeconds() - start) / (ms / 1000.0);
 }
 
+// The idle cost of what open() puts on the screen: resident memory and CPU over the state before.
+struct IdleCost {
+    double kib;
+    double cpuPercent;
+};
+
+IdleCost idleCostOf(const std::function<void()>& open, const std::function<void()>& close)
+{
+    waitUntil([] { return false; }, 1500);
+    const qint64 before = residentKiB();
+    const double idleBefore = idleCpuPercent(5000);
+    open();
+    waitUntil([] { return false; }, 1500);
+    const IdleCost cost{double(residentKiB() - before), idleCpuPercent(5000) - idleBefore};
+    close();
+    return cost;
+}
+
+// Twelve remote players against the anchor: the same twelve characters (the same view, scenes and
+// skin) in one window of one engine, the least the toolkit needs to draw them.
 void BM_RemoteWindowCost(benchmark::State& state)
 {
     Side here(QStringLiteral("http://127.0.0.1:9"), "key", QStringLiteral("Here"));
@@ -166,19 +189,44 @@ void BM_RemoteWindowCost(benchmark::State& state)
     for (int i = 0; i < count; ++i)
         room.append(RoomPlayer{QStringLiteral("remote-%1").arg(i), QStringLiteral("Player %1").arg(i), QStringLiteral("cat"), std::nullopt,
             std::nullopt, WumpetsEvent::idle});
+    const auto openRoom = [&] { delegate.updateRemotePlayerWindows(room); };
+    const auto emptyRoom = [&] { delegate.updateRemotePlayerWindows({}); };
+
+    std::unique_ptr<QQuickView> anchor;
+    QList<QObject*> scenes;
+    const auto openAnchor = [&] {
+        anchor = std::make_unique<QQuickView>();
+        anchor->setColor(Qt::transparent);
+        anchor->engine()->addImportPath(QStringLiteral("qrc:/"));
+        const double side = WindowGeometry::defaultSize;
+        for (const RoomPlayer& player : std::as_const(room))
+            scenes.append(new RemoteCharacterScene(QSizeF(side, side),
+                {here.skins, here.preferences, here.http, QCoreApplication::applicationDirPath() + QStringLiteral("/../share/wumpets"),
+                    here.dir.filePath(QStringLiteral("Hats"))},
+                player, anchor.get()));
+        anchor->setInitialProperties({{QStringLiteral("scenes"), QVariant::fromValue(scenes)}, {QStringLiteral("side"), side}});
+        anchor->setSource(QUrl::fromLocalFile(QStringLiteral(BENCH_DIR "/TwelveInOneWindow.qml")));
+        anchor->show();
+    };
+    const auto closeAnchor = [&] {
+        anchor.reset();
+        scenes.clear();
+        malloc_trim(0);
+    };
+
     for (auto _ : state) {
-        delegate.updateRemotePlayerWindows({});
-        waitUntil([] { return false; }, 1500);
-        const qint64 before = residentKiB();
-        const double idleBefore = idleCpuPercent(5000);
-        delegate.updateRemotePlayerWindows(room);
-        waitUntil([] { return false; }, 1500);
-        const qint64 after = residentKiB();
-        const double idleAfter = idleCpuPercent(5000);
-        state.counters["KiB_per_window"] = double(after - before) / count;
-        state.counters["idle_cpu_pct_0"] = idleBefore;
-        state.counters["idle_cpu_pct_12"] = idleAfter;
-        state.counters["cpu_pct_per_window"] = (idleAfter - idleBefore) / count;
+        // Each once to warm up (the first also compiles the view), then measured.
+        idleCostOf(openRoom, emptyRoom);
+        idleCostOf(openAnchor, closeAnchor);
+        const IdleCost windows = idleCostOf(openRoom, emptyRoom);
+        const IdleCost oneWindow = idleCostOf(openAnchor, closeAnchor);
+        state.counters["extra_MB_12_windows"] = windows.kib / 1024;
+        state.counters["extra_MB_one_window"] = oneWindow.kib / 1024;
+        state.counters["extra_MB_goal"] = 15;
+        state.counters["cpu_pct_12_windows"] = windows.cpuPercent;
+        state.counters["cpu_pct_one_window"] = oneWindow.cpuPercent;
+        state.counters["cpu_ratio"] = windows.cpuPercent / std::max(0.01, oneWindow.cpuPercent);
+        state.counters["cpu_ratio_goal"] = 1.2;
     }
 }
 BENCHMARK(BM_RemoteWindowCost)->Iterations(1)->Unit(benchmark::kMillisecond);

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Window
+import Wumpets
 
 // A character as the sprite presents it: pixel-art frames at whole multiples, or the body and
 // paws of the modular and placeholder looks, the idle breath or bob, and the hat. 180 points
@@ -12,21 +13,23 @@ Item {
     height: 180
     scale: sprite.baseScale * breath
 
-    // A slow breath in frame mode while idle (up 2 % over a second and back); the other looks
-    // bob their body instead. Sampled eight times a second: a 2 % swing needs no more, and
-    // nothing is drawn between samples.
-    property real breath: 1.0
-    property real breathPhase: 0
-    Timer {
-        interval: 125
-        repeat: true
-        running: character.idle && character.sprite.presentation === 0
-        onRunningChanged: { character.breathPhase = 0; character.breath = 1.0 }
-        onTriggered: {
-            character.breathPhase = (character.breathPhase + interval / 2000) % 1
-            character.breath = 1.0 + 0.01 * (1 - Math.cos(2 * Math.PI * character.breathPhase))
-        }
+    // A slow breath in frame mode while idle, on the clock every character shares; the other
+    // looks bob their body instead.
+    readonly property bool breathing: character.idle && character.sprite.presentation === 0
+    readonly property real breath: breathing ? BreathClock.breath : 1.0
+    property bool followsClock: false
+    function followClock() {
+        if (breathing === followsClock)
+            return
+        followsClock = breathing
+        if (breathing)
+            BreathClock.join()
+        else
+            BreathClock.leave()
     }
+    onBreathingChanged: followClock()
+    Component.onCompleted: followClock()
+    Component.onDestruction: if (followsClock) BreathClock.leave()
 
     // Frame mode: pixel art at the largest whole multiple of its size that fits, unsmoothed.
     Image {
