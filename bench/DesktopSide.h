@@ -1,0 +1,121 @@
+#pragma once
+// What the desktop benchmarks share: a player's side with the application's objects on a real
+// profile, and the process's own memory and CPU.
+#include "App/AppDelegate.h"
+#include "App/LaunchAtLoginManager.h"
+#include "BenchSupport.h"
+#include "Character/CloudSkinService.h"
+#include "Character/SkinManager.h"
+#include "Models/ActivityTracker.h"
+#include "Multiplayer/PlayerNameManager.h"
+#include "Multiplayer/RealtimeManager.h"
+#include "Platform/AppConfig.h"
+#include "Platform/HttpAccess.h"
+#include "Platform/NotificationCenter.h"
+#include "Platform/Realtime/RealtimeClient.h"
+#include "Platform/SecureRandom.h"
+#include "Platform/SystemClock.h"
+#include "Rewards/LootBoxService.h"
+#include "Rewards/RewardManager.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <ctime>
+#include <fcntl.h>
+#include <memory>
+#include <unistd.h>
+
+// One player's side: a profile, its managers and, when shown, the application's delegate.
+struct Side {
+    explicit Side(const QString& url, const QByteArray& key, const QString& name)
+        : client(url, QString::fromUtf8(key))
+    {
+        config.backendURL = url;
+        config.anonKey = QString::fromUtf8(key);
+        names.setPlayerName(name);
+        rewards.markFreeLootBoxClaimed();
+    }
+    AppDelegate& show()
+    {
+        delegate = std::make_unique<AppDelegate>(AppDelegate::Services{tracker, rewards, skins, realtime, preferences, notifications,
+            QCoreApplication::applicationDirPath() + QStringLiteral("/../share/wumpets"), lootBoxes, cloud, http, names, launchAtLogin,
+            SecureRandom::shared(), config});
+        delegate->applicationDidFinishLaunching();
+        return *delegate;
+    }
+
+    QTemporaryDir dir;
+    AppConfig config;
+    HttpAccess http;
+    NotificationCenter notifications;
+    Preferences preferences{dir.filePath("preferences.sqlite3")};
+    CloudSkinService cloud{config, http, SystemClock::shared(), dir.filePath("SkinCache")};
+    SkinManager skins{preferences, cloud, http, notifications, dir.filePath("CustomSkins"), {}};
+    RewardManager rewards{preferences, SystemClock::shared(), SecureRandom::shared(), http, QString()};
+    ActivityTracker tracker{preferences, SystemClock::shared(), rewards};
+    RealtimeClient client;
+    PlayerNameManager names{preferences, SecureRandom::shared()};
+    RealtimeManager realtime{client, preferences, skins, names, SecureRandom::shared()};
+    LootBoxService lootBoxes{cloud, SecureRandom::shared(), SystemClock::shared()};
+    LaunchAtLoginManager launchAtLogin{dir.filePath("autostart"), QStringLiteral("/usr/bin/wumpets")};
+    std::unique_ptr<AppDelegate> delegate;
+};
+
+// The room and window lines the application prints go to /dev/null while measuring.
+class QuietStdout {
+public:
+    QuietStdout()
+    {
+        std::fflush(stdout);
+        m_saved = ::dup(STDOUT_FILENO);
+        m_null = ::open("/dev/null", O_WRONLY);
+        ::dup2(m_null, STDOUT_FILENO);
+    }
+    ~QuietStdout()
+    {
+        std::fflush(stdout);
+        ::dup2(m_saved, STDOUT_FILENO);
+        ::close(m_saved);
+        ::close(m_null);
+    }
+
+private:
+    int m_saved;
+    int m_null;
+};
+
+// A line of /proc/self/status in KiB: "VmRSS" for all resident memory, "RssAnon" for the heap and
+// other private memory (not the libraries' mapped code).
+inline qint64 statusKiB(const char* field = "VmRSS")
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray prefix = QByteArray(field) + ':';
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith(prefix))
+            return line.mid(prefix.size()).trimmed().split(' ').first().toLongLong();
+    }
+    return 0;
+}
+
+inline qint64 residentKiB()
+{
+    return statusKiB();
+}
+
+inline double cpuSeconds()
+{
+    timespec time{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &time);
+    return double(time.tv_sec) + double(time.tv_nsec) / 1e9;
+}
+
+// The process's CPU use while idle for the given time, in percent of one core.
+inline double idleCpuPercent(int ms)
+{
+    const double start = cpuSeconds();
+    waitUntil([] { return false; }, ms);
+    return 100 * (cpuSeconds() - start) / (ms / 1000.0);
+}
