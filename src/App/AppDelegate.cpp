@@ -2,6 +2,7 @@
 #include "App/CommandMenu.h"
 #include "App/TrayWatcher.h"
 
+#include "App/FirstFrameReport.h"
 #include "App/FloatingWindow.h"
 #include "App/OnboardingLog.h"
 #include "App/PopupWindow.h"
@@ -203,6 +204,7 @@ void AppDelegate::setupCharacterWindow()
     connect(sprite, &CharacterSprite::presentationChanged, this, &AppDelegate::updateClickableRegion);
     connect(m_characterScene, &CharacterScene::layoutChanged, this, &AppDelegate::updateClickableRegion);
     updateClickableRegion();
+    FirstFrameReport::watch(*m_characterWindow);
     m_characterWindow->show();
     m_characterWindow->raise();
 }

@@ -131,7 +131,7 @@ std::optional<QString> EmbeddedBackend::startOwn(const QString& logFile)
                 return match.captured(1);
             }
         }
-        QThread::msleep(20);
+        QThread::msleep(5); // it listens some 30 ms after its start; every 5 ms of polling shows later pixels
     }
     Log::line(QStringLiteral("The local backend did not start within %1 s (log: %2)").arg(startTimeoutMs / 1000).arg(logFile));
     m_process.kill();
