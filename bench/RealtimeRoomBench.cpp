@@ -4,6 +4,7 @@
 // at typing load (p50, p99, p99.9) and the relay rate with a few broadcasts in flight; at the end,
 // our/peer ratios. Our server runs with its per-client rate limits lifted: this measures relaying.
 #include "BackendLauncher.h"
+#include "PeerLauncher.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -22,33 +23,6 @@
 namespace {
 
 const QString room = QStringLiteral("realtime:room:BENCH");
-
-// The Node relay, started from bench/peer (its modules installed with npm ci).
-class PeerLauncher {
-public:
-    PeerLauncher()
-    {
-        m_process.setProcessChannelMode(QProcess::MergedChannels);
-        m_process.start(QStringLiteral(NODE_EXECUTABLE), {QStringLiteral(PEER_DIR "/broadcast-server.mjs")});
-        QByteArray output;
-        waitUntil([&] {
-            output += m_process.readAll();
-            const qsizetype at = output.indexOf("listening on ");
-            if (at >= 0 && output.indexOf('\n', at) > at)
-                port = output.mid(at + 13, output.indexOf('\n', at) - at - 13).trimmed().toInt();
-            return port != 0 || m_process.state() == QProcess::NotRunning;
-        }, 20000);
-    }
-    ~PeerLauncher()
-    {
-        m_process.terminate();
-        m_process.waitForFinished(5000);
-    }
-    int port = 0;
-
-private:
-    QProcess m_process;
-};
 
 struct Member {
     std::unique_ptr<QWebSocket> socket = std::make_unique<QWebSocket>();
@@ -223,7 +197,7 @@ void BM_FanOutOurs(benchmark::State& state)
 
 void BM_FanOutPeer(benchmark::State& state)
 {
-    PeerLauncher peer;
+    PeerLauncher peer(QStringLiteral("broadcast-server.mjs"));
     if (peer.port == 0) {
         state.SkipWithError("the Node peer did not start (npm ci in bench/peer)");
         return;

@@ -107,10 +107,14 @@ BackendDatabase::BackendDatabase(const QString& path, int busyTimeoutMs)
          " is_active INTEGER NOT NULL, lootbox_eligible INTEGER, created_at TEXT NOT NULL);"
          "CREATE TABLE IF NOT EXISTS bonk_codes ("
          " code TEXT PRIMARY KEY NOT NULL, tier INTEGER NOT NULL, created_at TEXT NOT NULL, redeemed_at TEXT);");
+    // Asked before every catalogue answer: prepared once.
+    if (const int code = sqlite3_prepare_v3(m_db, "PRAGMA data_version", -1, SQLITE_PREPARE_PERSISTENT, &m_dataVersion, nullptr); code != SQLITE_OK)
+        throwFor(m_db, code);
 }
 
 BackendDatabase::~BackendDatabase()
 {
+    sqlite3_finalize(m_dataVersion);
     sqlite3_close(m_db);
 }
 
@@ -134,9 +138,12 @@ bool BackendDatabase::isEmpty() const
 qint64 BackendDatabase::catalogueVersion() const
 {
     // data_version moves with every commit of another connection; our own writes count apart.
-    Statement version(m_db, QStringLiteral("PRAGMA data_version"));
-    version.step();
-    return (version.integer(0) << 32) + m_skinWrites;
+    const int code = sqlite3_step(m_dataVersion);
+    const qint64 version = code == SQLITE_ROW ? sqlite3_column_int64(m_dataVersion, 0) : -1;
+    sqlite3_reset(m_dataVersion);
+    if (code != SQLITE_ROW)
+        throwFor(m_db, code);
+    return (version << 32) + m_skinWrites;
 }
 
 QJsonArray BackendDatabase::selectSkins(const QList<QPair<QString, QString>>& equalities, const QString& publicBase) const

@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 // Another process (an admin command) holds the database longer than the busy timeout.
 class DatabaseBusy : public std::runtime_error {
@@ -72,4 +73,5 @@ private:
 
     sqlite3* m_db = nullptr;
     qint64 m_skinWrites = 0;
+    sqlite3_stmt* m_dataVersion = nullptr;
 };

@@ -73,6 +73,7 @@ BackendServer::BackendServer(DataDirectory& data, BackendDatabase& database, Opt
     , m_redeem(database, m_options.redeemFailureLimit, m_options.redeemWindowMs)
     , m_frames(data.storageFolder())
     , m_realtime(data.secret(), m_options.realtimeIdleTimeoutMs, {m_options.realtimeJoinsPerSecond, m_options.realtimeNewRoomsPerSecond}, m_options.realtimeMessagesPerSecond)
+    , m_tokens(data.secret())
 {
     addRoutes();
 }
@@ -103,7 +104,7 @@ quint16 BackendServer::listen()
 
 bool BackendServer::isValidKey(const QByteArray& token) const
 {
-    return Jwt::verify(token, m_data.secret(), QDateTime::currentSecsSinceEpoch()).has_value();
+    return m_tokens.isValid(token, QDateTime::currentSecsSinceEpoch());
 }
 
 std::optional<QHttpServerResponse> BackendServer::refuseUnauthorised(const QHttpServerRequest& request) const

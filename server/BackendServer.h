@@ -7,6 +7,7 @@
 #include "RedeemFunction.h"
 #include "RestApi.h"
 #include "TcpGate.h"
+#include "VerifiedTokens.h"
 
 #include <QHostAddress>
 #include <QHttpServer>
@@ -54,4 +55,5 @@ private:
     RedeemFunction m_redeem;
     FrameStorage m_frames;
     RealtimeHub m_realtime;
+    mutable VerifiedTokens m_tokens;
 };

@@ -1,0 +1,62 @@
+// The catalogue as the backend serves it, against the least a server can do: a minimal Node HTTP
+// server answering with the same bytes (bench/peer/static-server.mjs). One epoll load client,
+// 16 keep-alive connections, the same request to both; reported as requests a second and their
+// ratio beside the goal.
+#include "BackendLauncher.h"
+#include "HttpLoadClient.h"
+#include "PeerLauncher.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QUrl>
+#include <future>
+
+namespace {
+
+constexpr int connections = 16;
+constexpr int seconds = 5;
+
+// The load runs on a thread of its own while this one keeps the event loop turning: the backend
+// writes a line per connection to a pipe that only the event loop drains.
+HttpLoadClient::Result loadOnThread(uint16_t port, const QByteArray& request)
+{
+    std::future<HttpLoadClient::Result> load = std::async(std::launch::async, [&] { return HttpLoadClient::run(port, request, connections, seconds); });
+    waitUntil([&] { return load.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, (seconds + 10) * 1000);
+    return load.get();
+}
+
+void BM_CatalogueRequests(benchmark::State& state)
+{
+    BackendLauncher backend;
+    const QByteArray request = "GET /rest/v1/skins?is_active=eq.true&select=* HTTP/1.1\r\nHost: 127.0.0.1\r\napikey: " + backend.key
+        + "\r\nAuthorization: Bearer " + backend.key + "\r\n\r\n";
+    const auto ourPort = uint16_t(QUrl(backend.url).port());
+    const QByteArray catalogue = HttpLoadClient::fetch(ourPort, request);
+    if (catalogue.isEmpty()) {
+        state.SkipWithError("the backend gave no catalogue");
+        return;
+    }
+    QTemporaryDir dir;
+    QFile bytes(dir.filePath(QStringLiteral("catalogue.json")));
+    bytes.open(QIODevice::WriteOnly);
+    bytes.write(catalogue);
+    bytes.close();
+    PeerLauncher peer(QStringLiteral("static-server.mjs"), {bytes.fileName()});
+    if (peer.port == 0) {
+        state.SkipWithError("the Node server did not start (run npm ci in bench/peer)");
+        return;
+    }
+    for (auto _ : state) {
+        const HttpLoadClient::Result ours = loadOnThread(ourPort, request);
+        const HttpLoadClient::Result node = loadOnThread(uint16_t(peer.port), request);
+        state.counters["body_bytes"] = double(catalogue.size());
+        state.counters["ours_req_per_s"] = ours.requestsPerSecond;
+        state.counters["node_req_per_s"] = node.requestsPerSecond;
+        state.counters["failures"] = double(ours.failures + node.failures);
+        state.counters["ratio"] = ours.requestsPerSecond / std::max(1.0, node.requestsPerSecond);
+        state.counters["ratio_goal"] = 0.5;
+    }
+}
+BENCHMARK(BM_CatalogueRequests)->Iterations(1)->Unit(benchmark::kSecond);
+
+}
