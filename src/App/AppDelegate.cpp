@@ -1,6 +1,9 @@
 #include "App/AppDelegate.h"
+#include "App/ApplicationIcon.h"
+#include "App/CharacterPopupWindow.h"
+#include "App/SettingsWindow.h"
+#include "App/TrayItem.h"
 #include "App/CommandMenu.h"
-#include "App/TrayWatcher.h"
 
 #include "App/FirstFrameReport.h"
 #include "App/FloatingWindow.h"
@@ -64,9 +67,11 @@ QString boolText(bool value)
 AppDelegate::AppDelegate(Services services, QObject* parent)
     : QObject(parent)
     , m_services(std::move(services))
-    , m_characterPopupWindow([this] { return makeCharacterPopupWindow(); }, screenReleaseMs)
-    , m_popover([this] { return makePopoverWindow(); }, screenReleaseMs)
-    , m_settingsWindow([this] { return makeSettingsWindow(); }, screenReleaseMs)
+    , m_characterPopup(std::make_unique<CharacterPopupWindow>(
+          [this](const std::function<void()>& close, QObject* parent) { return makeCharacterPopup(close, parent); },
+          [this] { return m_characterWindow ? std::optional<QRectF>(m_characterWindow->frame()) : std::nullopt; }, screenReleaseMs))
+    , m_settings(std::make_unique<SettingsWindow>([this](QObject* parent) { return makeSettingsPages(parent); },
+          m_services.resourceDir, screenReleaseMs))
     , m_remotePlayers(std::make_unique<RemotePlayerWindows>(
           RemotePlayerWindows::Services{m_services.skins, m_services.preferences, m_services.http, m_services.resourceDir,
               QUrl(m_services.config.backendURL).host()},
@@ -233,7 +238,7 @@ bool AppDelegate::isOnOwnWindow(const QPoint& globalPosition) const
     // Any window of ours under the press: the character (inside its clickable region), a remote
     // player, the popover, a command menu; and the tray icon where the tray tells where it is (an
     // XEmbed tray does; a StatusNotifierItem host draws the icon itself and does not).
-    if (m_statusItem && m_statusItem->isVisible() && m_statusItem->geometry().contains(globalPosition))
+    if (statusItem() && statusItem()->isVisible() && statusItem()->geometry().contains(globalPosition))
         return true;
     const QWindowList windows = QGuiApplication::topLevelWindows();
     return std::any_of(windows.begin(), windows.end(), [&](const QWindow* window) {
@@ -363,15 +368,11 @@ void AppDelegate::bringToFront()
         window->requestActivate();
 }
 
-void AppDelegate::createCharacterPopup()
+CharacterPopup* AppDelegate::makeCharacterPopup(const std::function<void()>& close, QObject* parent)
 {
     const QPointer<AppDelegate> self(this);
-    const auto close = [self] {
-        if (self && self->m_characterPopupWindow.existing())
-            self->m_characterPopupWindow.existing()->hide();
-    };
     const AppConfig& config = m_services.config;
-    m_characterPopup = new CharacterPopup(
+    return new CharacterPopup(
         {m_services.tracker, m_services.rewards, m_services.skins, m_services.realtime, m_services.names, m_services.launchAtLogin,
             m_services.random,
             {m_services.lootBoxes, m_services.cloud, m_services.http, m_services.preferences, m_services.notifications, TimerSource::system()},
@@ -383,89 +384,25 @@ void AppDelegate::createCharacterPopup()
             if (self)
                 self->toggleCharacter();
         },
-        close, this);
-}
-
-std::unique_ptr<PopupWindow> AppDelegate::makeCharacterPopupWindow()
-{
-    auto window = std::make_unique<PopupWindow>(20);
-    window->setTitle(QStringLiteral("Flumbo Zomps"));
-    window->setInitialProperties({{QStringLiteral("popup"), QVariant::fromValue(m_characterPopup)}});
-    window->setSource(QUrl(QStringLiteral("qrc:/Wumpets/UI/CharacterPopupView.qml")));
-    if (window->status() == QQuickView::Error) {
-        for (const QQmlError& error : window->errors())
-            Log::line(QStringLiteral("Could not load the character popup: ") + error.toString());
-    }
-    window->resize(int(WindowGeometry::popupWidth), int(WindowGeometry::popupHeight));
-    connect(window.get(), &PopupWindow::resignedKey, this, &AppDelegate::windowDidResignKey);
-    return window;
+        close, parent);
 }
 
 void AppDelegate::toggleCharacterPopup()
 {
-    if (m_characterPopupWindow.isVisible()) {
-        m_characterPopupWindow.existing()->hide();
-        return;
-    }
-    if (!m_characterPopup)
-        createCharacterPopup();
-    PopupWindow& window = m_characterPopupWindow.get();
-    const std::optional<QRectF> visible = ScreenCoordinates::visibleFrame();
-    QRectF frame = window.geometry().isValid() ? ScreenCoordinates::fromQt(QRectF(window.geometry()))
-                                               : QRectF(0, 0, WindowGeometry::popupWidth, WindowGeometry::popupHeight);
-    if (m_characterWindow && visible)
-        frame = WindowGeometry::popupFrame(m_characterWindow->frame(), *visible);
-    window.showAt(ScreenCoordinates::toQt(frame).toRect());
+    m_characterPopup->toggle();
 }
 
 void AppDelegate::setScreenReleaseDelay(int ms)
 {
-    m_characterPopupWindow.setReleaseDelay(ms);
-    m_popover.setReleaseDelay(ms);
-    m_settingsWindow.setReleaseDelay(ms);
-}
-
-void AppDelegate::windowDidResignKey()
-{
-    if (m_characterPopupWindow.existing())
-        m_characterPopupWindow.existing()->hide();
+    m_characterPopup->setReleaseDelay(ms);
+    m_settings->setReleaseDelay(ms);
+    if (m_tray)
+        m_tray->setReleaseDelay(ms);
 }
 
 bool AppDelegate::canReadKeys() const
 {
     return m_eventMonitor && m_eventMonitor->canObserveKeys();
-}
-
-QString AppDelegate::menuBarTitle(qint64 points)
-{
-    return QLatin1Char(' ') + CharacterScene::formatPoints(points);
-}
-
-QIcon AppDelegate::applicationIcon() const
-{
-    // Our icon from the theme folders next to the program (the build tree or the installation).
-    QIcon icon;
-    const QDir themes(m_services.resourceDir + QStringLiteral("/../icons/hicolor"));
-    for (const int size : {16, 24, 32, 48, 64, 128, 256}) {
-        const QString file = themes.filePath(QStringLiteral("%1x%1/apps/wumpets.png").arg(size));
-        if (QFileInfo::exists(file))
-            icon.addFile(file, QSize(size, size));
-    }
-    if (!icon.isNull())
-        return icon;
-    if (QIcon::hasThemeIcon(QStringLiteral("wumpets")))
-        return QIcon::fromTheme(QStringLiteral("wumpets"));
-    // Without either, the paw print drawn from the symbol font.
-    QPixmap paw(64, 64);
-    paw.fill(Qt::transparent);
-    QPainter painter(&paw);
-    QFont font(Symbols::shared().fontFamily());
-    font.setPixelSize(56);
-    painter.setFont(font);
-    painter.setPen(QColor(0xFF, 0x95, 0x00));
-    painter.drawText(paw.rect(), Qt::AlignCenter, Symbols::shared().glyph(QStringLiteral("pawprint.fill")));
-    painter.end();
-    return QIcon(paw);
 }
 
 void AppDelegate::setupMenuBar()
@@ -480,158 +417,41 @@ void AppDelegate::setupMenuBar()
     QAction* quitAction = m_commandMenu->addAction(QIcon(), QStringLiteral("Quit Flumbo Zomps"), this, [this] { quit(); });
     quitAction->setShortcut(QKeySequence(QStringLiteral("Ctrl+Q")));
 
-    if (TrayWatcher::isTrayPresent()) {
-        showStatusItem();
-    } else {
-        Log::line(QStringLiteral("No system tray on this desktop: right-click the character for Show/Hide, Settings and Quit"));
-        watchForTray();
-    }
-    connect(&m_services.rewards, &RewardManager::playerStateChanged, this, &AppDelegate::updateMenuBarPoints, Qt::QueuedConnection);
-}
-
-void AppDelegate::showStatusItem()
-{
-    m_statusItem = std::make_unique<QSystemTrayIcon>(applicationIcon());
-    m_statusItem->setContextMenu(m_commandMenu.get());
-    connect(m_statusItem.get(), &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
-        if (reason == QSystemTrayIcon::Trigger)
-            togglePopover();
-    });
-    m_statusItem->show();
-    updateMenuBarPoints();
-}
-
-void AppDelegate::watchForTray()
-{
-    // A panel started after us (launch at login races it) still gets the icon; the character's
-    // right-click menu stays either way.
-    auto* watcher = new TrayWatcher(this);
-    connect(watcher, &TrayWatcher::trayAppeared, this, [this, watcher] {
-        if (m_statusItem || !QSystemTrayIcon::isSystemTrayAvailable())
-            return;
-        showStatusItem();
-        Log::line(QStringLiteral("A system tray appeared: the icon is in it now"));
-        watcher->deleteLater();
-    });
-}
-
-void AppDelegate::updateMenuBarPoints()
-{
-    if (m_statusItem)
-        m_statusItem->setToolTip(QStringLiteral("Flumbo Zomps") + menuBarTitle(m_services.rewards.playerState().pawPoints));
-}
-
-void AppDelegate::createMenuPopover()
-{
     const QPointer<AppDelegate> self(this);
-    // Each command closes the popover first.
-    const auto then = [self](void (AppDelegate::*command)()) {
-        return [self, command] {
-            if (!self)
-                return;
-            if (self->m_popover.existing())
-                self->m_popover.existing()->hide();
-            (self.data()->*command)();
+    const auto command = [self](void (AppDelegate::*run)()) {
+        return [self, run] {
+            if (self)
+                (self.data()->*run)();
         };
     };
-    m_menuPopover = new MenuPopover(m_services.tracker, m_services.rewards,
-        {then(&AppDelegate::toggleCharacter), then(&AppDelegate::openSettings), [self] {
-             if (self)
-                 self->quit();
-         }},
-        this);
+    m_tray = std::make_unique<TrayItem>(m_services.tracker, m_services.rewards, *m_commandMenu, ApplicationIcon::load(m_services.resourceDir),
+        TrayItem::Commands{command(&AppDelegate::toggleCharacter), command(&AppDelegate::openSettings), [self] {
+            if (self)
+                self->quit();
+        }},
+        screenReleaseMs);
+    m_tray->start();
 }
 
-std::unique_ptr<PopupWindow> AppDelegate::makePopoverWindow()
+SettingsPages* AppDelegate::makeSettingsPages(QObject* parent)
 {
-    auto popover = std::make_unique<PopupWindow>(16);
-    popover->setTitle(QStringLiteral("Flumbo Zomps"));
-    popover->setInitialProperties({{QStringLiteral("popover"), QVariant::fromValue(m_menuPopover)}});
-    popover->setSource(QUrl(QStringLiteral("qrc:/Wumpets/UI/MenuPopoverView.qml")));
-    if (QQuickItem* root = popover->rootObject()) {
-        popover->resize(int(root->implicitWidth()), int(root->implicitHeight()));
-        connect(root, SIGNAL(dismissed()), popover.get(), SLOT(hide()));
-    } else {
-        for (const QQmlError& error : popover->errors())
-            Log::line(QStringLiteral("Could not load the menu popover: ") + error.toString());
-    }
-    PopupWindow* window = popover.get();
-    connect(window, &PopupWindow::resignedKey, this, [this, window] {
-        window->hide();
-        m_popoverHidden.start();
-    });
-    return popover;
-}
-
-void AppDelegate::togglePopover()
-{
-    if (!m_menuPopover) {
-        createMenuPopover(); // at the first click: nothing of it costs memory before
-        m_popoverHidden.invalidate();
-    }
-    PopupWindow& popover = m_popover.get();
-    // The click that reached the icon may itself have taken the focus and closed the popover.
-    const bool justHidden = m_popoverHidden.isValid() && m_popoverHidden.elapsed() < 400;
-    if (popover.isVisible() || justHidden) {
-        popover.hide();
-        m_popoverHidden.invalidate();
-        return;
-    }
-    const QRect icon = m_statusItem ? m_statusItem->geometry() : QRect();
-    const QRect anchor = icon.isValid() && !icon.isEmpty() ? icon : QRect(QCursor::pos(), QSize(0, 0));
-    const QScreen* screen = QGuiApplication::screenAt(anchor.center());
-    if (!screen)
-        screen = QGuiApplication::primaryScreen();
-    const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 1920, 1080);
-    popover.showAt(WindowGeometry::popoverRect(anchor, popover.size(), area));
-}
-
-void AppDelegate::createSettingsPages()
-{
-    m_settingsPages = new SettingsPages(
+    const QPointer<AppDelegate> self(this);
+    return new SettingsPages(
         {m_services.tracker, SystemClock::shared(), m_services.rewards, m_services.skins, m_services.realtime, m_services.names, m_services.launchAtLogin,
             {m_services.lootBoxes, m_services.cloud, m_services.http, m_services.preferences, m_services.notifications, TimerSource::system()},
             m_services.config.webSiteDomain,
-            {[self = QPointer<AppDelegate>(this)] { return self && self->canReadKeys(); }, [] { AccessibilityTrust::showPrompt(); },
-                [self = QPointer<AppDelegate>(this)] {
+            {[self] { return self && self->canReadKeys(); }, [] { AccessibilityTrust::showPrompt(); },
+                [self] {
                     if (self)
                         self->quit(true);
                 }},
             [](const QString& text) { QGuiApplication::clipboard()->setText(text); }, m_services.config.backendDescription()},
-        this);
-}
-
-std::unique_ptr<QQuickView> AppDelegate::makeSettingsWindow()
-{
-    auto settings = std::make_unique<QQuickView>();
-    QQuickView& window = *settings;
-    window.setTitle(QStringLiteral("Wumpets Settings"));
-    window.setIcon(applicationIcon());
-    window.setResizeMode(QQuickView::SizeRootObjectToView);
-    window.engine()->addImportPath(QStringLiteral("qrc:/"));
-    window.setInitialProperties({{QStringLiteral("pages"), QVariant::fromValue(m_settingsPages)}});
-    window.setSource(QUrl(QStringLiteral("qrc:/Wumpets/UI/SettingsView.qml")));
-    if (window.status() == QQuickView::Error) {
-        for (const QQmlError& error : window.errors())
-            Log::line(QStringLiteral("Could not load the settings window: ") + error.toString());
-    }
-    // The pages have a fixed size.
-    window.setMinimumSize(QSize(480, 420));
-    window.setMaximumSize(QSize(480, 420));
-    const QSize size(480, 420);
-    const QRect screen = window.screen() ? window.screen()->availableGeometry() : QRect(QPoint(0, 0), size);
-    window.setGeometry(QRect(screen.center() - QPoint(size.width() / 2, size.height() / 2), size));
-    return settings;
+        parent);
 }
 
 void AppDelegate::openSettings()
 {
-    if (!m_settingsPages)
-        createSettingsPages();
-    QQuickView& window = m_settingsWindow.get();
-    window.show();
-    window.raise();
-    window.requestActivate();
+    m_settings->open();
 }
 
 void AppDelegate::quit(bool restart)
@@ -696,10 +516,10 @@ void AppDelegate::joinFromInvite(const QString& code)
     if (current) {
         // A link never takes the player out of a room unasked: the popup's Friends tab asks.
         Log::line(QStringLiteral("[JOIN] An invitation to room %1 while in room %2: asking first").arg(room, *current));
-        if (!m_characterPopupWindow.isVisible())
+        if (!m_characterPopup->isVisible())
             toggleCharacterPopup();
-        m_characterPopup->setSelectedTab(CharacterPopup::PopupTab::friends);
-        m_characterPopup->friendsTab()->offerInvite(room);
+        m_characterPopup->popup()->setSelectedTab(CharacterPopup::PopupTab::friends);
+        m_characterPopup->popup()->friendsTab()->offerInvite(room);
         return;
     }
     joinInvitedRoom(this, room);

@@ -1,8 +1,9 @@
 #pragma once
 
 #include "App/GlobalEventMonitor.h"
-#include "App/PopupWindow.h"
-#include "App/ScreenWindow.h"
+#include "App/CharacterPopupWindow.h"
+#include "App/SettingsWindow.h"
+#include "App/TrayItem.h"
 #include "Character/CharacterScene.h"
 #include "Character/RemoteCharacterScene.h"
 #include "Models/RoomPlayer.h"
@@ -85,30 +86,29 @@ public:
     void bringToFront();
     // The pill's press: shows the popup beside the character, or hides it.
     void toggleCharacterPopup();
-    PopupWindow* characterPopupWindow() const { return m_characterPopupWindow.existing(); }
-    CharacterPopup* characterPopup() const { return m_characterPopup; }
+    PopupWindow* characterPopupWindow() const { return m_characterPopup->window(); }
+    CharacterPopup* characterPopup() const { return m_characterPopup->popup(); }
 
     // The tray item (where the desktop has a tray), its popover and the menu of the same three
     // commands, which a right press on the character opens too.
     void setupMenuBar();
-    void showStatusItem();
-    void watchForTray();
-    void updateMenuBarPoints();
-    void togglePopover();
+    void togglePopover()
+    {
+        if (m_tray)
+            m_tray->togglePopover();
+    }
     void openSettings();
     // Ends the application; with restart, a new copy starts once this one has let go of its lock.
     void quit(bool restart = false);
     bool restartRequested() const { return m_restartRequested; }
-    // The tray's title: a space and the points as the pill writes them (" 2.3K").
-    static QString menuBarTitle(qint64 points);
-    QSystemTrayIcon* statusItem() const { return m_statusItem.get(); }
+    QSystemTrayIcon* statusItem() const { return m_tray ? m_tray->statusItem() : nullptr; }
     QMenu* commandMenu() const { return m_commandMenu.get(); }
     // Each screen's window is released once it has been hidden this long, and made again at the
     // next open.
     static constexpr int screenReleaseMs = 30000;
     void setScreenReleaseDelay(int ms);
-    PopupWindow* popoverWindow() const { return m_popover.existing(); }
-    QQuickView* settingsWindow() const { return m_settingsWindow.existing(); }
+    PopupWindow* popoverWindow() const { return m_tray ? m_tray->popoverWindow() : nullptr; }
+    QQuickView* settingsWindow() const { return m_settings->window(); }
 
     // The room wiring: remote taps reach their member's character, and every change of the member
     // list brings the remote windows in line with it.
@@ -131,14 +131,9 @@ private:
     void windowDidMove(const QRectF& frame);
     void handleCharacterWindowResize(const QVariantMap& userInfo);
     void updateClickableRegion();
-    void createCharacterPopup();
-    std::unique_ptr<PopupWindow> makeCharacterPopupWindow();
-    void windowDidResignKey();
-    void createMenuPopover();
-    std::unique_ptr<PopupWindow> makePopoverWindow();
-    void createSettingsPages();
-    std::unique_ptr<QQuickView> makeSettingsWindow();
-    QIcon applicationIcon() const;
+    // The screens' state, made at their first open.
+    CharacterPopup* makeCharacterPopup(const std::function<void()>& close, QObject* parent);
+    SettingsPages* makeSettingsPages(QObject* parent);
     // What the character popup and the settings window share to tell whether keys can be read.
     bool canReadKeys() const;
     bool isOwnWindowActive() const;
@@ -152,16 +147,11 @@ private:
     QPointer<CharacterScene> m_characterScene;
     ResizeHandleView* m_resizeHandle = nullptr;
     std::optional<GlobalEventMonitor> m_eventMonitor;
-    ScreenWindow<PopupWindow> m_characterPopupWindow;
-    CharacterPopup* m_characterPopup = nullptr;
+    std::unique_ptr<CharacterPopupWindow> m_characterPopup;
     std::unique_ptr<QMenu> m_commandMenu;
     RepeatedLines m_tapLog;
-    std::unique_ptr<QSystemTrayIcon> m_statusItem;
-    ScreenWindow<PopupWindow> m_popover;
-    MenuPopover* m_menuPopover = nullptr;
-    QElapsedTimer m_popoverHidden; // a click on the tray icon first takes the focus from the popover
-    ScreenWindow<QQuickView> m_settingsWindow;
-    SettingsPages* m_settingsPages = nullptr;
+    std::unique_ptr<TrayItem> m_tray;
+    std::unique_ptr<SettingsWindow> m_settings;
     bool m_restartRequested = false;
     std::unique_ptr<RemotePlayerWindows> m_remotePlayers;
     bool m_remoteUpdatePending = false;

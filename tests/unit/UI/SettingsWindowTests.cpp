@@ -43,7 +43,7 @@ TEST(MenuPopover, FiguresAndTitleFollowTheirRules)
         {999999, "1000.0K", " 1000K"}, {1000000, "1.0M", " 1.0M"}, {2500000, "2.5M", " 2.5M"}};
     for (const auto& c : cases) {
         EXPECT_EQ(MenuPopover::formatNumber(c.n), c.popover) << c.n;
-        EXPECT_EQ(AppDelegate::menuBarTitle(c.n), c.title) << c.n;
+        EXPECT_EQ(TrayItem::title(c.n), c.title) << c.n;
     }
     const struct {
         qint64 streak;

@@ -1,0 +1,60 @@
+#include "App/CharacterPopupWindow.h"
+
+#include "App/ScreenCoordinates.h"
+#include "App/WindowGeometry.h"
+#include "Platform/Log.h"
+#include "UI/CharacterPopup.h"
+
+#include <QPointer>
+
+CharacterPopupWindow::CharacterPopupWindow(std::function<CharacterPopup*(std::function<void()>, QObject*)> makePopup,
+    std::function<std::optional<QRectF>()> characterFrame, int releaseMs, QObject* parent)
+    : QObject(parent)
+    , m_makePopup(std::move(makePopup))
+    , m_characterFrame(std::move(characterFrame))
+    , m_window([this] { return makeWindow(); }, releaseMs)
+{
+}
+
+void CharacterPopupWindow::hide()
+{
+    if (m_window.existing())
+        m_window.existing()->hide();
+}
+
+void CharacterPopupWindow::toggle()
+{
+    if (isVisible()) {
+        hide();
+        return;
+    }
+    if (!m_popup)
+        m_popup = m_makePopup([self = QPointer<CharacterPopupWindow>(this)] {
+            if (self)
+                self->hide();
+        }, this);
+    PopupWindow& window = m_window.get();
+    const std::optional<QRectF> visible = ScreenCoordinates::visibleFrame();
+    QRectF frame = window.geometry().isValid() ? ScreenCoordinates::fromQt(QRectF(window.geometry()))
+                                               : QRectF(0, 0, WindowGeometry::popupWidth, WindowGeometry::popupHeight);
+    const std::optional<QRectF> character = m_characterFrame();
+    if (character && visible)
+        frame = WindowGeometry::popupFrame(*character, *visible);
+    window.showAt(ScreenCoordinates::toQt(frame).toRect());
+}
+
+std::unique_ptr<PopupWindow> CharacterPopupWindow::makeWindow()
+{
+    auto window = std::make_unique<PopupWindow>(20);
+    window->setTitle(QStringLiteral("Flumbo Zomps"));
+    window->setInitialProperties({{QStringLiteral("popup"), QVariant::fromValue(m_popup)}});
+    window->setSource(QUrl(QStringLiteral("qrc:/Wumpets/UI/CharacterPopupView.qml")));
+    if (window->status() == QQuickView::Error) {
+        for (const QQmlError& error : window->errors())
+            Log::line(QStringLiteral("Could not load the character popup: ") + error.toString());
+    }
+    window->resize(int(WindowGeometry::popupWidth), int(WindowGeometry::popupHeight));
+    // It goes when another window takes the focus.
+    connect(window.get(), &PopupWindow::resignedKey, this, &CharacterPopupWindow::hide);
+    return window;
+}

@@ -1,0 +1,49 @@
+#include "App/SettingsWindow.h"
+
+#include "App/ApplicationIcon.h"
+#include "Platform/Log.h"
+#include "UI/SettingsPages.h"
+
+#include <QQmlEngine>
+#include <QScreen>
+
+SettingsWindow::SettingsWindow(std::function<SettingsPages*(QObject*)> makePages, QString resourceDir, int releaseMs, QObject* parent)
+    : QObject(parent)
+    , m_makePages(std::move(makePages))
+    , m_resourceDir(std::move(resourceDir))
+    , m_window([this] { return makeWindow(); }, releaseMs)
+{
+}
+
+void SettingsWindow::open()
+{
+    if (!m_pages)
+        m_pages = m_makePages(this);
+    QQuickView& window = m_window.get();
+    window.show();
+    window.raise();
+    window.requestActivate();
+}
+
+std::unique_ptr<QQuickView> SettingsWindow::makeWindow()
+{
+    auto settings = std::make_unique<QQuickView>();
+    QQuickView& window = *settings;
+    window.setTitle(QStringLiteral("Wumpets Settings"));
+    window.setIcon(ApplicationIcon::load(m_resourceDir));
+    window.setResizeMode(QQuickView::SizeRootObjectToView);
+    window.engine()->addImportPath(QStringLiteral("qrc:/"));
+    window.setInitialProperties({{QStringLiteral("pages"), QVariant::fromValue(m_pages)}});
+    window.setSource(QUrl(QStringLiteral("qrc:/Wumpets/UI/SettingsView.qml")));
+    if (window.status() == QQuickView::Error) {
+        for (const QQmlError& error : window.errors())
+            Log::line(QStringLiteral("Could not load the settings window: ") + error.toString());
+    }
+    // The pages have a fixed size.
+    const QSize size(480, 420);
+    window.setMinimumSize(size);
+    window.setMaximumSize(size);
+    const QRect screen = window.screen() ? window.screen()->availableGeometry() : QRect(QPoint(0, 0), size);
+    window.setGeometry(QRect(screen.center() - QPoint(size.width() / 2, size.height() / 2), size));
+    return settings;
+}
