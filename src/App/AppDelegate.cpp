@@ -1,23 +1,13 @@
 #include "App/AppDelegate.h"
-#include "App/ApplicationIcon.h"
-#include "App/CharacterPopupWindow.h"
-#include "App/SettingsWindow.h"
-#include "App/TrayItem.h"
-#include "App/CommandMenu.h"
 
+#include "App/ApplicationIcon.h"
+#include "App/CommandMenu.h"
 #include "App/FirstFrameReport.h"
-#include "App/FloatingWindow.h"
 #include "App/OnboardingLog.h"
-#include "App/PopupWindow.h"
+#include "App/OwnWindows.h"
 #include "App/RemotePlayerWindows.h"
-#include "App/CharacterRegion.h"
-#include "App/ResizeHandleView.h"
 #include "App/ScreenCoordinates.h"
 #include "App/WindowGeometry.h"
-#include "Character/CharacterScene.h"
-#include "Character/RemoteCharacterScene.h"
-#include "Character/SkinManager.h"
-#include "Platform/Paths.h"
 #include "Models/ActivityTracker.h"
 #include "Multiplayer/InviteLink.h"
 #include "Multiplayer/RealtimeManager.h"
@@ -31,29 +21,15 @@
 #include "Platform/TimerSource.h"
 #include "Rewards/RewardManager.h"
 #include "UI/CharacterPopup.h"
-#include "UI/MenuPopover.h"
-#include "UI/Onboarding.h"
-#include "UI/Theme.h"
 #include "UI/SettingsPages.h"
-#include "UI/Symbols.h"
 
-#include <QBitmap>
 #include <QClipboard>
 #include <QCursor>
 #include <QDesktopServices>
-#include <QDir>
 #include <QGuiApplication>
-#include <QFontMetricsF>
-#include <QImage>
 #include <QMenu>
-#include <QPainter>
-#include <QQmlEngine>
-#include <QQuickItem>
-#include <QScreen>
 #include <QTimer>
-#include <QWindow>
 #include <QtQuick/private/qquickevents_p_p.h> // the closing signal's event type
-#include <QSystemTrayIcon>
 
 namespace {
 
@@ -69,14 +45,19 @@ AppDelegate::AppDelegate(Services services, QObject* parent)
     , m_services(std::move(services))
     , m_characterPopup(std::make_unique<CharacterPopupWindow>(
           [this](const std::function<void()>& close, QObject* parent) { return makeCharacterPopup(close, parent); },
-          [this] { return m_characterWindow ? std::optional<QRectF>(m_characterWindow->frame()) : std::nullopt; }, screenReleaseMs))
+          [this] { return characterFrame(); }, screenReleaseMs))
     , m_settings(std::make_unique<SettingsWindow>([this](QObject* parent) { return makeSettingsPages(parent); },
           m_services.resourceDir, screenReleaseMs))
     , m_remotePlayers(std::make_unique<RemotePlayerWindows>(
-          RemotePlayerWindows::Services{m_services.skins, m_services.preferences, m_services.http, m_services.resourceDir,
-              QUrl(m_services.config.backendURL).host()},
-          [this] { return m_characterWindow ? std::optional<QRectF>(m_characterWindow->frame()) : std::nullopt; }))
+          RemotePlayerWindows::Services{m_services.realtime, m_services.skins, m_services.preferences, m_services.http,
+              m_services.resourceDir, QUrl(m_services.config.backendURL).host()},
+          [this] { return characterFrame(); }))
 {
+}
+
+std::optional<QRectF> AppDelegate::characterFrame() const
+{
+    return m_characterWindow ? std::optional<QRectF>(m_characterWindow->frame()) : std::nullopt;
 }
 
 AppDelegate::~AppDelegate() = default;
@@ -104,62 +85,32 @@ void AppDelegate::setupNormalApp()
     checkAccessibilityAndSetupMonitor();
     QMetaObject::invokeMethod(this, &AppDelegate::setupMultiplayer, Qt::QueuedConnection);
     m_services.notifications.observe(QStringLiteral("SkinDidChange"), this, [this](const QVariantMap& info) { skinDidChange(info); });
-    // The chosen skin may be known only later (the catalogue arrives after the start, or its
-    // frames were gone): it is drawn as soon as it is.
-    m_services.notifications.observe(SkinManager::skinsDidChange, this, [this](const QVariantMap&) {
-        CharacterSprite* sprite = m_characterScene ? m_characterScene->characterSprite() : nullptr;
-        if (!sprite)
-            return;
-        const QString name = sprite->currentSkinName();
-        const std::optional<Skin>& shown = sprite->currentSkin();
-        if ((!shown || shown->name != name) && m_services.skins.getSkin(name))
-            sprite->loadSkin(name);
-    });
 }
 
 void AppDelegate::showOnboarding()
 {
     Log::line(QStringLiteral("[DEBUG] showOnboarding() called"));
-    m_onboardingWindow = std::make_unique<QQuickView>();
-    QQuickView& window = *m_onboardingWindow;
-    // The window owns the onboarding, so the view never outlives what it reads.
-    m_onboarding = new Onboarding(
-        {{m_services.lootBoxes, m_services.cloud, m_services.http, m_services.preferences, m_services.notifications, TimerSource::system()},
+    m_onboardingWindow = std::make_unique<OnboardingWindow>(
+        Onboarding::Services{{m_services.lootBoxes, m_services.cloud, m_services.http, m_services.preferences, m_services.notifications, TimerSource::system()},
             m_services.rewards, m_services.skins, OnboardingLog::defaultPath},
         [self = QPointer<AppDelegate>(this)] {
             QMetaObject::invokeMethod(self, [self] {
                 if (self)
                     self->onboardingComplete();
             }, Qt::QueuedConnection);
-        },
-        &window);
-    // A title bar but no close button: the welcome ends only through its own steps.
-    window.setFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-    window.setTitle(QStringLiteral("Welcome to Flumbo Zomps"));
-    window.setResizeMode(QQuickView::SizeRootObjectToView);
-    window.engine()->addImportPath(QStringLiteral("qrc:/"));
-    window.setInitialProperties({{QStringLiteral("onboarding"), QVariant::fromValue(m_onboarding)}});
-    window.setSource(QUrl(QStringLiteral("qrc:/Wumpets/UI/OnboardingView.qml")));
-    if (window.status() == QQuickView::Error) {
-        for (const QQmlError& error : window.errors())
-            Log::line(QStringLiteral("Could not load the onboarding view: ") + error.toString());
-    }
-    const QSize size(400, 500);
-    const QRect screen = window.screen() ? window.screen()->availableGeometry() : QRect(QPoint(0, 0), size);
-    window.setGeometry(QRect(screen.center() - QPoint(size.width() / 2, size.height() / 2), size));
+        });
     // Closing the welcome (its close box, Alt+F4) ends the application: nothing is owed yet, and
     // nothing else of it is on the screen.
-    connect(&window, &QQuickWindow::closing, this, [this] { quit(); });
+    connect(m_onboardingWindow.get(), &QQuickWindow::closing, this, [this] { quit(); });
     Log::line(QStringLiteral("[DEBUG] Making onboarding window key and ordering front"));
-    window.show();
-    window.raise();
-    window.requestActivate();
+    m_onboardingWindow->show();
+    m_onboardingWindow->raise();
+    m_onboardingWindow->requestActivate();
     Log::line(QStringLiteral("[DEBUG] Onboarding window should now be visible"));
 }
 
 void AppDelegate::onboardingComplete()
 {
-    m_onboarding = nullptr; // the window's: it goes with it
     if (m_onboardingWindow) {
         m_onboardingWindow->hide();
         m_onboardingWindow.release()->deleteLater(); // the view may still be inside its own signal
@@ -183,32 +134,17 @@ void AppDelegate::setupCharacterWindow()
     const QRectF frame = WindowGeometry::initialFrame(prefs.number(QStringLiteral("windowSize")).value_or(0),
         prefs.number(QStringLiteral("windowPositionX")).value_or(0), prefs.number(QStringLiteral("windowPositionY")).value_or(0),
         ScreenCoordinates::visibleFrame());
-    m_characterWindow = std::make_unique<FloatingWindow>(frame);
-    m_characterScene = new CharacterScene(frame.size(), m_services.rewards, m_services.skins, prefs, m_services.resourceDir, this);
-    m_characterScene->onSettingsPressed = [self = QPointer<AppDelegate>(this)] {
+    m_characterWindow = std::make_unique<CharacterWindow>(
+        frame, CharacterWindow::Services{m_services.rewards, m_services.skins, prefs, m_services.notifications, m_services.resourceDir});
+    const QPointer<AppDelegate> self(this);
+    characterScene()->onSettingsPressed = [self] {
         if (self)
             self->toggleCharacterPopup();
     };
-    m_characterScene->onMenuRequested = [self = QPointer<AppDelegate>(this)] {
+    characterScene()->onMenuRequested = [self] {
         if (self && self->m_commandMenu)
             self->m_commandMenu->popup(QCursor::pos());
     };
-    m_resizeHandle = new ResizeHandleView(*m_characterWindow, prefs, m_services.notifications, this);
-    m_characterWindow->setInitialProperties({{QStringLiteral("scene"), QVariant::fromValue<QObject*>(m_characterScene.data())},
-        {QStringLiteral("grip"), QVariant::fromValue<QObject*>(m_resizeHandle)}});
-    m_characterWindow->setSource(QUrl(QStringLiteral("qrc:/Wumpets/UI/CharacterView.qml")));
-    if (m_characterWindow->status() == QQuickView::Error) {
-        for (const QQmlError& error : m_characterWindow->errors())
-            Log::line(QStringLiteral("Could not load the character view: ") + error.toString());
-    }
-
-    connect(m_characterWindow.get(), &FloatingWindow::moved, this, &AppDelegate::windowDidMove);
-    m_services.notifications.observe(QStringLiteral("CharacterWindowDidResize"), this,
-        [this](const QVariantMap& info) { handleCharacterWindowResize(info); });
-    CharacterSprite* sprite = m_characterScene->characterSprite();
-    connect(sprite, &CharacterSprite::presentationChanged, this, &AppDelegate::updateClickableRegion);
-    connect(m_characterScene, &CharacterScene::layoutChanged, this, &AppDelegate::updateClickableRegion);
-    updateClickableRegion();
     FirstFrameReport::watch(*m_characterWindow);
     m_characterWindow->show();
     m_characterWindow->raise();
@@ -235,20 +171,7 @@ bool AppDelegate::isOwnWindowActive() const
 
 bool AppDelegate::isOnOwnWindow(const QPoint& globalPosition) const
 {
-    // Any window of ours under the press: the character (inside its clickable region), a remote
-    // player, the popover, a command menu; and the tray icon where the tray tells where it is (an
-    // XEmbed tray does; a StatusNotifierItem host draws the icon itself and does not).
-    if (statusItem() && statusItem()->isVisible() && statusItem()->geometry().contains(globalPosition))
-        return true;
-    const QWindowList windows = QGuiApplication::topLevelWindows();
-    return std::any_of(windows.begin(), windows.end(), [&](const QWindow* window) {
-        if (!window->isVisible() || window->flags().testFlag(Qt::WindowTransparentForInput))
-            return false;
-        if (!window->geometry().contains(globalPosition))
-            return false;
-        const QRegion mask = window->mask();
-        return mask.isEmpty() || mask.contains(globalPosition - window->geometry().topLeft());
-    });
+    return (m_tray && m_tray->iconContains(globalPosition)) || OwnWindows::contain(globalPosition);
 }
 
 void AppDelegate::handleGlobalEvent(const InputEvent& event)
@@ -256,43 +179,29 @@ void AppDelegate::handleGlobalEvent(const InputEvent& event)
     // Nothing is counted during the first-run welcome (the monitor only starts after it, too).
     if (isOwnWindowActive() || m_onboardingWindow)
         return;
-    const QPointer<AppDelegate> self(this);
-    CharacterSprite* sprite = m_characterScene ? m_characterScene->characterSprite() : nullptr;
-    if (event.kind == InputEvent::Kind::leftMouseDown || event.kind == InputEvent::Kind::rightMouseDown) {
-        if (event.globalPosition && isOnOwnWindow(*event.globalPosition))
-            return; // a press on our own window is not a press elsewhere
-        QMetaObject::invokeMethod(this, [self] {
-            if (!self)
-                return;
-            const Preferences::Batch oneCommit(self->m_services.preferences);
-            self->m_services.tracker.recordClick();
-            self->m_services.rewards.updateChallengeProgress(0, 1);
-        }, Qt::QueuedConnection);
-        if (sprite)
+    const bool click = event.kind == InputEvent::Kind::leftMouseDown || event.kind == InputEvent::Kind::rightMouseDown;
+    if (click && event.globalPosition && isOnOwnWindow(*event.globalPosition))
+        return; // a press on our own window is not a press elsewhere
+    // A click strikes with both paws; keys alternate left and right.
+    WumpetsEvent tap = click ? WumpetsEvent::tapBoth : WumpetsEvent::tapLeft;
+    if (CharacterScene* scene = characterScene()) {
+        CharacterSprite* sprite = scene->characterSprite();
+        if (click) {
             sprite->playTapBoth();
-        QMetaObject::invokeMethod(this, [self] {
-            if (self)
-                self->m_services.realtime.broadcastEvent(WumpetsEvent::tapBoth);
-        }, Qt::QueuedConnection);
-        return;
+        } else {
+            tap = scene->isLeftTap ? WumpetsEvent::tapLeft : WumpetsEvent::tapRight;
+            scene->isLeftTap ? sprite->playTapLeft() : sprite->playTapRight();
+            scene->isLeftTap = !scene->isLeftTap;
+        }
     }
-    QMetaObject::invokeMethod(this, [self] {
+    const QPointer<AppDelegate> self(this);
+    QMetaObject::invokeMethod(this, [self, click] {
         if (!self)
             return;
         const Preferences::Batch oneCommit(self->m_services.preferences);
-        self->m_services.tracker.recordKeystroke();
-        self->m_services.rewards.updateChallengeProgress(1, 0);
+        click ? self->m_services.tracker.recordClick() : self->m_services.tracker.recordKeystroke();
+        self->m_services.rewards.updateChallengeProgress(click ? 0 : 1, click ? 1 : 0);
     }, Qt::QueuedConnection);
-    WumpetsEvent tap = WumpetsEvent::tapLeft;
-    if (m_characterScene) {
-        if (m_characterScene->isLeftTap) {
-            sprite->playTapLeft();
-        } else {
-            sprite->playTapRight();
-            tap = WumpetsEvent::tapRight;
-        }
-        m_characterScene->isLeftTap = !m_characterScene->isLeftTap;
-    }
     QMetaObject::invokeMethod(this, [self, tap] {
         if (self)
             self->m_services.realtime.broadcastEvent(tap);
@@ -304,43 +213,12 @@ void AppDelegate::skinDidChange(const QVariantMap& userInfo)
     const QVariant skin = userInfo.value(QStringLiteral("skin"));
     if (skin.typeId() != QMetaType::QString)
         return;
-    if (m_characterScene)
-        m_characterScene->characterSprite()->loadSkin(skin.toString());
+    if (characterScene())
+        characterScene()->characterSprite()->loadSkin(skin.toString());
     QMetaObject::invokeMethod(this, [self = QPointer<AppDelegate>(this)] {
         if (self)
             self->m_services.realtime.updatePresence();
     }, Qt::QueuedConnection);
-}
-
-void AppDelegate::windowDidMove(const QRectF& frame)
-{
-    m_services.preferences.setNumber(QStringLiteral("windowPositionX"), frame.x());
-    m_services.preferences.setNumber(QStringLiteral("windowPositionY"), frame.y());
-}
-
-void AppDelegate::handleCharacterWindowResize(const QVariantMap& userInfo)
-{
-    bool ok = false;
-    const double side = userInfo.value(QStringLiteral("size")).toDouble(&ok);
-    if (ok && m_characterScene)
-        m_characterScene->updateScale(QSizeF(side, side));
-}
-
-void AppDelegate::updateClickableRegion()
-{
-    if (!m_characterWindow || !m_characterScene)
-        return;
-    // Presses land on the character's opaque pixels, the pill and the grip; everywhere else they
-    // go through to the windows below.
-    const QSizeF size = m_characterWindow->size();
-    const QPointF centre(m_characterScene->spritePosition().x(), size.height() - m_characterScene->spritePosition().y());
-    QRegion region = CharacterRegion::of(*m_characterScene->characterSprite(), centre, m_characterWindow->devicePixelRatio());
-    const double pillScale = m_characterScene->pillScale();
-    const QPointF pill(m_characterScene->pillPosition().x(), size.height() - m_characterScene->pillPosition().y());
-    region += QRectF(pill.x() - 45 * pillScale, pill.y() - 12 * pillScale, 90 * pillScale, 24 * pillScale).toAlignedRect();
-    region += QRect(int(size.width() - WindowGeometry::handleSize), int(size.height() - WindowGeometry::handleSize),
-        int(WindowGeometry::handleSize), int(WindowGeometry::handleSize));
-    m_characterWindow->setClickableRegion(region);
 }
 
 void AppDelegate::toggleCharacter()
@@ -467,23 +345,7 @@ void AppDelegate::quit(bool restart)
 
 void AppDelegate::setupMultiplayer()
 {
-    const QPointer<AppDelegate> self(this);
-    m_services.realtime.onRemoteEvent = [self](const QString& playerId, WumpetsEvent event) {
-        static constexpr std::array caseNames{"tapLeft", "tapRight", "tapBoth", "idle"};
-        RemoteCharacterScene* scene = self ? self->m_remotePlayers->scene(playerId) : nullptr;
-        const QString line = QStringLiteral("[CALLBACK] onRemoteEvent: player=%1, event=%2, sceneExists=%3")
-                                 .arg(Log::escaped(playerId), QLatin1String(caseNames[size_t(event)]), boolText(scene != nullptr));
-        if (self)
-            self->m_tapLog.line(line); // merged when a peer taps many times a second
-        else
-            Log::line(line);
-        if (scene)
-            scene->triggerEvent(event);
-    };
-    connect(&m_services.realtime, &RealtimeManager::playersChanged, this, &AppDelegate::scheduleRemotePlayerUpdate);
-    if (QScreen* screen = QGuiApplication::primaryScreen())
-        connect(screen, &QScreen::availableGeometryChanged, m_remotePlayers.get(), &RemotePlayerWindows::keepOnScreen);
-    updateRemotePlayerWindows(m_services.realtime.players());
+    m_remotePlayers->follow();
     if (const std::optional<QString> code = std::exchange(m_pendingInvite, std::nullopt))
         joinInvitedRoom(this, *code);
 }
@@ -535,28 +397,3 @@ QCoro::Task<void> AppDelegate::joinInvitedRoom(QPointer<AppDelegate> self, QStri
             DesktopNotification::show(QStringLiteral("Could not join room %1").arg(code), error.description());
     }
 }
-
-void AppDelegate::scheduleRemotePlayerUpdate()
-{
-    // A burst of presence changes is applied once, with the list as it stands then.
-    if (m_remoteUpdatePending)
-        return;
-    m_remoteUpdatePending = true;
-    QMetaObject::invokeMethod(this, [self = QPointer<AppDelegate>(this)] {
-        if (!self)
-            return;
-        self->m_remoteUpdatePending = false;
-        self->updateRemotePlayerWindows(self->m_services.realtime.players());
-    }, Qt::QueuedConnection);
-}
-
-void AppDelegate::updateRemotePlayerWindows(const QList<RoomPlayer>& players)
-{
-    QList<RoomPlayer> remote;
-    for (const RoomPlayer& player : players) {
-        if (player.id != m_services.realtime.localPlayerId())
-            remote.append(player);
-    }
-    m_remotePlayers->update(remote);
-}
-

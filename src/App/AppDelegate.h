@@ -2,6 +2,9 @@
 
 #include "App/GlobalEventMonitor.h"
 #include "App/CharacterPopupWindow.h"
+#include "App/CharacterWindow.h"
+#include "App/OnboardingWindow.h"
+#include "App/RemotePlayerWindows.h"
 #include "App/SettingsWindow.h"
 #include "App/TrayItem.h"
 #include "Character/CharacterScene.h"
@@ -41,7 +44,6 @@ class FloatingWindow;
 class NotificationCenter;
 class Preferences;
 class RealtimeManager;
-class RemotePlayerWindows;
 class ResizeHandleView;
 class RewardManager;
 class SkinManager;
@@ -77,7 +79,7 @@ public:
     // The first-run welcome in a window of its own; nothing else runs until it completes.
     void showOnboarding();
     void onboardingComplete();
-    QQuickView* onboardingWindow() const { return m_onboardingWindow.get(); }
+    OnboardingWindow* onboardingWindow() const { return m_onboardingWindow.get(); }
     void setupCharacterWindow();
     void checkAccessibilityAndSetupMonitor();
     // One observed press: animate at once, then count and broadcast, each in its own task.
@@ -117,20 +119,18 @@ public:
     void handleLaunchRequest(const QString& request);
     // Joins the room of an invite link now, or once the first-run welcome has completed.
     void joinFromInvite(const QString& code);
-    void updateRemotePlayerWindows(const QList<RoomPlayer>& players);
+    void updateRemotePlayerWindows(const QList<RoomPlayer>& players) { m_remotePlayers->update(players); }
     RemotePlayerWindows& remotePlayers() const { return *m_remotePlayers; }
 
     FloatingWindow* characterWindow() const { return m_characterWindow.get(); }
-    CharacterScene* characterScene() const { return m_characterScene; }
+    CharacterScene* characterScene() const { return m_characterWindow ? m_characterWindow->scene() : nullptr; }
 
 private:
     void setupNormalApp();
+    std::optional<QRectF> characterFrame() const;
     // A desktop notification when the player's progress was unreadable and a fresh one started.
     void tellAboutUnreadableProgress();
     void skinDidChange(const QVariantMap& userInfo);
-    void windowDidMove(const QRectF& frame);
-    void handleCharacterWindowResize(const QVariantMap& userInfo);
-    void updateClickableRegion();
     // The screens' state, made at their first open.
     CharacterPopup* makeCharacterPopup(const std::function<void()>& close, QObject* parent);
     SettingsPages* makeSettingsPages(QObject* parent);
@@ -139,23 +139,17 @@ private:
     bool isOwnWindowActive() const;
     // Whether a press there lands on one of our own windows (inside its clickable region).
     bool isOnOwnWindow(const QPoint& globalPosition) const;
-    void scheduleRemotePlayerUpdate();
     static QCoro::Task<void> joinInvitedRoom(QPointer<AppDelegate> self, QString code);
 
     Services m_services;
-    std::unique_ptr<FloatingWindow> m_characterWindow;
-    QPointer<CharacterScene> m_characterScene;
-    ResizeHandleView* m_resizeHandle = nullptr;
+    std::unique_ptr<CharacterWindow> m_characterWindow;
     std::optional<GlobalEventMonitor> m_eventMonitor;
     std::unique_ptr<CharacterPopupWindow> m_characterPopup;
     std::unique_ptr<QMenu> m_commandMenu;
-    RepeatedLines m_tapLog;
     std::unique_ptr<TrayItem> m_tray;
     std::unique_ptr<SettingsWindow> m_settings;
     bool m_restartRequested = false;
     std::unique_ptr<RemotePlayerWindows> m_remotePlayers;
-    bool m_remoteUpdatePending = false;
     std::optional<QString> m_pendingInvite;
-    std::unique_ptr<QQuickView> m_onboardingWindow;
-    Onboarding* m_onboarding = nullptr;
+    std::unique_ptr<OnboardingWindow> m_onboardingWindow;
 };

@@ -2,7 +2,7 @@
 
 #include "App/ScreenCoordinates.h"
 #include "App/WindowGeometry.h"
-#include "Platform/Log.h"
+#include "App/ViewSource.h"
 #include "UI/CharacterPopup.h"
 
 #include <QPointer>
@@ -48,11 +48,7 @@ std::unique_ptr<PopupWindow> CharacterPopupWindow::makeWindow()
     auto window = std::make_unique<PopupWindow>(20);
     window->setTitle(QStringLiteral("Flumbo Zomps"));
     window->setInitialProperties({{QStringLiteral("popup"), QVariant::fromValue(m_popup)}});
-    window->setSource(QUrl(QStringLiteral("qrc:/Wumpets/UI/CharacterPopupView.qml")));
-    if (window->status() == QQuickView::Error) {
-        for (const QQmlError& error : window->errors())
-            Log::line(QStringLiteral("Could not load the character popup: ") + error.toString());
-    }
+    ViewSource::load(*window, QStringLiteral("CharacterPopupView.qml"), QStringLiteral("the character popup"));
     window->resize(int(WindowGeometry::popupWidth), int(WindowGeometry::popupHeight));
     // It goes when another window takes the focus.
     connect(window.get(), &PopupWindow::resignedKey, this, &CharacterPopupWindow::hide);

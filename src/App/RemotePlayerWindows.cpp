@@ -5,7 +5,9 @@
 #include "App/MemoryTrim.h"
 #include "App/ScreenCoordinates.h"
 #include "App/WindowGeometry.h"
+#include "App/ViewSource.h"
 #include "Character/SkinManager.h"
+#include "Multiplayer/RealtimeManager.h"
 #include "Platform/Error.h"
 #include "Platform/Log.h"
 #include "Platform/Paths.h"
@@ -13,6 +15,9 @@
 #include "UI/Theme.h"
 
 #include <QFontMetricsF>
+#include <QGuiApplication>
+#include <QScreen>
+#include <array>
 
 namespace {
 
@@ -39,8 +44,50 @@ FloatingWindow* RemotePlayerWindows::window(const QString& playerId) const
     return found == m_windows.end() ? nullptr : found->second.get();
 }
 
-void RemotePlayerWindows::update(const QList<RoomPlayer>& players)
+void RemotePlayerWindows::follow()
 {
+    const QPointer<RemotePlayerWindows> self(this);
+    m_services.realtime.onRemoteEvent = [self](const QString& playerId, WumpetsEvent event) {
+        if (self)
+            self->showTap(playerId, event);
+    };
+    connect(&m_services.realtime, &RealtimeManager::playersChanged, this, &RemotePlayerWindows::scheduleUpdate);
+    if (QScreen* screen = QGuiApplication::primaryScreen())
+        connect(screen, &QScreen::availableGeometryChanged, this, &RemotePlayerWindows::keepOnScreen);
+    update(m_services.realtime.players());
+}
+
+void RemotePlayerWindows::showTap(const QString& playerId, WumpetsEvent event)
+{
+    static constexpr std::array caseNames{"tapLeft", "tapRight", "tapBoth", "idle"};
+    RemoteCharacterScene* scene = m_scenes.value(playerId);
+    m_tapLog.line(QStringLiteral("[CALLBACK] onRemoteEvent: player=%1, event=%2, sceneExists=%3")
+                      .arg(Log::escaped(playerId), QLatin1String(caseNames[size_t(event)]), QLatin1String(scene ? "true" : "false")));
+    if (scene)
+        scene->triggerEvent(event);
+}
+
+void RemotePlayerWindows::scheduleUpdate()
+{
+    // A burst of presence changes is applied once, with the list as it stands then.
+    if (m_updatePending)
+        return;
+    m_updatePending = true;
+    QMetaObject::invokeMethod(this, [self = QPointer<RemotePlayerWindows>(this)] {
+        if (!self)
+            return;
+        self->m_updatePending = false;
+        self->update(self->m_services.realtime.players());
+    }, Qt::QueuedConnection);
+}
+
+void RemotePlayerWindows::update(const QList<RoomPlayer>& members)
+{
+    QList<RoomPlayer> players;
+    for (const RoomPlayer& player : members) {
+        if (player.id != m_services.realtime.localPlayerId())
+            players.append(player);
+    }
     QStringList shown;
     for (const RoomPlayer& player : players)
         shown.append(Log::escaped(player.name) + QLatin1Char(':') + shortId(player.id));
@@ -167,11 +214,7 @@ bool RemotePlayerWindows::create(const RoomPlayer& player, int index)
         window.get());
     window->setTitle(QStringLiteral("Flumbo Zomps: ") + player.name);
     window->setInitialProperties({{QStringLiteral("scene"), QVariant::fromValue<QObject*>(scene)}});
-    window->setSource(QUrl(QStringLiteral("qrc:/Wumpets/UI/RemoteCharacterView.qml")));
-    if (window->status() == QQuickView::Error) {
-        for (const QQmlError& error : window->errors())
-            Log::line(QStringLiteral("Could not load a remote character: ") + error.toString());
-    }
+    ViewSource::load(*window, QStringLiteral("RemoteCharacterView.qml"), QStringLiteral("a remote character"));
     // Presses land on the character's drawn pixels and on its name's own box; the rest of the
     // window lets them through (to whatever application lies below) and draws nothing.
     FloatingWindow* shown = window.get();

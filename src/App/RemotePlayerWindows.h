@@ -2,6 +2,7 @@
 
 #include "Character/RemoteCharacterScene.h"
 #include "Models/RoomPlayer.h"
+#include "Platform/RepeatedLines.h"
 
 #include <QHash>
 #include <QObject>
@@ -16,6 +17,7 @@
 
 class FloatingWindow;
 class HttpAccess;
+class RealtimeManager;
 class Preferences;
 class SkinManager;
 
@@ -26,6 +28,7 @@ class RemotePlayerWindows : public QObject {
     Q_OBJECT
 public:
     struct Services {
+        RealtimeManager& realtime;
         SkinManager& skins;
         Preferences& preferences;
         HttpAccess& http;
@@ -40,8 +43,11 @@ public:
     // At most this many remote members are shown; the rest of a crowded room is only counted.
     static constexpr int maxWindows = 12;
 
-    // Brings the windows in line with the room's other members (in the room's order).
-    void update(const QList<RoomPlayer>& remote);
+    // From now on the windows follow the room's member list and each remote tap reaches its
+    // member's character.
+    void follow();
+    // Brings the windows in line with the room's members (in the room's order) but this player.
+    void update(const QList<RoomPlayer>& players);
     // After the screen changed: a window it no longer holds moves to a free place.
     void keepOnScreen();
 
@@ -53,6 +59,8 @@ private:
     // False when the screen has no free place for it.
     bool create(const RoomPlayer& player, int index);
     void remove(const QString& playerId);
+    void scheduleUpdate();
+    void showTap(const QString& playerId, WumpetsEvent event);
     static QCoro::Task<void> registerSkin(QPointer<RemotePlayerWindows> self, RoomPlayer player);
 
     Services m_services;
@@ -61,4 +69,6 @@ private:
     std::map<QString, std::unique_ptr<FloatingWindow>> m_windows;
     QHash<QString, QPointer<RemoteCharacterScene>> m_scenes;
     int m_hidden = 0;
+    bool m_updatePending = false;
+    RepeatedLines m_tapLog; // merged when a peer taps many times a second
 };

@@ -1,7 +1,7 @@
 #include "App/SettingsWindow.h"
 
 #include "App/ApplicationIcon.h"
-#include "Platform/Log.h"
+#include "App/ViewSource.h"
 #include "UI/SettingsPages.h"
 
 #include <QQmlEngine>
@@ -34,11 +34,7 @@ std::unique_ptr<QQuickView> SettingsWindow::makeWindow()
     window.setResizeMode(QQuickView::SizeRootObjectToView);
     window.engine()->addImportPath(QStringLiteral("qrc:/"));
     window.setInitialProperties({{QStringLiteral("pages"), QVariant::fromValue(m_pages)}});
-    window.setSource(QUrl(QStringLiteral("qrc:/Wumpets/UI/SettingsView.qml")));
-    if (window.status() == QQuickView::Error) {
-        for (const QQmlError& error : window.errors())
-            Log::line(QStringLiteral("Could not load the settings window: ") + error.toString());
-    }
+    ViewSource::load(window, QStringLiteral("SettingsView.qml"), QStringLiteral("the settings window"));
     // The pages have a fixed size.
     const QSize size(480, 420);
     window.setMinimumSize(size);

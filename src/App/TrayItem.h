@@ -37,6 +37,12 @@ public:
     static QString title(qint64 points);
 
     QSystemTrayIcon* statusItem() const { return m_statusItem.get(); }
+    // Where the tray tells where the icon is (an XEmbed tray does; a StatusNotifierItem host draws
+    // the icon itself and does not).
+    bool iconContains(const QPoint& globalPosition) const
+    {
+        return m_statusItem && m_statusItem->isVisible() && m_statusItem->geometry().contains(globalPosition);
+    }
     PopupWindow* popoverWindow() const { return m_popover.existing(); }
     void setReleaseDelay(int ms) { m_popover.setReleaseDelay(ms); }
 

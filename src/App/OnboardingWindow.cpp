@@ -1,0 +1,20 @@
+#include "App/OnboardingWindow.h"
+
+#include "App/ViewSource.h"
+
+#include <QQmlEngine>
+#include <QScreen>
+
+OnboardingWindow::OnboardingWindow(Onboarding::Services services, std::function<void()> onComplete)
+    : m_onboarding(new Onboarding(std::move(services), std::move(onComplete), this))
+{
+    setFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    setTitle(QStringLiteral("Welcome to Flumbo Zomps"));
+    setResizeMode(QQuickView::SizeRootObjectToView);
+    engine()->addImportPath(QStringLiteral("qrc:/"));
+    setInitialProperties({{QStringLiteral("onboarding"), QVariant::fromValue(m_onboarding)}});
+    ViewSource::load(*this, QStringLiteral("OnboardingView.qml"), QStringLiteral("the onboarding view"));
+    const QSize size(400, 500);
+    const QRect area = screen() ? screen()->availableGeometry() : QRect(QPoint(0, 0), size);
+    setGeometry(QRect(area.center() - QPoint(size.width() / 2, size.height() / 2), size));
+}

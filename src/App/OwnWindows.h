@@ -1,0 +1,9 @@
+#pragma once
+
+#include <QPoint>
+
+// Whether a press at a point of the screen lands on one of our own windows: the character (inside
+// its clickable region), a remote player, a popup, a command menu.
+namespace OwnWindows {
+bool contain(const QPoint& globalPosition);
+}
