@@ -10,7 +10,7 @@
 #include "Platform/SystemClock.h"
 #include "Platform/TimerSource.h"
 #include "Rewards/LootBoxService.h"
-#include "UI/LootBoxOpening.h"
+#include "UI/LootBox/LootBoxOpening.h"
 
 #include <QElapsedTimer>
 #include <QQmlEngine>
@@ -36,7 +36,7 @@ void BM_LootBoxOpeningFrames(benchmark::State& state)
         QQuickView view;
         view.engine()->addImportPath(QStringLiteral("qrc:/"));
         view.setInitialProperties({{"opening", QVariant::fromValue(&opening)}});
-        view.setSource(QUrl(QStringLiteral("qrc:/Wumpets/UI/LootBoxOpeningView.qml")));
+        view.setSource(QUrl(QStringLiteral("qrc:/Wumpets/UI/LootBox/LootBoxOpeningView.qml")));
         view.resize(350, 500);
         view.show();
         waitUntil([&] { return view.isExposed(); }, 5000);

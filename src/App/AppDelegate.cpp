@@ -20,8 +20,8 @@
 #include "Platform/SystemClock.h"
 #include "Platform/TimerSource.h"
 #include "Rewards/RewardManager.h"
-#include "UI/CharacterPopup.h"
-#include "UI/SettingsPages.h"
+#include "UI/Popup/CharacterPopup.h"
+#include "UI/Settings/SettingsPages.h"
 
 #include <QClipboard>
 #include <QCursor>

@@ -1,6 +1,6 @@
 #include "App/ApplicationIcon.h"
 
-#include "UI/Symbols.h"
+#include "UI/Kit/Symbols.h"
 
 #include <QDir>
 #include <QFileInfo>

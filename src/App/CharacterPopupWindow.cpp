@@ -3,7 +3,7 @@
 #include "App/ScreenCoordinates.h"
 #include "App/WindowGeometry.h"
 #include "App/ViewSource.h"
-#include "UI/CharacterPopup.h"
+#include "UI/Popup/CharacterPopup.h"
 
 #include <QPointer>
 
@@ -48,7 +48,7 @@ std::unique_ptr<PopupWindow> CharacterPopupWindow::makeWindow()
     auto window = std::make_unique<PopupWindow>(20);
     window->setTitle(QStringLiteral("Flumbo Zomps"));
     window->setInitialProperties({{QStringLiteral("popup"), QVariant::fromValue(m_popup)}});
-    ViewSource::load(*window, QStringLiteral("CharacterPopupView.qml"), QStringLiteral("the character popup"));
+    ViewSource::load(*window, QStringLiteral("Popup/CharacterPopupView.qml"), QStringLiteral("the character popup"));
     window->resize(int(WindowGeometry::popupWidth), int(WindowGeometry::popupHeight));
     // It goes when another window takes the focus.
     connect(window.get(), &PopupWindow::resignedKey, this, &CharacterPopupWindow::hide);

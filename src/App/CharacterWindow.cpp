@@ -16,7 +16,7 @@ CharacterWindow::CharacterWindow(const QRectF& frame, Services services)
 {
     auto* grip = new ResizeHandleView(*this, m_services.preferences, m_services.notifications, this);
     setInitialProperties({{QStringLiteral("scene"), QVariant::fromValue<QObject*>(m_scene)}, {QStringLiteral("grip"), QVariant::fromValue<QObject*>(grip)}});
-    ViewSource::load(*this, QStringLiteral("CharacterView.qml"), QStringLiteral("the character view"));
+    ViewSource::load(*this, QStringLiteral("Character/CharacterView.qml"), QStringLiteral("the character view"));
 
     connect(this, &FloatingWindow::moved, this, &CharacterWindow::rememberPlace);
     m_services.notifications.observe(QStringLiteral("CharacterWindowDidResize"), this, [this](const QVariantMap& info) {

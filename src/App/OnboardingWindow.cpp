@@ -13,7 +13,7 @@ OnboardingWindow::OnboardingWindow(Onboarding::Services services, std::function<
     setResizeMode(QQuickView::SizeRootObjectToView);
     engine()->addImportPath(QStringLiteral("qrc:/"));
     setInitialProperties({{QStringLiteral("onboarding"), QVariant::fromValue(m_onboarding)}});
-    ViewSource::load(*this, QStringLiteral("OnboardingView.qml"), QStringLiteral("the onboarding view"));
+    ViewSource::load(*this, QStringLiteral("Onboarding/OnboardingView.qml"), QStringLiteral("the onboarding view"));
     const QSize size(400, 500);
     const QRect area = screen() ? screen()->availableGeometry() : QRect(QPoint(0, 0), size);
     setGeometry(QRect(area.center() - QPoint(size.width() / 2, size.height() / 2), size));

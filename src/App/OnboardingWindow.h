@@ -1,6 +1,6 @@
 #pragma once
 
-#include "UI/Onboarding.h"
+#include "UI/Onboarding/Onboarding.h"
 
 #include <QQuickView>
 #include <functional>

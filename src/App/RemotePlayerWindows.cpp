@@ -12,7 +12,7 @@
 #include "Platform/Log.h"
 #include "Platform/Paths.h"
 #include "Platform/Preferences.h"
-#include "UI/Theme.h"
+#include "UI/Kit/Theme.h"
 
 #include <QFontMetricsF>
 #include <QGuiApplication>
@@ -214,7 +214,7 @@ bool RemotePlayerWindows::create(const RoomPlayer& player, int index)
         window.get());
     window->setTitle(QStringLiteral("Flumbo Zomps: ") + player.name);
     window->setInitialProperties({{QStringLiteral("scene"), QVariant::fromValue<QObject*>(scene)}});
-    ViewSource::load(*window, QStringLiteral("RemoteCharacterView.qml"), QStringLiteral("a remote character"));
+    ViewSource::load(*window, QStringLiteral("Character/RemoteCharacterView.qml"), QStringLiteral("a remote character"));
     // Presses land on the character's drawn pixels and on its name's own box; the rest of the
     // window lets them through (to whatever application lies below) and draws nothing.
     FloatingWindow* shown = window.get();

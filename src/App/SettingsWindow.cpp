@@ -2,7 +2,7 @@
 
 #include "App/ApplicationIcon.h"
 #include "App/ViewSource.h"
-#include "UI/SettingsPages.h"
+#include "UI/Settings/SettingsPages.h"
 
 #include <QQmlEngine>
 #include <QScreen>
@@ -34,7 +34,7 @@ std::unique_ptr<QQuickView> SettingsWindow::makeWindow()
     window.setResizeMode(QQuickView::SizeRootObjectToView);
     window.engine()->addImportPath(QStringLiteral("qrc:/"));
     window.setInitialProperties({{QStringLiteral("pages"), QVariant::fromValue(m_pages)}});
-    ViewSource::load(window, QStringLiteral("SettingsView.qml"), QStringLiteral("the settings window"));
+    ViewSource::load(window, QStringLiteral("Settings/SettingsView.qml"), QStringLiteral("the settings window"));
     // The pages have a fixed size.
     const QSize size(480, 420);
     window.setMinimumSize(size);

@@ -5,7 +5,7 @@
 #include "Character/CharacterScene.h"
 #include "Platform/Log.h"
 #include "Rewards/RewardManager.h"
-#include "UI/MenuPopover.h"
+#include "UI/MenuPopover/MenuPopover.h"
 
 #include <QCursor>
 #include <QGuiApplication>
@@ -96,7 +96,7 @@ std::unique_ptr<PopupWindow> TrayItem::makePopoverWindow()
     auto popover = std::make_unique<PopupWindow>(16);
     popover->setTitle(QStringLiteral("Flumbo Zomps"));
     popover->setInitialProperties({{QStringLiteral("popover"), QVariant::fromValue(m_menuPopover)}});
-    popover->setSource(QUrl(QStringLiteral("qrc:/Wumpets/UI/MenuPopoverView.qml")));
+    popover->setSource(QUrl(QStringLiteral("qrc:/Wumpets/UI/MenuPopover/MenuPopoverView.qml")));
     if (QQuickItem* root = popover->rootObject()) {
         popover->resize(int(root->implicitWidth()), int(root->implicitHeight()));
         connect(root, SIGNAL(dismissed()), popover.get(), SLOT(hide()));

@@ -21,7 +21,7 @@
 #include "Platform/SecureRandom.h"
 #include "Rewards/LootBoxService.h"
 #include "Rewards/RewardManager.h"
-#include "UI/AccessibleControl.h"
+#include "UI/Kit/AccessibleControl.h"
 
 #include <QApplication>
 #include <QProcess>

@@ -10,7 +10,7 @@
 #include "Rewards/LootBoxService.h"
 #include "Rewards/RewardManager.h"
 #include "SkinWorld.h"
-#include "UI/LootBoxOpening.h"
+#include "UI/LootBox/LootBoxOpening.h"
 
 #include <QTemporaryDir>
 

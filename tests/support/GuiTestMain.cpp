@@ -1,4 +1,4 @@
-#include "UI/AccessibleControl.h"
+#include "UI/Kit/AccessibleControl.h"
 
 #include <QApplication>
 #include <QtQml/QQmlExtensionPlugin>

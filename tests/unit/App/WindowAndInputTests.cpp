@@ -1,6 +1,6 @@
 #include "App/AppDelegate.h"
 #include "App/RemotePlayerWindows.h"
-#include "UI/CharacterPopup.h"
+#include "UI/Popup/CharacterPopup.h"
 #include "App/FloatingWindow.h"
 #include "App/LaunchAtLoginManager.h"
 #include "App/PopupWindow.h"

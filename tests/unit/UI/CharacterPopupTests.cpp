@@ -15,7 +15,7 @@
 #include "TaskRunner.h"
 #include "TestFiles.h"
 #include "ViewHarness.h"
-#include "UI/CharacterPopup.h"
+#include "UI/Popup/CharacterPopup.h"
 
 #include <QCoreApplication>
 #include <QQmlEngine>
@@ -409,7 +409,7 @@ protected:
 
     BackendProcess backend;
     PopupWorld world{backend.url(), backend.anonKey()};
-    ViewHarness screen{"CharacterPopupView.qml", {{"popup", QVariant::fromValue(&world.popup)}}, QSize(300, 420)};
+    ViewHarness screen{"Popup/CharacterPopupView.qml", {{"popup", QVariant::fromValue(&world.popup)}}, QSize(300, 420)};
 };
 
 }
@@ -593,7 +593,7 @@ TEST(CharacterPopupEmptyDraw, SaysWhatHappenedAndClosingPaysTheBoxBack)
             server.on("/rest/v1/skins", *c.catalogue);
         PopupWorld world(c.catalogue ? server.url() : "http://127.0.0.1:9");
         world.rewards.addPoints(3500);
-        ViewHarness screen("CharacterPopupView.qml", {{"popup", QVariant::fromValue(&world.popup)}}, QSize(300, 420));
+        ViewHarness screen("Popup/CharacterPopupView.qml", {{"popup", QVariant::fromValue(&world.popup)}}, QSize(300, 420));
         ASSERT_TRUE(screen.ready());
         world.popup.openLootBox();
         LootBoxOpening* box = world.popup.lootBox();

@@ -1,5 +1,5 @@
 #include "EventWait.h"
-#include "UI/Theme.h"
+#include "UI/Kit/Theme.h"
 
 #include <QAccessible>
 #include <QFontInfo>

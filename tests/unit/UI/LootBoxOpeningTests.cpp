@@ -10,8 +10,8 @@
 #include "ScriptedServer.h"
 #include "SkinWorld.h"
 #include "TaskRunner.h"
-#include "UI/LootBoxOpening.h"
-#include "UI/SkinGridBackground.h"
+#include "UI/LootBox/LootBoxOpening.h"
+#include "UI/Onboarding/SkinGridBackground.h"
 
 #include <QBuffer>
 #include <QQmlEngine>
@@ -218,7 +218,7 @@ TEST_P(RevealTest, TheScreenShowsTheCardOfTheDraw)
     QQuickView view;
     view.engine()->addImportPath(QStringLiteral("qrc:/"));
     view.setInitialProperties({{"opening", QVariant::fromValue(&opening)}});
-    view.setSource(QUrl(QStringLiteral("qrc:/Wumpets/UI/LootBoxOpeningView.qml")));
+    view.setSource(QUrl(QStringLiteral("qrc:/Wumpets/UI/LootBox/LootBoxOpeningView.qml")));
     ASSERT_EQ(view.status(), QQuickView::Ready) << view.errors().value(0).toString().toStdString();
     view.setResizeMode(QQuickView::SizeRootObjectToView);
     view.resize(350, 500);

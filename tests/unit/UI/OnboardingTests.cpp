@@ -6,7 +6,7 @@
 #include "Rewards/RewardManager.h"
 #include "ScriptedServer.h"
 #include "SkinWorld.h"
-#include "UI/Onboarding.h"
+#include "UI/Onboarding/Onboarding.h"
 
 #include <QFile>
 #include <QQmlEngine>
@@ -120,7 +120,7 @@ TEST(OnboardingView, ReturnGoesThroughGiftBoxAndEquip)
     QQuickView view;
     view.engine()->addImportPath(QStringLiteral("qrc:/"));
     view.setInitialProperties({{"onboarding", QVariant::fromValue(&flow.onboarding)}});
-    view.setSource(QUrl(QStringLiteral("qrc:/Wumpets/UI/OnboardingView.qml")));
+    view.setSource(QUrl(QStringLiteral("qrc:/Wumpets/UI/Onboarding/OnboardingView.qml")));
     ASSERT_EQ(view.status(), QQuickView::Ready) << view.errors().value(0).toString().toStdString();
     view.resize(400, 500);
     view.show();

@@ -18,9 +18,9 @@
 #include "ScriptedServer.h"
 #include "SkinWorld.h"
 #include "TaskRunner.h"
-#include "UI/ActivityHistory.h"
-#include "UI/MenuPopover.h"
-#include "UI/SettingsPages.h"
+#include "UI/Settings/ActivityHistory.h"
+#include "UI/MenuPopover/MenuPopover.h"
+#include "UI/Settings/SettingsPages.h"
 #include "ViewHarness.h"
 
 #include <QCoreApplication>
@@ -287,7 +287,7 @@ TEST(MenuPopoverView, ShowsTheFiguresAndRunsEachCommand)
     QStringList ran;
     MenuPopover popover(world.tracker, world.rewards,
         {[&] { ran << "showHide"; }, [&] { ran << "settings"; }, [&] { ran << "quit"; }});
-    ViewHarness screen("MenuPopoverView.qml", {{"popover", QVariant::fromValue(&popover)}}, QSize(280, 390));
+    ViewHarness screen("MenuPopover/MenuPopoverView.qml", {{"popover", QVariant::fromValue(&popover)}}, QSize(280, 390));
     ASSERT_TRUE(screen.ready());
     EXPECT_TRUE(screen.control("Paw Points 1234567")); // in full, however large
     EXPECT_TRUE(screen.control("Streak 0d"));
@@ -310,7 +310,7 @@ TEST(SettingsView, EachPageShowsItsParts)
 {
     BackendProcess backend;
     SettingsWorld world(backend.url(), backend.anonKey());
-    ViewHarness screen("SettingsView.qml", {{"pages", QVariant::fromValue(&world.pages)}}, QSize(480, 420));
+    ViewHarness screen("Settings/SettingsView.qml", {{"pages", QVariant::fromValue(&world.pages)}}, QSize(480, 420));
     ASSERT_TRUE(screen.ready());
     EXPECT_TRUE(screen.control("Exclusive Skins"));
     EXPECT_TRUE(screen.control("Cat")); // the shipped cat, before any catalogue
@@ -490,7 +490,7 @@ TEST(ActivityChart, ShowsAMonthWithABrokenStreak)
             world.world.clock.advance(24 * 3600);
     }
     world.pages.history()->refresh();
-    ViewHarness screen("ActivityChart.qml", {{"history", QVariant::fromValue(world.pages.history())}}, QSize(420, 110));
+    ViewHarness screen("Settings/ActivityChart.qml", {{"history", QVariant::fromValue(world.pages.history())}}, QSize(420, 110));
     ASSERT_TRUE(screen.ready());
     QQuickItem* today = screen.control(QLocale(QLocale::English).toString(start.date(), "ddd, MMM d"));
     ASSERT_TRUE(today);
@@ -519,7 +519,7 @@ struct RoomPageTest {
 
     BackendProcess backend;
     SettingsWorld world{backend.url(), backend.anonKey()};
-    ViewHarness screen{"SettingsView.qml", {{"pages", QVariant::fromValue(&world.pages)}}, QSize(480, 420)};
+    ViewHarness screen{"Settings/SettingsView.qml", {{"pages", QVariant::fromValue(&world.pages)}}, QSize(480, 420)};
 };
 
 }
@@ -573,7 +573,7 @@ TEST(SettingsView, AThousandSkinCatalogueMakesOnlyTheCardsInView)
         rows.append({QStringLiteral("s%1").arg(i), "common", true});
     server.on("/rest/v1/skins", {200, catalogueJson(rows, server.url()), "application/json", 0, {}});
     SettingsWorld world(server.url());
-    ViewHarness screen("SettingsView.qml", {{"pages", QVariant::fromValue(&world.pages)}}, QSize(480, 420));
+    ViewHarness screen("Settings/SettingsView.qml", {{"pages", QVariant::fromValue(&world.pages)}}, QSize(480, 420));
     ASSERT_TRUE(screen.ready());
     run(world.world.skins->loadCloudSkins());
     const std::function<int(QQuickItem*)> cardsUnder = [&](QQuickItem* item) {
@@ -617,7 +617,7 @@ TEST(SettingsView, FollowsADarkPalette)
     dark.setColor(QPalette::Highlight, QColor(0x0A, 0x84, 0xFF));
     QGuiApplication::setPalette(dark);
     {
-        ViewHarness screen("SettingsView.qml", {{"pages", QVariant::fromValue(&world.pages)}}, QSize(480, 420));
+        ViewHarness screen("Settings/SettingsView.qml", {{"pages", QVariant::fromValue(&world.pages)}}, QSize(480, 420));
         ASSERT_TRUE(screen.ready());
         screen.control("Rewards")->forceActiveFocus();
         screen.key(Qt::Key_Return);

@@ -1,5 +1,5 @@
 #include "EventWait.h"
-#include "UI/Symbols.h"
+#include "UI/Kit/Symbols.h"
 
 #include <QDirIterator>
 #include <QFile>
@@ -57,7 +57,7 @@ TEST(Symbols, ASymbolItemDrawsItsGlyph)
     QQuickView view;
     view.setColor(Qt::white);
     view.setInitialProperties({{"name", "pawprint.fill"}, {"size", 48}, {"color", QColor(Qt::black)}});
-    view.setSource(QUrl(QStringLiteral("qrc:/Wumpets/UI/Symbol.qml")));
+    view.setSource(QUrl(QStringLiteral("qrc:/Wumpets/UI/Kit/Symbol.qml")));
     ASSERT_EQ(view.status(), QQuickView::Ready) << view.errors().value(0).toString().toStdString();
     view.resize(48, 48);
     view.show();
