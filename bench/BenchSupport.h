@@ -6,7 +6,10 @@
 #include <QTimer>
 #include <algorithm>
 #include <benchmark/benchmark.h>
+#include <cstdio>
+#include <fcntl.h>
 #include <functional>
+#include <unistd.h>
 #include <vector>
 
 // Runs the event loop until the condition holds or the time is up. It sleeps in the event loop
@@ -40,6 +43,32 @@ inline void reportPercentiles(benchmark::State& state, const std::vector<double>
     state.counters[std::string(prefix) + "p50_us"] = percentile(microseconds, 0.50);
     state.counters[std::string(prefix) + "p99_us"] = percentile(microseconds, 0.99);
 }
+
+// The application's objects print their lines (per tap, per window) as they do in use; while one
+// of these lives they go to /dev/null, so that the report stays readable.
+class QuietStdout {
+public:
+    QuietStdout()
+    {
+        std::fflush(stdout);
+        m_saved = ::dup(STDOUT_FILENO);
+        m_devNull = ::open("/dev/null", O_WRONLY);
+        ::dup2(m_devNull, STDOUT_FILENO);
+    }
+    ~QuietStdout()
+    {
+        std::fflush(stdout);
+        ::dup2(m_saved, STDOUT_FILENO);
+        ::close(m_saved);
+        ::close(m_devNull);
+    }
+    QuietStdout(const QuietStdout&) = delete;
+    QuietStdout& operator=(const QuietStdout&) = delete;
+
+private:
+    int m_saved = -1;
+    int m_devNull = -1;
+};
 
 // The main() of every benchmark program, once its Qt application object exists.
 inline int runBenchmarks(int argc, char** argv)

@@ -20,11 +20,8 @@
 
 #include <QFile>
 #include <QTemporaryDir>
-#include <cstdio>
 #include <ctime>
-#include <fcntl.h>
 #include <memory>
-#include <unistd.h>
 
 // One player's side: a profile, its managers and, when shown, the application's delegate.
 struct Side {
@@ -60,29 +57,6 @@ struct Side {
     LootBoxService lootBoxes{cloud, SecureRandom::shared(), SystemClock::shared()};
     LaunchAtLoginManager launchAtLogin{dir.filePath("autostart"), QStringLiteral("/usr/bin/wumpets")};
     std::unique_ptr<AppDelegate> delegate;
-};
-
-// The room and window lines the application prints go to /dev/null while measuring.
-class QuietStdout {
-public:
-    QuietStdout()
-    {
-        std::fflush(stdout);
-        m_saved = ::dup(STDOUT_FILENO);
-        m_null = ::open("/dev/null", O_WRONLY);
-        ::dup2(m_null, STDOUT_FILENO);
-    }
-    ~QuietStdout()
-    {
-        std::fflush(stdout);
-        ::dup2(m_saved, STDOUT_FILENO);
-        ::close(m_saved);
-        ::close(m_null);
-    }
-
-private:
-    int m_saved;
-    int m_null;
 };
 
 // A line of /proc/self/status in KiB: "VmRSS" for all resident memory, "RssAnon" for the heap and

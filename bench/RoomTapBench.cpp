@@ -46,32 +46,6 @@ struct Player {
     RealtimeManager manager{client, preferences, skins, names, SecureRandom::shared()};
 };
 
-// The room managers print their lines per received tap as they do in use; while one lives they go
-// to /dev/null, so that the report stays readable.
-class QuietStdout {
-public:
-    QuietStdout()
-    {
-        std::fflush(stdout);
-        m_saved = ::dup(STDOUT_FILENO);
-        m_devNull = ::open("/dev/null", O_WRONLY);
-        ::dup2(m_devNull, STDOUT_FILENO);
-    }
-    ~QuietStdout()
-    {
-        std::fflush(stdout);
-        ::dup2(m_saved, STDOUT_FILENO);
-        ::close(m_saved);
-        ::close(m_devNull);
-    }
-    QuietStdout(const QuietStdout&) = delete;
-    QuietStdout& operator=(const QuietStdout&) = delete;
-
-private:
-    int m_saved = -1;
-    int m_devNull = -1;
-};
-
 void join(Player& player)
 {
     auto task = player.manager.joinRoom(QStringLiteral("BNCH"));
