@@ -1,4 +1,5 @@
 #include "EventWait.h"
+#include "UI/Character/BreathClock.h"
 #include "UI/Kit/Theme.h"
 
 #include <QAccessible>
@@ -214,4 +215,22 @@ Row {
     EXPECT_GT(saturationAt(30), 0.15);
     EXPECT_LT(saturationAt(30), 0.6 * saturationAt(10));
     EXPECT_LT(saturationAt(50), 0.02);
+}
+
+TEST(BreathClock, BreathesWhileOneCharacterDoesAndRestsWhenNoneDoes)
+{
+    BreathClock& clock = BreathClock::shared();
+    ASSERT_EQ(clock.breath(), 1.0);
+    clock.join();
+    clock.join(); // a second character shares the same breath
+    EXPECT_TRUE(waitUntil([&] { return clock.breath() > 1.0; }, 2000));
+    EXPECT_LE(clock.breath(), 1.02);
+    clock.leave();
+    EXPECT_TRUE(waitUntil([&, last = clock.breath()] { return clock.breath() != last; }, 2000)) << "still breathing for the other";
+    clock.leave();
+    EXPECT_EQ(clock.breath(), 1.0);
+    waitUntil([] { return false; }, 300);
+    EXPECT_EQ(clock.breath(), 1.0); // stopped: nothing to wake for
+    clock.leave(); // one leave too many changes nothing
+    EXPECT_EQ(clock.breath(), 1.0);
 }
