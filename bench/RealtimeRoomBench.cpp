@@ -5,14 +5,14 @@
 // our/peer ratios. Our server runs with its per-client rate limits lifted: this measures relaying.
 #include "BackendLauncher.h"
 #include "PeerLauncher.h"
+#include "WebSocketLoadClient.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMap>
-#include <QUrlQuery>
-#include <QWebSocket>
+#include <QUrl>
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cstdio>
@@ -25,7 +25,6 @@ namespace {
 const QString room = QStringLiteral("realtime:room:BENCH");
 
 struct Member {
-    std::unique_ptr<QWebSocket> socket = std::make_unique<QWebSocket>();
     int ref = 0;
     bool joined = false;
     qint64 nextSendUs = 0;
@@ -33,22 +32,20 @@ struct Member {
 
 class Room {
 public:
-    Room(const QUrl& url, int size)
+    Room(uint16_t port, const QByteArray& target, int size)
         : m_members(size)
     {
+        if (!m_client.open(port, target, size))
+            return;
         for (int i = 0; i < size; ++i) {
-            QObject::connect(m_members[i].socket.get(), &QWebSocket::textMessageReceived, [this, i](const QString& text) { onMessage(i, text); });
-            m_members[i].socket->open(url);
-        }
-        waitUntil([&] { return std::all_of(m_members.begin(), m_members.end(), [](const Member& m) { return m.socket->state() == QAbstractSocket::ConnectedState; }); }, 30000);
-        for (Member& member : m_members) {
-            send(member, "phx_join", QJsonObject{{"config", QJsonObject{{"broadcast", QJsonObject{{"self", false}, {"ack", false}}}, {"presence", QJsonObject{{"key", ""}, {"enabled", false}}}}}});
-            waitUntil([&] { return member.joined; }, 10000);
+            send(i, "phx_join", QJsonObject{{"config", QJsonObject{{"broadcast", QJsonObject{{"self", false}, {"ack", false}}}, {"presence", QJsonObject{{"key", ""}, {"enabled", false}}}}}});
+            pump([&] { return m_members[i].joined; }, 10000);
         }
         m_clock.start();
     }
 
     int size() const { return int(m_members.size()); }
+    bool isOpen() const { return m_client.size() == size(); }
 
     // Every member taps at random moments, tapsPerSecond in all, for the given time; the
     // latency of each delivery is kept.
@@ -61,10 +58,7 @@ public:
         m_latenciesUs.clear();
         m_recordLatency = true;
         qint64 sent = 0;
-        QTimer timer;
-        timer.setSingleShot(true);
-        timer.setTimerType(Qt::PreciseTimer);
-        QObject::connect(&timer, &QTimer::timeout, [&] {
+        while (nowUs() < end) {
             const qint64 now = nowUs();
             qint64 earliest = end;
             for (int i = 0; i < size(); ++i) {
@@ -76,12 +70,9 @@ public:
                 }
                 earliest = std::min(earliest, member.nextSendUs);
             }
-            if (now < end)
-                timer.start(int(std::max<qint64>(0, (earliest - nowUs()) / 1000)));
-        });
-        timer.start(0);
-        waitUntil([&] { return nowUs() >= end; }, milliseconds + 1000);
-        waitUntil([&] { return qint64(m_latenciesUs.size()) >= sent * (size() - 1); }, 5000);
+            receive(int(std::clamp<qint64>((earliest - nowUs()) / 1000, 0, 5)));
+        }
+        pump([&] { return qint64(m_latenciesUs.size()) >= sent * (size() - 1); }, 5000);
         m_recordLatency = false;
         return m_latenciesUs;
     }
@@ -96,20 +87,35 @@ public:
         QElapsedTimer elapsed;
         elapsed.start();
         topUp();
-        waitUntil([&] { return elapsed.elapsed() >= milliseconds; }, milliseconds + 1000);
+        pump([&] { return elapsed.elapsed() >= milliseconds; }, milliseconds + 1000);
         m_window = 0;
         const double seconds = double(elapsed.nsecsElapsed()) / 1e9;
         const double rate = double(m_deliveries) / seconds;
-        waitUntil([&] { return m_deliveries >= m_sent * (size() - 1); }, 5000);
+        pump([&] { return m_deliveries >= m_sent * (size() - 1); }, 5000);
         return rate;
     }
 
 private:
     qint64 nowUs() const { return m_clock.nsecsElapsed() / 1000; }
 
+    // What arrives within timeoutMs; the Qt loop turns too, so that the backend's log pipe drains.
+    void receive(int timeoutMs)
+    {
+        m_client.poll(timeoutMs, [this](int index, const QByteArray& text) { onMessage(index, text); });
+        QCoreApplication::processEvents();
+    }
+
+    void pump(const std::function<bool()>& condition, int timeoutMs)
+    {
+        QElapsedTimer waited;
+        waited.start();
+        while (!condition() && waited.elapsed() < timeoutMs)
+            receive(5);
+    }
+
     void tap(int from)
     {
-        send(m_members[from], "broadcast",
+        send(from, "broadcast",
             QJsonObject{{"type", "broadcast"}, {"event", "wumpets_event"}, {"payload", QJsonObject{{"sentUs", nowUs()}, {"event", "tap_left"}}}});
     }
 
@@ -122,15 +128,15 @@ private:
         }
     }
 
-    void send(Member& member, const char* event, const QJsonObject& payload)
+    void send(int index, const char* event, const QJsonObject& payload)
     {
-        const QString ref = QString::number(++member.ref);
-        member.socket->sendTextMessage(QString::fromUtf8(QJsonDocument(QJsonObject{{"topic", room}, {"event", event}, {"payload", payload}, {"ref", ref}, {"join_ref", "1"}}).toJson(QJsonDocument::Compact)));
+        const QString ref = QString::number(++m_members[index].ref);
+        m_client.send(index, QJsonDocument(QJsonObject{{"topic", room}, {"event", event}, {"payload", payload}, {"ref", ref}, {"join_ref", "1"}}).toJson(QJsonDocument::Compact));
     }
 
-    void onMessage(int index, const QString& text)
+    void onMessage(int index, const QByteArray& text)
     {
-        const QJsonObject message = QJsonDocument::fromJson(text.toUtf8()).object();
+        const QJsonObject message = QJsonDocument::fromJson(text).object();
         const QString event = message.value("event").toString();
         if (event == QLatin1String("phx_reply") && message.value("ref").toString() == QLatin1String("1")) {
             m_members[index].joined = true;
@@ -143,6 +149,7 @@ private:
     }
 
     std::vector<Member> m_members;
+    WebSocketLoadClient m_client;
     QElapsedTimer m_clock;
     std::mt19937_64 m_random{20261213};
     std::vector<double> m_latenciesUs;
@@ -152,13 +159,10 @@ private:
     int m_window = 0;
 };
 
-QUrl backendSocket(const BackendLauncher& backend)
+// The realtime endpoint's path and query on our backend.
+QByteArray backendTarget(const BackendLauncher& backend)
 {
-    QUrl url(backend.url);
-    url.setScheme("ws");
-    url.setPath("/realtime/v1/websocket");
-    url.setQuery(QUrlQuery{{"apikey", QString::fromUtf8(backend.key)}, {"vsn", "1.0.0"}});
-    return url;
+    return "/realtime/v1/websocket?apikey=" + backend.key + "&vsn=1.0.0";
 }
 
 // Typing load per room size: 8 taps a second each in a room of 5, 250 in all in a room of 50,
@@ -174,10 +178,14 @@ struct Figures {
 };
 QMap<QString, Figures> results; // "ours/50", "peer/50"
 
-void measure(benchmark::State& state, const QUrl& url, const QString& server)
+void measure(benchmark::State& state, uint16_t port, const QByteArray& target, const QString& server)
 {
     const int size = int(state.range(0));
-    Room fanout(url, size);
+    Room fanout(port, target, size);
+    if (!fanout.isOpen()) {
+        state.SkipWithError("the server refused a connection");
+        return;
+    }
     for (auto _ : state) {
         const std::vector<double> latencies = fanout.latencyAtLoad(tapsPerSecond(size), 4000);
         const double rate = fanout.relayRate(4, 3000);
@@ -192,7 +200,7 @@ void measure(benchmark::State& state, const QUrl& url, const QString& server)
 void BM_FanOutOurs(benchmark::State& state)
 {
     BackendLauncher backend({"--realtime-message-rate", "1000000", "--realtime-join-rate", "1000000", "--max-connections-per-address", "1000"});
-    measure(state, backendSocket(backend), QStringLiteral("ours"));
+    measure(state, uint16_t(QUrl(backend.url).port()), backendTarget(backend), QStringLiteral("ours"));
 }
 
 void BM_FanOutPeer(benchmark::State& state)
@@ -202,7 +210,7 @@ void BM_FanOutPeer(benchmark::State& state)
         state.SkipWithError("the Node peer did not start (npm ci in bench/peer)");
         return;
     }
-    measure(state, QUrl(QStringLiteral("ws://127.0.0.1:%1/").arg(peer.port)), QStringLiteral("peer"));
+    measure(state, uint16_t(peer.port), "/", QStringLiteral("peer"));
 }
 
 BENCHMARK(BM_FanOutOurs)->Arg(5)->Arg(50)->Arg(200)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
