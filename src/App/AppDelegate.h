@@ -8,27 +8,20 @@
 #include "App/SettingsWindow.h"
 #include "App/TrayItem.h"
 #include "Character/CharacterScene.h"
-#include "Character/RemoteCharacterScene.h"
 #include "Models/RoomPlayer.h"
 #include "Platform/Input/InputEvent.h"
-#include "Platform/RepeatedLines.h"
 
-#include <QElapsedTimer>
-#include <QIcon>
 #include <QObject>
-#include <QQuickView>
 #include <QPointer>
 #include <QRectF>
 #include <QVariantMap>
 #include <QCoroTask>
-#include <map>
 #include <memory>
 #include <optional>
 
 class ActivityTracker;
 struct AppConfig;
 class CharacterPopup;
-class MenuPopover;
 class QMenu;
 class QSystemTrayIcon;
 class SettingsPages;
@@ -38,13 +31,11 @@ class Random;
 class CloudSkinService;
 class HttpAccess;
 class LootBoxService;
-class Onboarding;
 class CharacterScene;
 class FloatingWindow;
 class NotificationCenter;
 class Preferences;
 class RealtimeManager;
-class ResizeHandleView;
 class RewardManager;
 class SkinManager;
 
