@@ -118,20 +118,19 @@ QByteArray HttpLoadClient::fetch(uint16_t port, const QByteArray& request)
     ::send(fd, request.constData(), size_t(request.size()), MSG_NOSIGNAL);
     Answer answer;
     char chunk[65536];
-    QByteArray body;
     for (;;) {
         const ssize_t got = ::recv(fd, chunk, sizeof chunk, 0);
         if (got <= 0)
             break;
         answer.buffer.append(chunk, got);
-        const qsizetype headEnd = answer.buffer.indexOf("\r\n\r\n");
         const QByteArray whole = answer.buffer;
-        if (headEnd >= 0 && answerComplete(answer)) {
-            if (answer.ok)
-                body = whole.mid(headEnd + 4, whole.size() - headEnd - 4 - answer.buffer.size());
-            break;
+        if (answerComplete(answer)) {
+            ::close(fd);
+            // The body is what followed the head, up to the length the head gave.
+            const qsizetype bodyStart = whole.indexOf("\r\n\r\n") + 4;
+            return answer.ok ? whole.mid(bodyStart, whole.size() - answer.buffer.size() - bodyStart) : QByteArray();
         }
     }
     ::close(fd);
-    return body;
+    return {};
 }

@@ -17,16 +17,14 @@ inline void watch(QQuickWindow& window)
     if (!launched)
         return;
     const long long launchNs = std::atoll(launched);
-    auto* connection = new QMetaObject::Connection;
-    *connection = QObject::connect(&window, &QQuickWindow::frameSwapped, &window, [launchNs, connection] {
+    // Direct: the frame is reported the moment it is swapped, whichever thread swaps it.
+    QObject::connect(&window, &QQuickWindow::frameSwapped, &window, [launchNs] {
         timespec now{};
         clock_gettime(CLOCK_REALTIME, &now);
         const double ms = double(now.tv_sec * 1'000'000'000LL + now.tv_nsec - launchNs) / 1e6;
         std::printf("First frame %.1f ms after launch\n", ms);
         std::fflush(stdout);
-        QObject::disconnect(*connection);
-        delete connection;
-    }, Qt::DirectConnection);
+    }, static_cast<Qt::ConnectionType>(Qt::DirectConnection | Qt::SingleShotConnection));
 }
 
 }

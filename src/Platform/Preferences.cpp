@@ -160,7 +160,10 @@ Preferences::OpenResult Preferences::open(QString* problem)
                 &m_upsert))
             != SQLITE_OK
         || (code = prepare("DELETE FROM preferences WHERE key = ?1", &m_delete)) != SQLITE_OK
-        || (code = prepare("SELECT kind, value FROM preferences WHERE key = ?1", &m_selectAny)) != SQLITE_OK)
+        || (code = prepare("SELECT kind, value FROM preferences WHERE key = ?1", &m_selectAny)) != SQLITE_OK
+        // A press is one batch: its transaction statements are compiled once, not at every key.
+        || (code = prepare("BEGIN IMMEDIATE", &m_begin)) != SQLITE_OK || (code = prepare("COMMIT", &m_commit)) != SQLITE_OK
+        || (code = prepare("ROLLBACK", &m_rollback)) != SQLITE_OK)
         return fail(code);
     return OpenResult::Opened;
 }
@@ -170,7 +173,7 @@ void Preferences::close()
     if (m_db)
         sqlite3_wal_hook(m_db, nullptr, nullptr);
     m_checkpointer.reset(); // before the last connection closes and checkpoints what is left
-    for (sqlite3_stmt** statement : {&m_select, &m_selectAny, &m_upsert, &m_delete}) {
+    for (sqlite3_stmt** statement : {&m_select, &m_selectAny, &m_upsert, &m_delete, &m_begin, &m_commit, &m_rollback}) {
         sqlite3_finalize(*statement);
         *statement = nullptr;
     }
@@ -311,10 +314,17 @@ bool Preferences::runWrite(sqlite3_stmt* statement, const QString& key)
     return false;
 }
 
+bool Preferences::runOnce(sqlite3_stmt* statement)
+{
+    const int code = sqlite3_step(statement);
+    sqlite3_reset(statement);
+    return code == SQLITE_DONE;
+}
+
 Preferences::Batch::Batch(Preferences& preferences)
     : m_preferences(preferences)
 {
-    if (m_preferences.m_batchDepth++ == 0 && sqlite3_exec(m_preferences.m_db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK)
+    if (m_preferences.m_batchDepth++ == 0 && !m_preferences.runOnce(m_preferences.m_begin))
         Log::line(QStringLiteral("Could not start a transaction in the preferences store: ") + QString::fromUtf8(sqlite3_errmsg(m_preferences.m_db)));
 }
 
@@ -322,10 +332,10 @@ Preferences::Batch::~Batch()
 {
     if (--m_preferences.m_batchDepth > 0 || sqlite3_get_autocommit(m_preferences.m_db))
         return;
-    if (sqlite3_exec(m_preferences.m_db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK)
+    if (m_preferences.runOnce(m_preferences.m_commit))
         return;
     Log::line(QStringLiteral("Could not save the last changes in the preferences store: ") + QString::fromUtf8(sqlite3_errmsg(m_preferences.m_db)));
-    sqlite3_exec(m_preferences.m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+    m_preferences.runOnce(m_preferences.m_rollback);
 }
 
 int Preferences::checkpointsCompleted() const

@@ -74,6 +74,8 @@ private:
     void moveAside(const QString& problem);
     sqlite3_stmt* selectRow(const QString& key, const char* kind) const;
     bool runWrite(sqlite3_stmt* statement, const QString& key);
+    // Steps a statement that returns no rows and resets it; true when it succeeded.
+    bool runOnce(sqlite3_stmt* statement);
 
     QString m_path;
     sqlite3* m_db = nullptr;
@@ -81,6 +83,9 @@ private:
     sqlite3_stmt* m_selectAny = nullptr;
     sqlite3_stmt* m_upsert = nullptr;
     sqlite3_stmt* m_delete = nullptr;
+    sqlite3_stmt* m_begin = nullptr;
+    sqlite3_stmt* m_commit = nullptr;
+    sqlite3_stmt* m_rollback = nullptr;
     int m_batchDepth = 0;
     std::unique_ptr<WalCheckpointer> m_checkpointer;
 };
