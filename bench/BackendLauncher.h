@@ -2,6 +2,7 @@
 
 #include "BenchSupport.h"
 
+#include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -11,29 +12,34 @@ class BackendLauncher {
 public:
     explicit BackendLauncher(const QStringList& extraArguments = {})
     {
+        // Its log goes to a file: it writes a line per connection, and a pipe nobody drains while
+        // a load client blocks would stop the server.
+        const QString log = m_dir.filePath(QStringLiteral("backend.log"));
         m_process.setProcessChannelMode(QProcess::MergedChannels);
+        m_process.setStandardOutputFile(log);
         m_process.start(QStringLiteral(WUMPETS_BACKEND_PATH), QStringList{"--data-dir", m_dir.path(), "--port", "0"} + extraArguments);
-        QByteArray output;
         const QRegularExpression listening(QStringLiteral("listening on (http://127\\.0\\.0\\.1:\\d+)"));
         waitUntil([&] {
-            output += m_process.readAll();
-            const auto match = listening.match(QString::fromUtf8(output));
-            if (match.hasMatch())
-                url = match.captured(1);
-            return !url.isEmpty();
+            QFile file(log);
+            if (file.open(QIODevice::ReadOnly)) {
+                const auto match = listening.match(QString::fromUtf8(file.read(64 * 1024)));
+                if (match.hasMatch())
+                    url = match.captured(1);
+            }
+            return !url.isEmpty() || m_process.state() == QProcess::NotRunning;
         }, 20000);
         QProcess keyCommand;
         keyCommand.start(QStringLiteral(WUMPETS_BACKEND_PATH), {"--data-dir", m_dir.path(), "anon-key"});
         keyCommand.waitForFinished();
         key = keyCommand.readAllStandardOutput().trimmed();
-        // The server logs every connection; keep its pipe drained.
-        QObject::connect(&m_process, &QProcess::readyRead, [this] { m_process.readAll(); });
     }
     ~BackendLauncher()
     {
         m_process.terminate();
         m_process.waitForFinished(5000);
     }
+
+    qint64 pid() const { return m_process.processId(); }
 
     QString url;
     QByteArray key;

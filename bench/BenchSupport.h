@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QEventLoop>
+#include <QFile>
 #include <QTimer>
 #include <algorithm>
 #include <benchmark/benchmark.h>
@@ -35,6 +36,21 @@ inline double percentile(std::vector<double> values, double q)
         return 0;
     std::sort(values.begin(), values.end());
     return values[size_t(q * double(values.size() - 1))];
+}
+
+// A line of /proc/PID/status in KiB: "VmRSS" for all resident memory, "RssAnon" for the heap and
+// other private memory (not the libraries' mapped code).
+inline qint64 statusKiB(const char* field = "VmRSS", qint64 pid = 0)
+{
+    QFile status(pid ? QStringLiteral("/proc/%1/status").arg(pid) : QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray prefix = QByteArray(field) + ':';
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith(prefix))
+            return line.mid(prefix.size()).trimmed().split(' ').first().toLongLong();
+    }
+    return 0;
 }
 
 // The median and the 99th percentile of single measurements, as counters of the report.

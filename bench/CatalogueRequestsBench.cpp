@@ -9,21 +9,11 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QUrl>
-#include <future>
 
 namespace {
 
 constexpr int connections = 16;
 constexpr int seconds = 5;
-
-// The load runs on a thread of its own while this one keeps the event loop turning: the backend
-// writes a line per connection to a pipe that only the event loop drains.
-HttpLoadClient::Result loadOnThread(uint16_t port, const QByteArray& request)
-{
-    std::future<HttpLoadClient::Result> load = std::async(std::launch::async, [&] { return HttpLoadClient::run(port, request, connections, seconds); });
-    waitUntil([&] { return load.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, (seconds + 10) * 1000);
-    return load.get();
-}
 
 void BM_CatalogueRequests(benchmark::State& state)
 {
@@ -47,8 +37,8 @@ void BM_CatalogueRequests(benchmark::State& state)
         return;
     }
     for (auto _ : state) {
-        const HttpLoadClient::Result ours = loadOnThread(ourPort, request);
-        const HttpLoadClient::Result node = loadOnThread(uint16_t(peer.port), request);
+        const HttpLoadClient::Result ours = HttpLoadClient::run(ourPort, request, connections, seconds);
+        const HttpLoadClient::Result node = HttpLoadClient::run(uint16_t(peer.port), request, connections, seconds);
         state.counters["body_bytes"] = double(catalogue.size());
         state.counters["ours_req_per_s"] = ours.requestsPerSecond;
         state.counters["node_req_per_s"] = node.requestsPerSecond;

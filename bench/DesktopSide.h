@@ -59,21 +59,6 @@ struct Side {
     std::unique_ptr<AppDelegate> delegate;
 };
 
-// A line of /proc/self/status in KiB: "VmRSS" for all resident memory, "RssAnon" for the heap and
-// other private memory (not the libraries' mapped code).
-inline qint64 statusKiB(const char* field = "VmRSS")
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    const QByteArray prefix = QByteArray(field) + ':';
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith(prefix))
-            return line.mid(prefix.size()).trimmed().split(' ').first().toLongLong();
-    }
-    return 0;
-}
-
 inline qint64 residentKiB()
 {
     return statusKiB();

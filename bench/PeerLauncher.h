@@ -28,6 +28,8 @@ public:
     }
     int port = 0;
 
+    qint64 pid() const { return m_process.processId(); }
+
 private:
     QProcess m_process;
 };

@@ -3,6 +3,7 @@
 // a minimal Node `ws` relay (bench/peer). Reported per server and room size: the delivery latency
 // at typing load (p50, p99, p99.9) and the relay rate with a few broadcasts in flight; at the end,
 // our/peer ratios. Our server runs with its per-client rate limits lifted: this measures relaying.
+// Then the memory each server holds for an idle member: 2,000 connections joined and quiet.
 #include "BackendLauncher.h"
 #include "PeerLauncher.h"
 #include "WebSocketLoadClient.h"
@@ -197,9 +198,12 @@ void measure(benchmark::State& state, uint16_t port, const QByteArray& target, c
     }
 }
 
+// Our server with its per-client limits lifted: one address opens every connection.
+const QStringList unlimited{"--realtime-message-rate", "1000000", "--realtime-join-rate", "1000000", "--max-connections-per-address", "5000"};
+
 void BM_FanOutOurs(benchmark::State& state)
 {
-    BackendLauncher backend({"--realtime-message-rate", "1000000", "--realtime-join-rate", "1000000", "--max-connections-per-address", "1000"});
+    BackendLauncher backend(unlimited);
     measure(state, uint16_t(QUrl(backend.url).port()), backendTarget(backend), QStringLiteral("ours"));
 }
 
@@ -213,8 +217,47 @@ void BM_FanOutPeer(benchmark::State& state)
     measure(state, uint16_t(peer.port), "/", QStringLiteral("peer"));
 }
 
+QMap<QString, double> idleKiB; // "ours", "peer"
+
+// The server's resident memory grown by count members that joined and then say nothing, per member.
+void measureIdle(benchmark::State& state, qint64 pid, uint16_t port, const QByteArray& target, const QString& server)
+{
+    const int count = int(state.range(0));
+    for (auto _ : state) {
+        const qint64 before = statusKiB("VmRSS", pid);
+        Room members(port, target, count);
+        if (!members.isOpen()) {
+            state.SkipWithError("the server refused a connection");
+            return;
+        }
+        waitUntil([] { return false; }, 2000); // what the joins set off has settled
+        const double perMember = double(statusKiB("VmRSS", pid) - before) / count;
+        state.SetIterationTime(1.0);
+        state.counters["KiB_per_connection"] = perMember;
+        idleKiB[server] = perMember;
+    }
+}
+
+void BM_IdleConnectionsOurs(benchmark::State& state)
+{
+    BackendLauncher backend(unlimited);
+    measureIdle(state, backend.pid(), uint16_t(QUrl(backend.url).port()), backendTarget(backend), QStringLiteral("ours"));
+}
+
+void BM_IdleConnectionsPeer(benchmark::State& state)
+{
+    PeerLauncher peer(QStringLiteral("broadcast-server.mjs"));
+    if (peer.port == 0) {
+        state.SkipWithError("the Node peer did not start (npm ci in bench/peer)");
+        return;
+    }
+    measureIdle(state, peer.pid(), uint16_t(peer.port), "/", QStringLiteral("peer"));
+}
+
 BENCHMARK(BM_FanOutOurs)->Arg(5)->Arg(50)->Arg(200)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK(BM_FanOutPeer)->Arg(5)->Arg(50)->Arg(200)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_IdleConnectionsOurs)->Arg(2000)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_IdleConnectionsPeer)->Arg(2000)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
 
 }
 
@@ -232,5 +275,8 @@ int main(int argc, char** argv)
             ours.p99 / peer.p99, ours.p99, peer.p99, ours.deliveriesPerSecond / peer.deliveriesPerSecond, ours.deliveriesPerSecond,
             peer.deliveriesPerSecond);
     }
+    if (idleKiB.contains("ours") && idleKiB.contains("peer"))
+        std::printf("idle member's memory ours/peer %.2f (%.1f / %.1f KiB), goal at most 1\n", idleKiB["ours"] / idleKiB["peer"], idleKiB["ours"],
+            idleKiB["peer"]);
     return status;
 }

@@ -181,8 +181,6 @@ void BackendServer::upgrade(QTcpSocket* socket, const HttpHead& head, qsizetype 
     if (head.method != "GET" || clientKey.isEmpty() || head.field("sec-websocket-version") != QByteArray("13"))
         return refuse(400, "Bad Request", QStringLiteral("Not a WebSocket handshake (RFC 6455, version 13)"));
     socket->read(headBytes);
-    socket->write("HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\nConnection: Upgrade\r\nSec-WebSocket-Accept: "
-        + WebSocketConnection::acceptKey(clientKey) + "\r\n\r\n");
     Log::line(QStringLiteral("GET %1 101").arg(url.path()));
-    m_realtime.accept(new WebSocketConnection(socket, RealtimeConnection::maxMessageBytes), *version);
+    m_realtime.accept(new WebSocketConnection(socket, clientKey, RealtimeConnection::maxMessageBytes), *version);
 }

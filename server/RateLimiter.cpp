@@ -5,26 +5,22 @@ bool RateLimiter::isBlocked(const QString& client, qint64 nowMs)
     auto it = m_failures.find(client);
     if (it == m_failures.end())
         return false;
-    forgetOld(*it, nowMs);
-    if (it->empty()) {
+    it->forgetOld(nowMs);
+    if (it->isEmpty()) {
         m_failures.erase(it);
         return false;
     }
-    return int(it->size()) >= m_limit;
+    return it->isFull();
 }
 
 void RateLimiter::recordFailure(const QString& client, qint64 nowMs)
 {
     sweep(nowMs);
-    std::deque<qint64>& failures = m_failures[client];
-    forgetOld(failures, nowMs);
-    failures.push_back(nowMs);
-}
-
-void RateLimiter::forgetOld(std::deque<qint64>& failures, qint64 nowMs) const
-{
-    while (!failures.empty() && nowMs - failures.front() >= m_windowMs)
-        failures.pop_front();
+    auto it = m_failures.find(client);
+    if (it == m_failures.end())
+        it = m_failures.insert(client, EventWindow(m_limit, m_windowMs));
+    it->forgetOld(nowMs);
+    it->record(nowMs);
 }
 
 bool RateLimiter::allow(const QString& client, qint64 nowMs)
@@ -41,7 +37,7 @@ void RateLimiter::sweep(qint64 nowMs)
         return;
     m_nextSweepMs = nowMs + m_windowMs;
     for (auto it = m_failures.begin(); it != m_failures.end();) {
-        forgetOld(*it, nowMs);
-        it = it->empty() ? m_failures.erase(it) : std::next(it);
+        it->forgetOld(nowMs);
+        it = it->isEmpty() ? m_failures.erase(it) : std::next(it);
     }
 }

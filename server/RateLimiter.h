@@ -1,8 +1,9 @@
 #pragma once
 
+#include "EventWindow.h"
+
 #include <QHash>
 #include <QString>
-#include <deque>
 
 // Counts events (failures, joins, messages) per client within a sliding window; a client at the
 // limit is refused until its oldest event leaves the window. Memory per client is the limit, and
@@ -23,11 +24,10 @@ public:
     qsizetype clientsKept() const { return m_failures.size(); }
 
 private:
-    void forgetOld(std::deque<qint64>& failures, qint64 nowMs) const;
     void sweep(qint64 nowMs);
 
     int m_limit;
     qint64 m_windowMs;
-    QHash<QString, std::deque<qint64>> m_failures;
+    QHash<QString, EventWindow> m_failures;
     qint64 m_nextSweepMs = 0;
 };

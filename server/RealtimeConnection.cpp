@@ -71,7 +71,7 @@ void RealtimeConnection::sendFrame(const QByteArray& frame)
 bool RealtimeConnection::withinRate()
 {
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
-    if (m_rate.allow(QString(), now))
+    if (m_rate.allow(now))
         return true;
     if (now - m_lastRateLogMs >= 1000) {
         m_lastRateLogMs = now;

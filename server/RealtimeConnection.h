@@ -2,7 +2,7 @@
 
 #include "ChannelMember.h"
 #include "PhoenixMessage.h"
-#include "RateLimiter.h"
+#include "EventWindow.h"
 
 #include <QHash>
 #include <QObject>
@@ -54,6 +54,6 @@ private:
     QString m_peer;
     QHash<QString, std::shared_ptr<ChannelMember>> m_channels;
     QTimer m_idle;
-    RateLimiter m_rate;
+    EventWindow m_rate;
     qint64 m_lastRateLogMs = 0;
 };

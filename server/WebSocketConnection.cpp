@@ -7,6 +7,8 @@
 #include <QStringDecoder>
 #include <QTcpSocket>
 #include <QtEndian>
+#include <sys/socket.h>
+#include <sys/uio.h>
 
 namespace {
 
@@ -16,7 +18,9 @@ constexpr quint16 policyViolation = 1008;
 
 }
 
-WebSocketConnection::WebSocketConnection(QTcpSocket* socket, qint64 maxMessageBytes, QObject* parent)
+thread_local QList<WebSocketConnection*> WebSocketConnection::waiting;
+
+WebSocketConnection::WebSocketConnection(QTcpSocket* socket, const QByteArray& clientKey, qint64 maxMessageBytes, QObject* parent)
     : QObject(parent)
     , m_socket(socket)
     , m_maxMessageBytes(maxMessageBytes)
@@ -30,8 +34,14 @@ WebSocketConnection::WebSocketConnection(QTcpSocket* socket, qint64 maxMessageBy
     m_closeDeadline.setSingleShot(true);
     m_closeDeadline.setInterval(5000);
     connect(&m_closeDeadline, &QTimer::timeout, m_socket, &QTcpSocket::abort);
+    queue("HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\nConnection: Upgrade\r\nSec-WebSocket-Accept: " + acceptKey(clientKey) + "\r\n\r\n");
     if (m_socket->bytesAvailable() > 0)
         QMetaObject::invokeMethod(this, &WebSocketConnection::readFrames, Qt::QueuedConnection);
+}
+
+WebSocketConnection::~WebSocketConnection()
+{
+    waiting.removeOne(this); // close() may have flushed it while it still waits its turn
 }
 
 QByteArray WebSocketConnection::acceptKey(const QByteArray& clientKey)
@@ -68,12 +78,90 @@ void WebSocketConnection::sendFrame(const QByteArray& frame)
         return;
     // What the client has left unread decides, not the frame at hand: a big room's presence state
     // is one frame that may pass the bound, and a client that reads takes it.
-    if (m_socket->bytesToWrite() > maxQueuedBytes) {
+    if (m_socket->bytesToWrite() + m_queuedBytes > maxQueuedBytes) {
         Log::line(QStringLiteral("realtime: %1:%2 closed: it does not read what it is sent").arg(m_peerAddress.toString()).arg(m_peerPort));
         close(policyViolation, QStringLiteral("too slow: more than 1 MiB waits for this client"));
         return;
     }
-    m_socket->write(frame);
+    queue(frame);
+}
+
+void WebSocketConnection::queue(const QByteArray& bytes)
+{
+    // Frames wait for the end of this turn of the event loop and leave together: one call for
+    // every connection with something to send, not one per connection.
+    if (m_queued.isEmpty()) {
+        if (waiting.isEmpty())
+            flusher().start();
+        waiting.append(this);
+    }
+    m_queued.append(bytes); // shared with every other member that gets the same frame
+    m_queuedBytes += bytes.size();
+}
+
+QTimer& WebSocketConnection::flusher()
+{
+    // A timer of no delay fires after what the event loop has at hand now: the other members'
+    // messages of this turn add their frames first, and fewer, fuller packets leave.
+    thread_local QTimer timer;
+    if (!timer.isSingleShot()) {
+        timer.setSingleShot(true);
+        QObject::connect(&timer, &QTimer::timeout, &flushWaiting);
+    }
+    return timer;
+}
+
+void WebSocketConnection::flushWaiting()
+{
+    for (WebSocketConnection* connection : std::exchange(waiting, {}))
+        connection->flush();
+}
+
+void WebSocketConnection::flush()
+{
+    // Once used, a socket's write buffer keeps a 32 KiB block for good, and thousands of members
+    // sit idle in a room. So what is queued goes straight to the kernel, and only what the kernel
+    // does not take now goes to that buffer (a client that reads slowly), after which everything
+    // follows it there to keep the order.
+    const QList<QByteArray> frames = std::exchange(m_queued, {});
+    m_queuedBytes = 0;
+    qsizetype next = 0;
+    if (m_socket->bytesToWrite() == 0 && m_socket->state() == QAbstractSocket::ConnectedState)
+        next = writeNow(frames);
+    for (; next < frames.size(); ++next)
+        m_socket->write(frames.at(next));
+}
+
+qsizetype WebSocketConnection::writeNow(const QList<QByteArray>& frames)
+{
+    constexpr qsizetype batch = 64;
+    qsizetype next = 0;
+    while (next < frames.size()) {
+        iovec parts[batch];
+        const qsizetype count = std::min(batch, frames.size() - next);
+        size_t bytes = 0;
+        for (qsizetype i = 0; i < count; ++i) {
+            parts[i] = {const_cast<char*>(frames.at(next + i).constData()), size_t(frames.at(next + i).size())};
+            bytes += parts[i].iov_len;
+        }
+        msghdr message{};
+        message.msg_iov = parts;
+        message.msg_iovlen = size_t(count);
+        const ssize_t sent = ::sendmsg(int(m_socket->socketDescriptor()), &message, MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (sent < 0)
+            return next; // full (or failing: the socket reports that itself)
+        if (size_t(sent) == bytes) {
+            next += count;
+            continue;
+        }
+        // Part of the batch left: the rest of the frame cut short goes first into the buffer.
+        size_t left = size_t(sent);
+        while (left >= size_t(frames.at(next).size()))
+            left -= size_t(frames.at(next++).size());
+        m_socket->write(frames.at(next).constData() + left, frames.at(next).size() - qint64(left));
+        return next + 1;
+    }
+    return next;
 }
 
 void WebSocketConnection::close(quint16 code, const QString& reason)
@@ -83,7 +171,8 @@ void WebSocketConnection::close(quint16 code, const QString& reason)
     m_closing = true;
     char codeBytes[2];
     qToBigEndian(code, codeBytes);
-    m_socket->write(frame(Opcode::close, QByteArray(codeBytes, 2) + reason.toUtf8().left(123)));
+    queue(frame(Opcode::close, QByteArray(codeBytes, 2) + reason.toUtf8().left(123)));
+    flush(); // the socket ends once its buffer is empty: what is queued goes first
     m_socket->disconnectFromHost();
     m_closeDeadline.start();
 }
@@ -129,7 +218,7 @@ void WebSocketConnection::handleFrame(Opcode opcode, bool final, QByteArray payl
 {
     switch (opcode) {
     case Opcode::ping:
-        m_socket->write(frame(Opcode::pong, payload));
+        queue(frame(Opcode::pong, payload));
         return;
     case Opcode::pong:
         return;

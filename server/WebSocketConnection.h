@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QHostAddress>
+#include <QList>
 #include <QObject>
 #include <QTimer>
 #include <optional>
@@ -19,8 +20,10 @@ public:
     enum class Opcode : quint8 { continuation = 0, text = 1, binary = 2, close = 8, ping = 9, pong = 10 };
     static constexpr qint64 maxQueuedBytes = 1024 * 1024;
 
-    // Takes the socket over; bytes already in its buffer after the handshake are read as frames.
-    WebSocketConnection(QTcpSocket* socket, qint64 maxMessageBytes, QObject* parent = nullptr);
+    // Takes the socket over and answers the upgrade with the accept key for the client's
+    // Sec-WebSocket-Key; bytes already in its buffer after the handshake are read as frames.
+    WebSocketConnection(QTcpSocket* socket, const QByteArray& clientKey, qint64 maxMessageBytes, QObject* parent = nullptr);
+    ~WebSocketConnection() override;
 
     // The Sec-WebSocket-Accept value for a client's Sec-WebSocket-Key.
     static QByteArray acceptKey(const QByteArray& clientKey);
@@ -42,6 +45,12 @@ Q_SIGNALS:
     void disconnected();
 
 private:
+    void queue(const QByteArray& bytes);
+    static QTimer& flusher();
+    static void flushWaiting();
+    void flush();
+    // Sends frames from the first on without blocking; the index of the first not handed over.
+    qsizetype writeNow(const QList<QByteArray>& frames);
     void readFrames();
     // One whole frame at the front of the buffer: true when one was taken.
     bool takeFrame();
@@ -55,6 +64,9 @@ private:
     QByteArray m_buffer;
     QByteArray m_message;
     std::optional<Opcode> m_messageOpcode;
+    static thread_local QList<WebSocketConnection*> waiting; // with frames queued, in this thread
+    QList<QByteArray> m_queued;
+    qint64 m_queuedBytes = 0;
     bool m_closing = false;
     QTimer m_closeDeadline;
 };
