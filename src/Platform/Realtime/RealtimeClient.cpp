@@ -36,18 +36,17 @@ RealtimeClient::RealtimeClient(const QString& backendURL, const QString& anonKey
     connect(&m_reconnect, &QTimer::timeout, this, &RealtimeClient::connectSocket);
 }
 
-QWebSocket& RealtimeClient::socket()
+RealtimeSocket& RealtimeClient::socket()
 {
-    // Made at the first connection: a player who never joins a room pays nothing for it (the TLS
-    // backend among others).
+    // Made at the first connection: a player who never joins a room pays nothing for it.
     if (m_socket)
         return *m_socket;
-    m_socket = std::make_unique<QWebSocket>();
-    QWebSocket* socket = m_socket.get();
-    connect(socket, &QWebSocket::textMessageReceived, this, &RealtimeClient::onText);
-    connect(socket, &QWebSocket::disconnected, this, &RealtimeClient::onDisconnected);
-    connect(socket, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), this, [this, socket](QAbstractSocket::SocketError) {
-        m_lastError = socket->errorString();
+    m_socket = RealtimeSocket::forUrl(m_url);
+    RealtimeSocket* socket = m_socket.get();
+    connect(socket, &RealtimeSocket::textMessageReceived, this, &RealtimeClient::onText);
+    connect(socket, &RealtimeSocket::disconnected, this, &RealtimeClient::onDisconnected);
+    connect(socket, &RealtimeSocket::failed, this, [this, socket](const QString& reason) {
+        m_lastError = reason;
         // A refused handshake (401 and the like) leaves the socket "connecting" for good.
         if (m_connecting) {
             socket->abort();
@@ -55,7 +54,7 @@ QWebSocket& RealtimeClient::socket()
                 onDisconnected();
         }
     });
-    connect(socket, &QWebSocket::connected, this, [this] {
+    connect(socket, &RealtimeSocket::connected, this, [this] {
         m_connecting = false;
         m_reconnectAttempt = 0;
         m_pendingHeartbeat.reset();
@@ -77,7 +76,7 @@ RealtimeClient::~RealtimeClient()
 
 bool RealtimeClient::isConnected() const
 {
-    return m_socket && m_socket->state() == QAbstractSocket::ConnectedState;
+    return m_socket && m_socket->isConnected();
 }
 
 RealtimeClient& RealtimeClient::shared()
@@ -162,10 +161,8 @@ void RealtimeClient::onDisconnected()
     m_heartbeat.stop();
     m_pendingHeartbeat.reset();
     // The socket may say disconnected before it reports its error: ask it for the reason.
-    if (m_lastError.isEmpty() && socket().error() != QAbstractSocket::UnknownSocketError)
-        m_lastError = socket().errorString();
-    if (m_lastError.isEmpty() && !socket().closeReason().isEmpty())
-        m_lastError = socket().closeReason();
+    if (m_lastError.isEmpty())
+        m_lastError = socket().problem();
     if (m_lastError.isEmpty())
         m_lastError = QStringLiteral("the connection was closed");
     if (m_connecting) {

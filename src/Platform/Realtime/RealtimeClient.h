@@ -1,12 +1,12 @@
 #pragma once
 
 #include "Platform/Realtime/RealtimeChannel.h"
+#include "Platform/Realtime/RealtimeSocket.h"
 
 #include <QHash>
 #include <QObject>
 #include <QTimer>
 #include <QUrl>
-#include <QWebSocket>
 #include <QCoroTask>
 #include <functional>
 #include <memory>
@@ -37,7 +37,7 @@ private:
     QString push(const QString& topic, const QString& event, const QJsonObject& payload, const QString& joinRef, bool isJoin = false);
     // Opens the socket if needed; fails with a readable reason.
     QCoro::Task<void> ensureConnected();
-    QWebSocket& socket();
+    RealtimeSocket& socket();
     void connectSocket();
     void onText(const QString& text);
     void onDisconnected();
@@ -47,7 +47,7 @@ private:
 
     QUrl m_url;
     QString m_anonKey;
-    std::unique_ptr<QWebSocket> m_socket; // made when first needed
+    std::unique_ptr<RealtimeSocket> m_socket; // made when first needed
     QTimer m_heartbeat;
     QTimer m_reconnect;
     QList<int> m_reconnectDelaysMs{1000, 2000, 5000, 10000};

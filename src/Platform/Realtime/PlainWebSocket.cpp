@@ -1,0 +1,272 @@
+#include "Platform/Realtime/PlainWebSocket.h"
+
+#include <QCryptographicHash>
+#include <QRandomGenerator>
+#include <QStringDecoder>
+#include <QtEndian>
+
+namespace {
+
+constexpr quint16 protocolError = 1002;
+constexpr quint16 invalidPayload = 1007;
+constexpr quint16 tooBig = 1009;
+
+QByteArray expectedAccept(const QByteArray& key)
+{
+    return QCryptographicHash::hash(key + "258EAFA5-E914-47DA-95CA-C5AB0DC85B11", QCryptographicHash::Sha1).toBase64();
+}
+
+// The value of a field of an HTTP head, its name in any case.
+QByteArray headField(const QByteArray& head, const QByteArray& name)
+{
+    for (const QByteArray& line : head.split('\n')) {
+        const qsizetype colon = line.indexOf(':');
+        if (colon > 0 && line.left(colon).trimmed().compare(name, Qt::CaseInsensitive) == 0)
+            return line.mid(colon + 1).trimmed();
+    }
+    return {};
+}
+
+}
+
+PlainWebSocket::PlainWebSocket(QObject* parent)
+    : RealtimeSocket(parent)
+{
+    connect(&m_socket, &QTcpSocket::connected, this, &PlainWebSocket::sendUpgrade);
+    connect(&m_socket, &QTcpSocket::readyRead, this, &PlainWebSocket::onReadable);
+    connect(&m_socket, &QTcpSocket::errorOccurred, this, [this] {
+        if (!m_closing)
+            fail(m_socket.errorString());
+    });
+    connect(&m_socket, &QTcpSocket::disconnected, this, &PlainWebSocket::onSocketGone);
+    m_handshakeDeadline.setSingleShot(true);
+    connect(&m_handshakeDeadline, &QTimer::timeout, this, [this] {
+        fail(QStringLiteral("the server did not answer the WebSocket handshake"));
+        m_socket.abort();
+    });
+}
+
+void PlainWebSocket::open(const QUrl& url)
+{
+    m_socket.abort();
+    m_url = url;
+    m_buffer.clear();
+    m_message.clear();
+    m_messageOpcode.reset();
+    m_open = m_closing = false;
+    m_problem.clear();
+    m_handshakeDeadline.start(handshakeTimeoutMs);
+    m_socket.connectToHost(url.host(), quint16(url.port(80)));
+}
+
+void PlainWebSocket::sendUpgrade()
+{
+    QByteArray nonce(16, Qt::Uninitialized);
+    QRandomGenerator::system()->generate(nonce.begin(), nonce.end());
+    m_key = nonce.toBase64();
+    const QByteArray target = m_url.path(QUrl::FullyEncoded).toLatin1() + (m_url.hasQuery() ? '?' + m_url.query(QUrl::FullyEncoded).toLatin1() : QByteArray());
+    m_socket.setSocketOption(QAbstractSocket::LowDelayOption, 1); // a tap must leave at once
+    m_socket.write("GET " + (target.isEmpty() ? QByteArray("/") : target) + " HTTP/1.1\r\nHost: " + m_url.authority(QUrl::FullyEncoded).toLatin1()
+        + "\r\nUpgrade: websocket\r\nConnection: Upgrade\r\nSec-WebSocket-Key: " + m_key + "\r\nSec-WebSocket-Version: 13\r\n\r\n");
+}
+
+void PlainWebSocket::onReadable()
+{
+    m_buffer += m_socket.readAll();
+    if (!m_open && !m_closing && !readAnswerHead())
+        return;
+    while (m_open && !m_closing && takeFrame()) {
+    }
+    // An idle socket holds no buffer.
+    if (m_buffer.isEmpty())
+        m_buffer = QByteArray();
+}
+
+bool PlainWebSocket::readAnswerHead()
+{
+    const qsizetype end = m_buffer.indexOf("\r\n\r\n");
+    if (end < 0) {
+        if (m_buffer.size() > maxHeadBytes) {
+            fail(QStringLiteral("the server's answer to the WebSocket handshake is too long"));
+            m_socket.abort();
+        }
+        return false;
+    }
+    const QByteArray head = m_buffer.left(end);
+    m_buffer.remove(0, end + 4);
+    const QByteArray status = head.left(head.indexOf('\r'));
+    if (!status.startsWith("HTTP/1.1 101 ")) {
+        fail(QStringLiteral("the server refused the WebSocket handshake (%1)").arg(QString::fromLatin1(status.mid(9, 64))));
+        m_socket.abort();
+        return false;
+    }
+    if (headField(head, "upgrade").compare("websocket", Qt::CaseInsensitive) != 0 || headField(head, "sec-websocket-accept") != expectedAccept(m_key)) {
+        fail(QStringLiteral("the server's answer to the WebSocket handshake is not valid"));
+        m_socket.abort();
+        return false;
+    }
+    m_handshakeDeadline.stop();
+    m_open = true;
+    Q_EMIT connected();
+    return m_open;
+}
+
+bool PlainWebSocket::takeFrame()
+{
+    if (m_buffer.size() < 2)
+        return false;
+    const auto* bytes = reinterpret_cast<const uchar*>(m_buffer.constData());
+    const bool final = bytes[0] & 0x80;
+    const quint8 opcode = bytes[0] & 0x0f;
+    if ((bytes[0] & 0x70) != 0 || (bytes[1] & 0x80) != 0) {
+        closeWith(protocolError, QStringLiteral("reserved bits or a masked frame from the server"));
+        return false;
+    }
+    quint64 length = bytes[1] & 0x7f;
+    qsizetype headerBytes = 2;
+    if (length == 126) {
+        if (m_buffer.size() < 4)
+            return false;
+        length = qFromBigEndian<quint16>(bytes + 2);
+        headerBytes = 4;
+    } else if (length == 127) {
+        if (m_buffer.size() < 10)
+            return false;
+        length = qFromBigEndian<quint64>(bytes + 2);
+        headerBytes = 10;
+    }
+    const bool control = opcode >= close;
+    if (control && (!final || length > 125)) {
+        closeWith(protocolError, QStringLiteral("a control frame too long or fragmented"));
+        return false;
+    }
+    // Refused on its header: a message past the bound is never waited for.
+    if (length > quint64(maxMessageBytes - (control ? 0 : m_message.size()))) {
+        closeWith(tooBig, QStringLiteral("message too big"));
+        return false;
+    }
+    if (quint64(m_buffer.size() - headerBytes) < length)
+        return false;
+    QByteArray payload = m_buffer.mid(headerBytes, qsizetype(length));
+    m_buffer.remove(0, headerBytes + qsizetype(length));
+    handleFrame(opcode, final, std::move(payload));
+    return true;
+}
+
+void PlainWebSocket::handleFrame(quint8 opcode, bool final, QByteArray payload)
+{
+    switch (opcode) {
+    case ping:
+        sendFrame(pong, payload);
+        return;
+    case pong:
+        return;
+    case close: {
+        const quint16 code = payload.size() >= 2 ? qFromBigEndian<quint16>(payload.constData()) : 1000;
+        const QString reason = QString::fromUtf8(payload.mid(2));
+        if (!reason.isEmpty())
+            m_problem = reason;
+        else if (code != 1000)
+            m_problem = QStringLiteral("the server closed the connection (%1)").arg(code);
+        closeWith(payload.size() >= 2 ? code : 1000, QString());
+        return;
+    }
+    case continuation:
+        if (!m_messageOpcode)
+            return closeWith(protocolError, QStringLiteral("a continuation without a message"));
+        m_message += payload;
+        break;
+    case text:
+    case binary:
+        if (m_messageOpcode)
+            return closeWith(protocolError, QStringLiteral("a new message inside a fragmented one"));
+        m_messageOpcode = opcode;
+        m_message = std::move(payload);
+        break;
+    default:
+        return closeWith(protocolError, QStringLiteral("unknown opcode"));
+    }
+    if (!final)
+        return;
+    const quint8 kind = *std::exchange(m_messageOpcode, std::nullopt);
+    const QByteArray message = std::exchange(m_message, {});
+    if (kind != text)
+        return; // the realtime protocol speaks text here
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString decoded = utf8(message);
+    if (utf8.hasError())
+        return closeWith(invalidPayload, QStringLiteral("text is not UTF-8"));
+    Q_EMIT textMessageReceived(decoded);
+}
+
+void PlainWebSocket::sendTextMessage(const QString& text)
+{
+    if (m_open && !m_closing)
+        sendFrame(PlainWebSocket::text, text.toUtf8());
+}
+
+void PlainWebSocket::sendFrame(quint8 opcode, const QByteArray& payload)
+{
+    const quint64 size = quint64(payload.size());
+    QByteArray frame;
+    frame.reserve(payload.size() + 14);
+    frame.append(char(0x80 | opcode));
+    if (size < 126) {
+        frame.append(char(0x80 | size));
+    } else if (size <= 0xffff) {
+        frame.append(char(0x80 | 126));
+        char length[2];
+        qToBigEndian(quint16(size), length);
+        frame.append(length, 2);
+    } else {
+        frame.append(char(0x80 | 127));
+        char length[8];
+        qToBigEndian(size, length);
+        frame.append(length, 8);
+    }
+    // Every frame from a client is masked with a fresh key (the server refuses others).
+    const quint32 maskKey = QRandomGenerator::system()->generate();
+    char mask[4];
+    qToBigEndian(maskKey, mask);
+    frame.append(mask, 4);
+    const qsizetype start = frame.size();
+    frame.append(payload);
+    char* out = frame.data() + start;
+    for (qsizetype i = 0; i < payload.size(); ++i)
+        out[i] = char(out[i] ^ mask[i % 4]);
+    m_socket.write(frame);
+}
+
+void PlainWebSocket::closeWith(quint16 code, const QString& reason)
+{
+    if (m_closing)
+        return;
+    if (code != 1000 && m_problem.isEmpty())
+        m_problem = reason;
+    char codeBytes[2];
+    qToBigEndian(code, codeBytes);
+    sendFrame(close, QByteArray(codeBytes, 2) + reason.toUtf8().left(123));
+    m_closing = true;
+    m_socket.disconnectFromHost();
+}
+
+void PlainWebSocket::fail(const QString& reason)
+{
+    if (m_problem.isEmpty())
+        m_problem = reason;
+    Q_EMIT failed(reason);
+}
+
+void PlainWebSocket::onSocketGone()
+{
+    m_handshakeDeadline.stop();
+    m_open = false;
+    Q_EMIT disconnected();
+}
+
+void PlainWebSocket::abort()
+{
+    m_handshakeDeadline.stop();
+    m_closing = true; // what the socket reports from here on is of our own doing
+    m_socket.abort();
+}

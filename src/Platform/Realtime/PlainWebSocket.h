@@ -1,0 +1,53 @@
+#pragma once
+
+#include "Platform/Realtime/RealtimeSocket.h"
+
+#include <QByteArray>
+#include <QTcpSocket>
+#include <QTimer>
+#include <optional>
+
+// ws:// (RFC 6455, client side) on a plain TCP socket: the upgrade and its accept key checked,
+// masked frames out, text messages in, pings answered, the server's close echoed. What comes in is
+// bounded: the answer's head (16 KiB), a message (maxMessageBytes, else close 1009) and the
+// handshake's time.
+class PlainWebSocket : public RealtimeSocket {
+    Q_OBJECT
+public:
+    static constexpr qint64 maxMessageBytes = 16 * 1024 * 1024;
+    static constexpr qint64 maxHeadBytes = 16 * 1024;
+    static constexpr int handshakeTimeoutMs = 15'000;
+
+    explicit PlainWebSocket(QObject* parent = nullptr);
+
+    void open(const QUrl& url) override;
+    void sendTextMessage(const QString& text) override;
+    void abort() override;
+    bool isConnected() const override { return m_open; }
+    QString problem() const override { return m_problem; }
+
+private:
+    enum Opcode : quint8 { continuation = 0, text = 1, binary = 2, close = 8, ping = 9, pong = 10 };
+
+    void sendUpgrade();
+    void onReadable();
+    bool readAnswerHead();
+    // One whole frame at the front of the buffer: true when one was taken.
+    bool takeFrame();
+    void handleFrame(quint8 opcode, bool final, QByteArray payload);
+    void sendFrame(quint8 opcode, const QByteArray& payload);
+    void closeWith(quint16 code, const QString& reason);
+    void fail(const QString& reason);
+    void onSocketGone();
+
+    QTcpSocket m_socket;
+    QTimer m_handshakeDeadline;
+    QUrl m_url;
+    QByteArray m_key;
+    QByteArray m_buffer;
+    QByteArray m_message;
+    std::optional<quint8> m_messageOpcode;
+    bool m_open = false;
+    bool m_closing = false;
+    QString m_problem;
+};

@@ -1,0 +1,18 @@
+#include "Platform/Realtime/TlsWebSocket.h"
+
+TlsWebSocket::TlsWebSocket(QObject* parent)
+    : RealtimeSocket(parent)
+{
+    connect(&m_socket, &QWebSocket::connected, this, &RealtimeSocket::connected);
+    connect(&m_socket, &QWebSocket::disconnected, this, &RealtimeSocket::disconnected);
+    connect(&m_socket, &QWebSocket::textMessageReceived, this, &RealtimeSocket::textMessageReceived);
+    connect(&m_socket, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), this, [this] { Q_EMIT failed(m_socket.errorString()); });
+}
+
+QString TlsWebSocket::problem() const
+{
+    // It may say disconnected before it reports its error.
+    if (m_socket.error() != QAbstractSocket::UnknownSocketError)
+        return m_socket.errorString();
+    return m_socket.closeReason();
+}

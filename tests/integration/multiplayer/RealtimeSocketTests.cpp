@@ -1,0 +1,153 @@
+#include "BackendProcess.h"
+#include "EventWait.h"
+#include "Platform/Realtime/PlainWebSocket.h"
+#include "Platform/Realtime/RealtimeSocket.h"
+
+#include <QCryptographicHash>
+#include <QFile>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QtEndian>
+#include <functional>
+#include <gtest/gtest.h>
+
+namespace {
+
+// A WebSocket server that answers the handshake with what a case asks for, then sends the
+// case's frames and keeps what the client writes.
+class FakeWebSocketServer : public QTcpServer {
+public:
+    using Answer = std::function<QByteArray(const QByteArray& acceptKey)>;
+
+    explicit FakeWebSocketServer(Answer answer)
+        : m_answer(std::move(answer))
+    {
+        listen(QHostAddress::LocalHost, 0);
+        connect(this, &QTcpServer::newConnection, this, [this] {
+            QTcpSocket* socket = nextPendingConnection();
+            connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
+                const QByteArray bytes = socket->readAll();
+                if (m_answered) {
+                    received += bytes;
+                    return;
+                }
+                m_head += bytes;
+                const qsizetype end = m_head.indexOf("\r\n\r\n");
+                if (end < 0)
+                    return;
+                m_answered = true;
+                const qsizetype at = m_head.indexOf("Sec-WebSocket-Key: ") + 19;
+                const QByteArray key = m_head.mid(at, m_head.indexOf("\r\n", at) - at);
+                socket->write(m_answer(QCryptographicHash::hash(key + "258EAFA5-E914-47DA-95CA-C5AB0DC85B11", QCryptographicHash::Sha1).toBase64()));
+            });
+        });
+    }
+    QUrl url() const { return QUrl(QStringLiteral("ws://127.0.0.1:%1/realtime/v1/websocket?vsn=1.0.0").arg(serverPort())); }
+
+    QByteArray received; // masked frames, as the client wrote them
+
+private:
+    Answer m_answer;
+    QByteArray m_head;
+    bool m_answered = false;
+};
+
+QByteArray accepted(const QByteArray& acceptKey)
+{
+    return "HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\nConnection: Upgrade\r\nSec-WebSocket-Accept: " + acceptKey + "\r\n\r\n";
+}
+
+// An unmasked frame, as a server sends it (payloads under 126 bytes).
+QByteArray serverFrame(quint8 firstByte, const QByteArray& payload)
+{
+    return QByteArray(1, char(firstByte)) + char(payload.size()) + payload;
+}
+
+// The first frame a client wrote: its opcode and unmasked payload.
+std::pair<int, QByteArray> firstClientFrame(const QByteArray& bytes)
+{
+    if (bytes.size() < 6 || (quint8(bytes[1]) & 0x80) == 0)
+        return {-1, {}};
+    const int length = quint8(bytes[1]) & 0x7f;
+    QByteArray payload = bytes.mid(6, length);
+    for (int i = 0; i < payload.size(); ++i)
+        payload[i] = char(payload[i] ^ bytes[2 + i % 4]);
+    return {quint8(bytes[0]) & 0x0f, payload};
+}
+
+struct Watched {
+    explicit Watched(RealtimeSocket& socket)
+    {
+        QObject::connect(&socket, &RealtimeSocket::connected, [this] { connected = true; });
+        QObject::connect(&socket, &RealtimeSocket::disconnected, [this] { disconnected = true; });
+        QObject::connect(&socket, &RealtimeSocket::failed, [this](const QString& reason) { failure = reason; });
+        QObject::connect(&socket, &RealtimeSocket::textMessageReceived, [this](const QString& text) { texts.append(text); });
+    }
+    bool connected = false;
+    bool disconnected = false;
+    QString failure;
+    QStringList texts;
+};
+
+bool processHasLoaded(const QByteArray& library)
+{
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains(library);
+}
+
+}
+
+TEST(RealtimeSocket, PlainWsTalksToTheBackendWithoutLoadingTls)
+{
+    BackendProcess backend;
+    const QUrl url(QString(backend.url()).replace(QLatin1String("http://"), QLatin1String("ws://")) + QStringLiteral("/realtime/v1/websocket?vsn=1.0.0&apikey=")
+        + QString::fromLatin1(backend.anonKey()));
+    const std::unique_ptr<RealtimeSocket> socket = RealtimeSocket::forUrl(url);
+    ASSERT_NE(dynamic_cast<PlainWebSocket*>(socket.get()), nullptr);
+    Watched watched(*socket);
+    socket->open(url);
+    ASSERT_TRUE(waitUntil([&] { return watched.connected; })) << watched.failure.toStdString();
+    socket->sendTextMessage(QStringLiteral(R"({"topic":"phoenix","event":"heartbeat","payload":{},"ref":"7"})"));
+    ASSERT_TRUE(waitUntil([&] { return !watched.texts.isEmpty(); }));
+    EXPECT_TRUE(watched.texts.first().contains(QLatin1String("\"ref\":\"7\""))) << watched.texts.first().toStdString();
+    EXPECT_FALSE(processHasLoaded("libssl")) << "a plain ws:// connection loaded the TLS library";
+}
+
+TEST(RealtimeSocket, WhatTheServerSendsIsCheckedAndBounded)
+{
+    const QByteArray tooBigHeader = QByteArray::fromHex("817f0000000040000000"); // a 1 GiB text frame
+    const struct {
+        const char* what;
+        FakeWebSocketServer::Answer answer;
+        bool connects;
+        const char* problem;       // in the failure or the close reason
+        int clientFrame;           // the opcode the client wrote back, -1 for none
+        QStringList texts;
+    } cases[] = {
+        {"a wrong accept key", [](const QByteArray&) { return accepted("AAAAAAAAAAAAAAAAAAAAAAAAAAA="); }, false, "not valid", -1, {}},
+        {"a refusal", [](const QByteArray&) { return QByteArray("HTTP/1.1 403 Forbidden\r\nContent-Length: 0\r\n\r\n"); }, false, "403 Forbidden", -1, {}},
+        {"an endless head", [](const QByteArray&) { return "HTTP/1.1 101 Switching Protocols\r\nX: " + QByteArray(20000, 'x'); }, false, "too long", -1, {}},
+        {"a message over the bound", [&](const QByteArray& key) { return accepted(key) + tooBigHeader; }, true, "message too big", 8, {}},
+        {"a fragmented message around a ping",
+            [](const QByteArray& key) { return accepted(key) + serverFrame(0x01, "hel") + serverFrame(0x89, "p") + serverFrame(0x80, "lo"); }, true, "", 10,
+            {"hello"}},
+        {"text that is not UTF-8", [](const QByteArray& key) { return accepted(key) + serverFrame(0x81, "\xc3\x28"); }, true, "not UTF-8", 8, {}},
+    };
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(testCase.what);
+        FakeWebSocketServer server(testCase.answer);
+        PlainWebSocket socket;
+        Watched watched(socket);
+        socket.open(server.url());
+        ASSERT_TRUE(waitUntil([&] {
+            return !watched.failure.isEmpty() || watched.disconnected || (watched.connected && testCase.clientFrame >= 0 && !server.received.isEmpty());
+        }));
+        waitUntil([] { return false; }, 100); // what follows has arrived
+        EXPECT_EQ(watched.connected, testCase.connects);
+        EXPECT_TRUE(socket.problem().contains(QLatin1String(testCase.problem))) << socket.problem().toStdString();
+        EXPECT_EQ(firstClientFrame(server.received).first, testCase.clientFrame);
+        EXPECT_EQ(watched.texts, testCase.texts);
+        if (testCase.clientFrame == 10)
+            EXPECT_EQ(firstClientFrame(server.received).second, QByteArray("p"));
+    }
+}
