@@ -12,6 +12,7 @@
 #include <QUrl>
 #include <csignal>
 #include <sys/prctl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -57,34 +58,41 @@ std::optional<QString> EmbeddedBackend::findProgram(const QString& applicationDi
 
 std::optional<EmbeddedBackend::Endpoint> EmbeddedBackend::start(const QString& logFile)
 {
-    const std::optional<QString> key = readAnonKey();
-    if (!key)
-        return std::nullopt;
-    if (answersWithKey(defaultURL, *key))
-        return Endpoint{defaultURL, *key};
+    // The key as the backend left it last time: the one the user's backend at the default address
+    // answers to. A first start has none yet, and our own backend makes or renews it before it
+    // listens, so it is read again then.
+    if (const std::optional<QString> kept = readAnonKey(); kept && answersWithKey(defaultURL, *kept))
+        return Endpoint{defaultURL, *kept};
     const std::optional<QString> url = startOwn(logFile);
     if (!url)
         return std::nullopt;
+    const std::optional<QString> key = readAnonKey();
+    if (!key) {
+        Log::line(QStringLiteral("The local backend left no key in %1").arg(dataDir()));
+        return std::nullopt;
+    }
     return Endpoint{*url, *key};
+}
+
+QString EmbeddedBackend::dataDir()
+{
+    // Where wumpets-backend keeps its data when not told otherwise; ours is told this folder too.
+    QString base = qEnvironmentVariable("XDG_DATA_HOME");
+    if (base.isEmpty() || QFileInfo(base).isRelative())
+        base = QDir::homePath() + QStringLiteral("/.local/share");
+    return base + QStringLiteral("/wumpets-backend");
 }
 
 std::optional<QString> EmbeddedBackend::readAnonKey()
 {
-    QProcess command;
-    command.start(m_program, {QStringLiteral("anon-key")});
-    if (!command.waitForFinished(commandTimeoutMs) || command.exitStatus() != QProcess::NormalExit || command.exitCode() != 0) {
-        command.kill();
-        command.waitForFinished(1000);
-        Log::line(QStringLiteral("The local backend gave no key (%1): %2")
-                      .arg(m_program, Log::escaped(QString::fromLocal8Bit(command.readAllStandardError().left(512)).trimmed())));
+    // Read from the file rather than asked of `wumpets-backend anon-key`: a process less before
+    // the character shows. Only the user's own file is taken.
+    QFile file(dataDir() + QStringLiteral("/anon-key"));
+    if (QFileInfo(file).ownerId() != ::getuid() || !file.open(QIODevice::ReadOnly))
         return std::nullopt;
-    }
-    // The key is the last line; a first start prints what it created before it.
-    const QByteArray key = command.readAllStandardOutput().trimmed().split('\n').last().trimmed();
-    if (!looksLikeKey(key)) {
-        Log::line(QStringLiteral("The local backend's key is not a token: ") + m_program);
+    const QByteArray key = file.read(maxKeyBytes + 1).trimmed();
+    if (!looksLikeKey(key))
         return std::nullopt;
-    }
     return QString::fromLatin1(key);
 }
 
@@ -113,7 +121,8 @@ std::optional<QString> EmbeddedBackend::startOwn(const QString& logFile)
     m_process.setStandardInputFile(QProcess::nullDevice());
     // Should the application die without ending it, the backend ends too.
     m_process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
-    m_process.start(m_program, {QStringLiteral("--listen"), QStringLiteral("127.0.0.1"), QStringLiteral("--port"), QStringLiteral("0")});
+    m_process.start(m_program,
+        {QStringLiteral("--listen"), QStringLiteral("127.0.0.1"), QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--data-dir"), dataDir()});
     if (!m_process.waitForStarted(commandTimeoutMs)) {
         Log::line(QStringLiteral("Could not start the local backend %1: %2").arg(m_program, m_process.errorString()));
         return std::nullopt;

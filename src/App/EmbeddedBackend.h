@@ -30,7 +30,8 @@ public:
     std::optional<Endpoint> start(const QString& logFile);
 
 private:
-    std::optional<QString> readAnonKey();
+    static QString dataDir();
+    static std::optional<QString> readAnonKey();
     static bool answersWithKey(const QString& url, const QString& anonKey);
     std::optional<QString> startOwn(const QString& logFile);
 
