@@ -1,8 +1,8 @@
 #pragma once
 
 #include "ChannelMember.h"
-#include "PhoenixMessage.h"
 #include "EventWindow.h"
+#include "PhoenixMessage.h"
 
 #include <QHash>
 #include <QObject>

@@ -104,10 +104,12 @@ QTimer& WebSocketConnection::flusher()
     // A timer of no delay fires after what the event loop has at hand now: the other members'
     // messages of this turn add their frames first, and fewer, fuller packets leave.
     thread_local QTimer timer;
-    if (!timer.isSingleShot()) {
+    thread_local const bool wired = [] {
         timer.setSingleShot(true);
         QObject::connect(&timer, &QTimer::timeout, &flushWaiting);
-    }
+        return true;
+    }();
+    Q_UNUSED(wired)
     return timer;
 }
 

@@ -9,7 +9,7 @@
 
 class QTcpSocket;
 
-// The server's side of one WebSocket (RFC 6455) on a socket whose upgrade was answered. It owns
+// The server's side of one WebSocket (RFC 6455), from the answer to its upgrade on. It owns
 // its limits: frames from the client must be masked (else close 1002), a message may not pass
 // maxMessageBytes (1009), text must be UTF-8 (1007), and a client that does not read what it is
 // sent is closed once more than maxQueuedBytes wait for it when another frame comes (1008), so no
