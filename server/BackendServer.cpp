@@ -83,17 +83,18 @@ quint16 BackendServer::listen()
     auto* gate = new TcpGate(m_options.limits, [this](QTcpSocket* socket, const HttpHead& head, qsizetype headBytes) {
         upgrade(socket, head, headBytes);
     });
-    if (!gate->listen(m_options.address, m_options.port)) {
+    const bool listening = m_options.listenDescriptor >= 0 ? gate->setSocketDescriptor(m_options.listenDescriptor)
+                                                          : gate->listen(m_options.address, m_options.port);
+    if (!listening) {
         delete gate;
         return 0;
     }
     const quint16 port = gate->serverPort();
+    const QHostAddress address = gate->serverAddress();
     m_http.bind(gate);
     m_publicUrl = m_options.publicUrl;
     if (m_publicUrl.isEmpty()) {
-        const QString host = m_options.address.protocol() == QAbstractSocket::IPv6Protocol
-            ? QLatin1Char('[') + m_options.address.toString() + QLatin1Char(']')
-            : m_options.address.toString();
+        const QString host = address.protocol() == QAbstractSocket::IPv6Protocol ? QLatin1Char('[') + address.toString() + QLatin1Char(']') : address.toString();
         m_publicUrl = QStringLiteral("http://%1:%2").arg(host).arg(port);
     }
     while (m_publicUrl.endsWith(QLatin1Char('/')))

@@ -21,6 +21,9 @@ public:
     struct Options {
         QHostAddress address = QHostAddress::LocalHost;
         quint16 port = 54321;
+        // A socket already listening, handed over by the program that started this one: it
+        // serves there instead of binding address and port.
+        int listenDescriptor = -1;
         QString publicUrl; // empty: http://<address>:<port>
         int redeemFailureLimit = 10;
         qint64 redeemWindowMs = 10 * 60 * 1000;

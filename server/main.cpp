@@ -11,6 +11,7 @@
 #include <QCoreApplication>
 #include <QSocketNotifier>
 #include <csignal>
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <cstdio>
 #include <sys/socket.h>
@@ -115,6 +116,23 @@ int connectionCapacity()
     return int(qBound<rlim_t>(16, files.rlim_cur - 64, 4096));
 }
 
+// An inherited descriptor, taken only when it is a TCP socket that listens; -1 otherwise.
+int listeningDescriptor(const QString& number)
+{
+    bool ok = false;
+    const int fd = number.toInt(&ok);
+    int accepting = 0;
+    int type = 0;
+    socklen_t size = sizeof accepting;
+    if (!ok || fd < 3 || ::getsockopt(fd, SOL_SOCKET, SO_ACCEPTCONN, &accepting, &size) != 0 || !accepting)
+        return -1;
+    size = sizeof type;
+    if (::getsockopt(fd, SOL_SOCKET, SO_TYPE, &type, &size) != 0 || type != SOCK_STREAM)
+        return -1;
+    ::fcntl(fd, F_SETFD, FD_CLOEXEC);
+    return fd;
+}
+
 int serve(DataDirectory& data, BackendDatabase& database, const QCommandLineParser& parser)
 {
     BackendServer::Options options;
@@ -125,6 +143,11 @@ int serve(DataDirectory& data, BackendDatabase& database, const QCommandLinePars
         options.port = quint16(parser.value(QStringLiteral("port")).toUInt(&portOk));
     if (!portOk || parser.value(QStringLiteral("port")).toUInt() > 65535)
         return fail(QStringLiteral("--port needs a number from 0 to 65535"));
+    if (parser.isSet(QStringLiteral("listen-fd"))) {
+        options.listenDescriptor = listeningDescriptor(parser.value(QStringLiteral("listen-fd")));
+        if (options.listenDescriptor < 0)
+            return fail(QStringLiteral("--listen-fd needs the number of an inherited TCP socket that listens"));
+    }
     options.publicUrl = parser.value(QStringLiteral("public-url"));
     if (parser.isSet(QStringLiteral("realtime-idle-timeout")))
         options.realtimeIdleTimeoutMs = qMax(1, parser.value(QStringLiteral("realtime-idle-timeout")).toInt()) * 1000;
@@ -163,6 +186,7 @@ int main(int argc, char** argv)
         {QStringLiteral("listen"), QStringLiteral("Address to listen on (default 127.0.0.1)."), QStringLiteral("ADDR")},
         {QStringLiteral("port"), QStringLiteral("Port to listen on (default 54321; 0 picks a free one)."), QStringLiteral("N")},
         {QStringLiteral("data-dir"), QStringLiteral("Data folder (default $XDG_DATA_HOME/wumpets-backend)."), QStringLiteral("DIR")},
+        {QStringLiteral("listen-fd"), QStringLiteral("Serve on an inherited socket that already listens (descriptor N) instead of --listen and --port."), QStringLiteral("N")},
         {QStringLiteral("public-url"), QStringLiteral("Base URL clients reach this server at (default from the listen address)."), QStringLiteral("URL")},
         {QStringLiteral("redeem-failure-limit"), QStringLiteral("Failed redemptions allowed per client in 10 minutes (default 10)."), QStringLiteral("N")},
         {QStringLiteral("realtime-idle-timeout"), QStringLiteral("Seconds without data before a realtime socket is closed (default 60)."), QStringLiteral("S")},

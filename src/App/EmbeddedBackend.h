@@ -31,9 +31,11 @@ public:
 
 private:
     static QString dataDir();
-    static std::optional<QString> readAnonKey();
+    static std::optional<QString> readCurrentKey();
     static bool answersWithKey(const QString& url, const QString& anonKey);
+    // Starts our own on a loopback socket made here; its address.
     std::optional<QString> startOwn(const QString& logFile);
+    bool waitUntilListening(const QString& logFile);
 
     QString m_program;
     QProcess m_process;

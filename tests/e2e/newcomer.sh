@@ -4,7 +4,7 @@
 # starts its own local backend, the welcome's free box is opened and its skin worn; another
 # user's copy on the same machine gets a backend of its own and leaves the first one's alone; a
 # second launch during the welcome raises it; closing the welcome ends that copy and its backend;
-# SIGTERM ends the first the same orderly way.
+# SIGTERM ends the first the same orderly way; the next start needs no welcome and no wait.
 # Usage: newcomer.sh BUILD_DIR
 set -euo pipefail
 build=$1
@@ -81,4 +81,15 @@ ends_within "$first" 5 || fail "SIGTERM did not end the application with status 
 grep -q 'Ending on SIGTERM' "$work/app.log" || fail "the signal was not taken through the orderly quit"
 for _ in $(seq 50); do [ "$(answers "$url_a" "$key_a")" = 000 ] && break; sleep 0.1; done
 [ "$(answers "$url_a" "$key_a")" = 000 ] || fail "the first user's backend outlived its application"
+
+# The next start goes straight to the character with the key the backend left, and the backend it
+# starts answers that key (its start did not hold the character back).
+"$app" > "$work/again.log" 2>&1 &
+again=$!
+pids+=($again)
+wait_for "$work/again.log" 'Skipping onboarding'
+url_c=$(local_backend "$work/again.log") || fail "the next start started no local backend"
+[ "$(answers "$url_c" "$key_a")" = 200 ] || fail "the next start's backend does not answer the key it left"
+kill -TERM "$again"
+ends_within "$again" 5 || fail "SIGTERM did not end the next start with status 0"
 echo "1 passed, 0 failed"

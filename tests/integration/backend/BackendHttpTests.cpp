@@ -10,9 +10,16 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QProcess>
 #include <QSet>
+#include <QTemporaryDir>
+#include <arpa/inet.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
 #include <sqlite3.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
 
@@ -222,4 +229,44 @@ TEST(BackendAdmin, CommandsManageCodesAndListSkins)
     EXPECT_TRUE(backend.admin({"codes", "add"}).isEmpty()); // no tier: refused
     QFileInfo secret(backend.dataDir() + "/jwt-secret");
     EXPECT_EQ(secret.permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther), QFile::Permissions());
+}
+
+TEST(BackendStart, ServesOnAnInheritedSocketWithoutRefusingWhatCameBeforeIt)
+{
+    QTemporaryDir data;
+    QProcess keyCommand;
+    keyCommand.start(QStringLiteral(WUMPETS_BACKEND_PATH), {"--data-dir", data.path(), "anon-key"});
+    ASSERT_TRUE(keyCommand.waitForFinished(10000));
+    const QByteArray key = keyCommand.readAllStandardOutput().trimmed().split('\n').last();
+
+    const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), size), 0);
+    ASSERT_EQ(::listen(listener, 16), 0);
+    ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &size), 0);
+    const QUrl url(QStringLiteral("http://127.0.0.1:%1/rest/v1/skins?select=id&id=eq.cat").arg(ntohs(address.sin_port)));
+
+    QProcess backend;
+    backend.setProcessChannelMode(QProcess::ForwardedChannels);
+    backend.setChildProcessModifier([listener] { ::fcntl(listener, F_SETFD, 0); });
+    backend.start(QStringLiteral(WUMPETS_BACKEND_PATH), {"--data-dir", data.path(), "--listen-fd", QString::number(listener)});
+    ASSERT_TRUE(backend.waitForStarted());
+    ::close(listener);
+    // Asked at once, before the backend can have listened: answered, not refused.
+    HttpClient http;
+    EXPECT_EQ(http.get(url, {{"apikey", key}, {"Authorization", "Bearer " + key}}).status, 200);
+    backend.terminate();
+    backend.waitForFinished();
+
+    // Anything but an inherited socket that listens is refused with a reason.
+    for (const QString& descriptor : {QStringLiteral("1"), QStringLiteral("999"), QStringLiteral("x")}) {
+        QProcess refused;
+        refused.start(QStringLiteral(WUMPETS_BACKEND_PATH), {"--data-dir", data.path(), "--listen-fd", descriptor});
+        ASSERT_TRUE(refused.waitForFinished(10000)) << descriptor.toStdString();
+        EXPECT_NE(refused.exitCode(), 0) << descriptor.toStdString();
+        EXPECT_TRUE(refused.readAllStandardError().contains("--listen-fd needs")) << descriptor.toStdString();
+    }
 }
