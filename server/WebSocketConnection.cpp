@@ -1,10 +1,9 @@
 #include "WebSocketConnection.h"
 
-#include "ClientFrame.h"
 #include "Platform/Log.h"
+#include "Platform/WebSocketFrame.h"
 
 #include <QCryptographicHash>
-#include <QStringDecoder>
 #include <QTcpSocket>
 #include <QtEndian>
 #include <sys/socket.h>
@@ -13,7 +12,6 @@
 namespace {
 
 constexpr quint16 protocolError = 1002;
-constexpr quint16 invalidPayload = 1007;
 constexpr quint16 policyViolation = 1008;
 
 }
@@ -206,10 +204,10 @@ void WebSocketConnection::readFrames()
 bool WebSocketConnection::takeFrame()
 {
     const quint64 room = quint64(m_maxMessageBytes) - quint64(std::min<qint64>(m_message.size(), m_maxMessageBytes));
-    ClientFrame frame = ClientFrame::read(m_buffer, room);
-    if (frame.result == ClientFrame::Result::refused)
+    WebSocketFrame frame = WebSocketFrame::read(m_buffer, room, WebSocketFrame::Sender::client);
+    if (frame.result == WebSocketFrame::Result::refused)
         close(frame.closeCode, frame.reason);
-    if (frame.result != ClientFrame::Result::frame)
+    if (frame.result != WebSocketFrame::Result::frame)
         return false;
     m_buffer.remove(0, frame.consumed);
     handleFrame(Opcode(frame.opcode), frame.final, std::move(frame.payload));
@@ -227,33 +225,20 @@ void WebSocketConnection::handleFrame(Opcode opcode, bool final, QByteArray payl
     case Opcode::close:
         close(answerToClose(payload), QString());
         return;
-    case Opcode::continuation:
-        if (!m_messageOpcode)
-            return close(protocolError, QStringLiteral("a continuation without a message"));
-        m_message += payload;
-        break;
-    case Opcode::text:
-    case Opcode::binary:
-        if (m_messageOpcode)
-            return close(protocolError, QStringLiteral("a new message inside a fragmented one"));
-        m_messageOpcode = opcode;
-        m_message = std::move(payload);
-        break;
     default:
-        return close(protocolError, QStringLiteral("unknown opcode"));
+        break;
     }
-    if (!final)
+    WebSocketMessage::Step step = m_message.add(quint8(opcode), final, std::move(payload));
+    switch (step.kind) {
+    case WebSocketMessage::Step::Kind::more:
         return;
-    const Opcode kind = *m_messageOpcode;
-    const QByteArray message = std::exchange(m_message, {});
-    m_messageOpcode.reset();
-    if (kind == Opcode::binary) {
-        Q_EMIT binaryMessageReceived(message);
+    case WebSocketMessage::Step::Kind::refused:
+        return close(step.closeCode, step.reason);
+    case WebSocketMessage::Step::Kind::binary:
+        Q_EMIT binaryMessageReceived(step.bytes);
+        return;
+    case WebSocketMessage::Step::Kind::text:
+        Q_EMIT textMessageReceived(step.text);
         return;
     }
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString text = utf8(message);
-    if (utf8.hasError())
-        return close(invalidPayload, QStringLiteral("text is not UTF-8"));
-    Q_EMIT textMessageReceived(text);
 }

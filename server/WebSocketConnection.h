@@ -1,11 +1,12 @@
 #pragma once
 
+#include "Platform/WebSocketMessage.h"
+
 #include <QByteArray>
 #include <QHostAddress>
 #include <QList>
 #include <QObject>
 #include <QTimer>
-#include <optional>
 
 class QTcpSocket;
 
@@ -62,8 +63,7 @@ private:
     QHostAddress m_peerAddress;
     quint16 m_peerPort = 0;
     QByteArray m_buffer;
-    QByteArray m_message;
-    std::optional<Opcode> m_messageOpcode;
+    WebSocketMessage m_message;
     static thread_local QList<WebSocketConnection*> waiting; // with frames queued, in this thread
     QList<QByteArray> m_queued;
     qint64 m_queuedBytes = 0;

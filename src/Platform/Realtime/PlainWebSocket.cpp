@@ -1,15 +1,12 @@
 #include "Platform/Realtime/PlainWebSocket.h"
 
+#include "Platform/WebSocketFrame.h"
+
 #include <QCryptographicHash>
 #include <QRandomGenerator>
-#include <QStringDecoder>
 #include <QtEndian>
 
 namespace {
-
-constexpr quint16 protocolError = 1002;
-constexpr quint16 invalidPayload = 1007;
-constexpr quint16 tooBig = 1009;
 
 QByteArray expectedAccept(const QByteArray& key)
 {
@@ -52,7 +49,6 @@ void PlainWebSocket::open(const QUrl& url)
     m_url = url;
     m_buffer.clear();
     m_message.clear();
-    m_messageOpcode.reset();
     m_open = m_closing = false;
     m_problem.clear();
     m_handshakeDeadline.start(handshakeTimeoutMs);
@@ -113,43 +109,15 @@ bool PlainWebSocket::readAnswerHead()
 
 bool PlainWebSocket::takeFrame()
 {
-    if (m_buffer.size() < 2)
-        return false;
-    const auto* bytes = reinterpret_cast<const uchar*>(m_buffer.constData());
-    const bool final = bytes[0] & 0x80;
-    const quint8 opcode = bytes[0] & 0x0f;
-    if ((bytes[0] & 0x70) != 0 || (bytes[1] & 0x80) != 0) {
-        closeWith(protocolError, QStringLiteral("reserved bits or a masked frame from the server"));
-        return false;
-    }
-    quint64 length = bytes[1] & 0x7f;
-    qsizetype headerBytes = 2;
-    if (length == 126) {
-        if (m_buffer.size() < 4)
-            return false;
-        length = qFromBigEndian<quint16>(bytes + 2);
-        headerBytes = 4;
-    } else if (length == 127) {
-        if (m_buffer.size() < 10)
-            return false;
-        length = qFromBigEndian<quint64>(bytes + 2);
-        headerBytes = 10;
-    }
-    const bool control = opcode >= close;
-    if (control && (!final || length > 125)) {
-        closeWith(protocolError, QStringLiteral("a control frame too long or fragmented"));
-        return false;
-    }
     // Refused on its header: a message past the bound is never waited for.
-    if (length > quint64(maxMessageBytes - (control ? 0 : m_message.size()))) {
-        closeWith(tooBig, QStringLiteral("message too big"));
+    const quint64 room = quint64(maxMessageBytes - m_message.size());
+    WebSocketFrame frame = WebSocketFrame::read(m_buffer, room, WebSocketFrame::Sender::server);
+    if (frame.result == WebSocketFrame::Result::refused)
+        closeWith(frame.closeCode, frame.reason);
+    if (frame.result != WebSocketFrame::Result::frame)
         return false;
-    }
-    if (quint64(m_buffer.size() - headerBytes) < length)
-        return false;
-    QByteArray payload = m_buffer.mid(headerBytes, qsizetype(length));
-    m_buffer.remove(0, headerBytes + qsizetype(length));
-    handleFrame(opcode, final, std::move(payload));
+    m_buffer.remove(0, frame.consumed);
+    handleFrame(frame.opcode, frame.final, std::move(frame.payload));
     return true;
 }
 
@@ -168,35 +136,17 @@ void PlainWebSocket::handleFrame(quint8 opcode, bool final, QByteArray payload)
             m_problem = reason;
         else if (code != 1000)
             m_problem = QStringLiteral("the server closed the connection (%1)").arg(code);
-        closeWith(payload.size() >= 2 ? code : 1000, QString());
+        closeWith(code, QString());
         return;
     }
-    case continuation:
-        if (!m_messageOpcode)
-            return closeWith(protocolError, QStringLiteral("a continuation without a message"));
-        m_message += payload;
-        break;
-    case text:
-    case binary:
-        if (m_messageOpcode)
-            return closeWith(protocolError, QStringLiteral("a new message inside a fragmented one"));
-        m_messageOpcode = opcode;
-        m_message = std::move(payload);
-        break;
     default:
-        return closeWith(protocolError, QStringLiteral("unknown opcode"));
+        break;
     }
-    if (!final)
-        return;
-    const quint8 kind = *std::exchange(m_messageOpcode, std::nullopt);
-    const QByteArray message = std::exchange(m_message, {});
-    if (kind != text)
-        return; // the realtime protocol speaks text here
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString decoded = utf8(message);
-    if (utf8.hasError())
-        return closeWith(invalidPayload, QStringLiteral("text is not UTF-8"));
-    Q_EMIT textMessageReceived(decoded);
+    WebSocketMessage::Step step = m_message.add(opcode, final, std::move(payload));
+    if (step.kind == WebSocketMessage::Step::Kind::refused)
+        closeWith(step.closeCode, step.reason);
+    else if (step.kind == WebSocketMessage::Step::Kind::text)
+        Q_EMIT textMessageReceived(step.text); // binary messages are not part of the realtime protocol here
 }
 
 void PlainWebSocket::sendTextMessage(const QString& text)

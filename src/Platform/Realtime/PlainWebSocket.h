@@ -1,11 +1,11 @@
 #pragma once
 
 #include "Platform/Realtime/RealtimeSocket.h"
+#include "Platform/WebSocketMessage.h"
 
 #include <QByteArray>
 #include <QTcpSocket>
 #include <QTimer>
-#include <optional>
 
 // ws:// (RFC 6455, client side) on a plain TCP socket: the upgrade and its accept key checked,
 // masked frames out, text messages in, pings answered, the server's close echoed. What comes in is
@@ -27,7 +27,7 @@ public:
     QString problem() const override { return m_problem; }
 
 private:
-    enum Opcode : quint8 { continuation = 0, text = 1, binary = 2, close = 8, ping = 9, pong = 10 };
+    enum Opcode : quint8 { text = 1, close = 8, ping = 9, pong = 10 };
 
     void sendUpgrade();
     void onReadable();
@@ -45,8 +45,7 @@ private:
     QUrl m_url;
     QByteArray m_key;
     QByteArray m_buffer;
-    QByteArray m_message;
-    std::optional<quint8> m_messageOpcode;
+    WebSocketMessage m_message;
     bool m_open = false;
     bool m_closing = false;
     QString m_problem;

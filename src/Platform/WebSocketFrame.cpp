@@ -1,13 +1,13 @@
-#include "ClientFrame.h"
+#include "Platform/WebSocketFrame.h"
 
 #include <QtEndian>
 
 namespace {
 
-ClientFrame refused(quint16 code, const QString& reason)
+WebSocketFrame refused(quint16 code, const QString& reason)
 {
-    ClientFrame frame;
-    frame.result = ClientFrame::Result::refused;
+    WebSocketFrame frame;
+    frame.result = WebSocketFrame::Result::refused;
     frame.closeCode = code;
     frame.reason = reason;
     return frame;
@@ -15,7 +15,7 @@ ClientFrame refused(quint16 code, const QString& reason)
 
 }
 
-ClientFrame ClientFrame::read(QByteArrayView buffer, quint64 maxPayloadBytes)
+WebSocketFrame WebSocketFrame::read(QByteArrayView buffer, quint64 maxPayloadBytes, Sender sender)
 {
     if (buffer.size() < 2)
         return {};
@@ -24,8 +24,9 @@ ClientFrame ClientFrame::read(QByteArrayView buffer, quint64 maxPayloadBytes)
     const quint8 opcode = data[0] & 0x0f;
     if ((data[0] & 0x70) != 0)
         return refused(1002, QStringLiteral("reserved bits set"));
-    if (!(data[1] & 0x80))
-        return refused(1002, QStringLiteral("frames from a client must be masked"));
+    const bool masked = data[1] & 0x80;
+    if (masked != (sender == Sender::client))
+        return refused(1002, sender == Sender::client ? QStringLiteral("frames from a client must be masked") : QStringLiteral("frames from a server must not be masked"));
     quint64 length = data[1] & 0x7f;
     qsizetype header = 2;
     if (length == 126) {
@@ -43,16 +44,19 @@ ClientFrame ClientFrame::read(QByteArrayView buffer, quint64 maxPayloadBytes)
         return refused(1002, QStringLiteral("a control frame must be whole and short"));
     if (length > maxPayloadBytes)
         return refused(1009, QStringLiteral("message too big"));
-    if (quint64(buffer.size()) < quint64(header) + 4 + length)
+    const qsizetype maskBytes = masked ? 4 : 0;
+    if (quint64(buffer.size()) < quint64(header + maskBytes) + length)
         return {};
     const quint8* mask = data + header;
-    ClientFrame frame;
+    WebSocketFrame frame;
     frame.result = Result::frame;
     frame.final = final;
     frame.opcode = opcode;
-    frame.payload = buffer.sliced(header + 4, qsizetype(length)).toByteArray();
-    for (qsizetype i = 0; i < frame.payload.size(); ++i)
-        frame.payload[i] = char(quint8(frame.payload[i]) ^ mask[i % 4]);
-    frame.consumed = header + 4 + qsizetype(length);
+    frame.payload = buffer.sliced(header + maskBytes, qsizetype(length)).toByteArray();
+    if (masked) {
+        for (qsizetype i = 0; i < frame.payload.size(); ++i)
+            frame.payload[i] = char(quint8(frame.payload[i]) ^ mask[i % 4]);
+    }
+    frame.consumed = header + maskBytes + qsizetype(length);
     return frame;
 }
