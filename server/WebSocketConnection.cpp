@@ -49,25 +49,7 @@ QByteArray WebSocketConnection::acceptKey(const QByteArray& clientKey)
 
 QByteArray WebSocketConnection::frame(Opcode opcode, const QByteArray& payload)
 {
-    QByteArray bytes;
-    bytes.reserve(payload.size() + 10);
-    bytes.append(char(0x80 | quint8(opcode)));
-    const quint64 size = quint64(payload.size());
-    if (size < 126) {
-        bytes.append(char(size));
-    } else if (size <= 0xffff) {
-        bytes.append(char(126));
-        char length[2];
-        qToBigEndian(quint16(size), length);
-        bytes.append(length, 2);
-    } else {
-        bytes.append(char(127));
-        char length[8];
-        qToBigEndian(size, length);
-        bytes.append(length, 8);
-    }
-    bytes.append(payload);
-    return bytes;
+    return WebSocketFrame::write(quint8(opcode), payload);
 }
 
 void WebSocketConnection::sendFrame(const QByteArray& frame)

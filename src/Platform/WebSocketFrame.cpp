@@ -60,3 +60,38 @@ WebSocketFrame WebSocketFrame::read(QByteArrayView buffer, quint64 maxPayloadByt
     frame.consumed = header + maskBytes + qsizetype(length);
     return frame;
 }
+
+QByteArray WebSocketFrame::write(quint8 opcode, const QByteArray& payload, std::optional<quint32> maskKey)
+{
+    const char maskBit = maskKey ? char(0x80) : char(0);
+    const quint64 size = quint64(payload.size());
+    QByteArray bytes;
+    bytes.reserve(payload.size() + 14);
+    bytes.append(char(0x80 | opcode));
+    if (size < 126) {
+        bytes.append(char(maskBit | char(size)));
+    } else if (size <= 0xffff) {
+        bytes.append(char(maskBit | 126));
+        char length[2];
+        qToBigEndian(quint16(size), length);
+        bytes.append(length, 2);
+    } else {
+        bytes.append(char(maskBit | 127));
+        char length[8];
+        qToBigEndian(size, length);
+        bytes.append(length, 8);
+    }
+    if (!maskKey) {
+        bytes.append(payload);
+        return bytes;
+    }
+    char mask[4];
+    qToBigEndian(*maskKey, mask);
+    bytes.append(mask, 4);
+    const qsizetype start = bytes.size();
+    bytes.append(payload);
+    char* out = bytes.data() + start;
+    for (qsizetype i = 0; i < payload.size(); ++i)
+        out[i] = char(out[i] ^ mask[i % 4]);
+    return bytes;
+}

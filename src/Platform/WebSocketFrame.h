@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
+#include <optional>
 
 // One WebSocket frame (RFC 6455 5.2), read from the front of what has arrived: masked when a
 // client sent it and unmasked when a server did, reserved bits clear, control frames whole and
@@ -20,4 +21,6 @@ struct WebSocketFrame {
     QString reason;
 
     static WebSocketFrame read(QByteArrayView buffer, quint64 maxPayloadBytes, Sender sender);
+    // One whole frame as its sender writes it: a server's unmasked, a client's masked with maskKey.
+    static QByteArray write(quint8 opcode, const QByteArray& payload, std::optional<quint32> maskKey = std::nullopt);
 };

@@ -157,34 +157,8 @@ void PlainWebSocket::sendTextMessage(const QString& text)
 
 void PlainWebSocket::sendFrame(quint8 opcode, const QByteArray& payload)
 {
-    const quint64 size = quint64(payload.size());
-    QByteArray frame;
-    frame.reserve(payload.size() + 14);
-    frame.append(char(0x80 | opcode));
-    if (size < 126) {
-        frame.append(char(0x80 | size));
-    } else if (size <= 0xffff) {
-        frame.append(char(0x80 | 126));
-        char length[2];
-        qToBigEndian(quint16(size), length);
-        frame.append(length, 2);
-    } else {
-        frame.append(char(0x80 | 127));
-        char length[8];
-        qToBigEndian(size, length);
-        frame.append(length, 8);
-    }
-    // Every frame from a client is masked with a fresh key (the server refuses others).
-    const quint32 maskKey = QRandomGenerator::system()->generate();
-    char mask[4];
-    qToBigEndian(maskKey, mask);
-    frame.append(mask, 4);
-    const qsizetype start = frame.size();
-    frame.append(payload);
-    char* out = frame.data() + start;
-    for (qsizetype i = 0; i < payload.size(); ++i)
-        out[i] = char(out[i] ^ mask[i % 4]);
-    m_socket.write(frame);
+    // Every frame from a client is masked with a fresh key (servers refuse others).
+    m_socket.write(WebSocketFrame::write(opcode, payload, QRandomGenerator::system()->generate()));
 }
 
 void PlainWebSocket::closeWith(quint16 code, const QString& reason)

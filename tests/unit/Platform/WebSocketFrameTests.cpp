@@ -32,6 +32,23 @@ TEST(WebSocketFrame, EachEndTakesOnlyWhatItsPeerMaySend)
     }
 }
 
+TEST(WebSocketFrame, WhatOneEndWritesTheOtherReadsBackAtEveryLengthForm)
+{
+    for (const qsizetype size : {0, 125, 126, 65535, 65536}) {
+        const QByteArray payload(size, 'p');
+        for (const auto& [sender, mask] : {std::pair{WebSocketFrame::Sender::server, std::optional<quint32>()},
+                 std::pair{WebSocketFrame::Sender::client, std::optional<quint32>(0x5a3c9e01)}}) {
+            const QByteArray bytes = WebSocketFrame::write(1, payload, mask); // text
+            const WebSocketFrame frame = WebSocketFrame::read(bytes, 1 << 20, sender);
+            ASSERT_EQ(frame.result, WebSocketFrame::Result::frame) << size;
+            EXPECT_TRUE(frame.final);
+            EXPECT_EQ(frame.opcode, 1);
+            EXPECT_EQ(frame.payload, payload) << size;
+            EXPECT_EQ(frame.consumed, bytes.size());
+        }
+    }
+}
+
 TEST(WebSocketMessage, JoinsFragmentsAndRefusesWhatBreaksTheSequence)
 {
     using Kind = WebSocketMessage::Step::Kind;
