@@ -43,6 +43,13 @@ PlainWebSocket::PlainWebSocket(QObject* parent)
     });
 }
 
+PlainWebSocket::~PlainWebSocket()
+{
+    // The socket ends after the timer it would touch: its last signals are no one's news.
+    m_socket.disconnect(this);
+    m_socket.abort();
+}
+
 void PlainWebSocket::open(const QUrl& url)
 {
     m_socket.abort();

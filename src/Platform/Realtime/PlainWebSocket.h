@@ -19,6 +19,7 @@ public:
     static constexpr int handshakeTimeoutMs = 15'000;
 
     explicit PlainWebSocket(QObject* parent = nullptr);
+    ~PlainWebSocket() override;
 
     void open(const QUrl& url) override;
     void sendTextMessage(const QString& text) override;

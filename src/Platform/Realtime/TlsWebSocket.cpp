@@ -9,6 +9,13 @@ TlsWebSocket::TlsWebSocket(QObject* parent)
     connect(&m_socket, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), this, [this] { Q_EMIT failed(m_socket.errorString()); });
 }
 
+TlsWebSocket::~TlsWebSocket()
+{
+    // Its last signals would reach this object half gone.
+    m_socket.disconnect(this);
+    m_socket.abort();
+}
+
 QString TlsWebSocket::problem() const
 {
     // It may say disconnected before it reports its error.

@@ -9,6 +9,7 @@ class TlsWebSocket : public RealtimeSocket {
     Q_OBJECT
 public:
     explicit TlsWebSocket(QObject* parent = nullptr);
+    ~TlsWebSocket() override;
 
     void open(const QUrl& url) override { m_socket.open(url); }
     void sendTextMessage(const QString& text) override { m_socket.sendTextMessage(text); }
