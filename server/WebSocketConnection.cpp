@@ -11,7 +11,6 @@
 
 namespace {
 
-constexpr quint16 protocolError = 1002;
 constexpr quint16 policyViolation = 1008;
 
 }
@@ -159,19 +158,6 @@ void WebSocketConnection::close(quint16 code, const QString& reason)
     m_closeDeadline.start();
 }
 
-quint16 WebSocketConnection::answerToClose(const QByteArray& payload)
-{
-    // No code is a normal close; a code is echoed when a peer may send it (RFC 6455 7.4), and a
-    // one-byte payload or a reserved code is a protocol error.
-    if (payload.isEmpty())
-        return 1000;
-    if (payload.size() < 2)
-        return protocolError;
-    const quint16 code = qFromBigEndian<quint16>(payload.constData());
-    const bool allowed = (code >= 1000 && code <= 1003) || (code >= 1007 && code <= 1011) || (code >= 3000 && code <= 4999);
-    return allowed ? code : protocolError;
-}
-
 void WebSocketConnection::readFrames()
 {
     m_buffer += m_socket->readAll();
@@ -205,7 +191,7 @@ void WebSocketConnection::handleFrame(Opcode opcode, bool final, QByteArray payl
     case Opcode::pong:
         return;
     case Opcode::close:
-        close(answerToClose(payload), QString());
+        close(WebSocketFrame::answerToClose(payload), QString());
         return;
     default:
         break;

@@ -56,7 +56,6 @@ private:
     // One whole frame at the front of the buffer: true when one was taken.
     bool takeFrame();
     void handleFrame(Opcode opcode, bool final, QByteArray payload);
-    static quint16 answerToClose(const QByteArray& payload);
 
     QTcpSocket* m_socket;
     qint64 m_maxMessageBytes;

@@ -95,3 +95,14 @@ QByteArray WebSocketFrame::write(quint8 opcode, const QByteArray& payload, std::
         out[i] = char(out[i] ^ mask[i % 4]);
     return bytes;
 }
+
+quint16 WebSocketFrame::answerToClose(const QByteArray& payload)
+{
+    if (payload.isEmpty())
+        return 1000;
+    if (payload.size() < 2)
+        return 1002;
+    const quint16 code = qFromBigEndian<quint16>(payload.constData());
+    const bool allowed = (code >= 1000 && code <= 1003) || (code >= 1007 && code <= 1011) || (code >= 3000 && code <= 4999);
+    return allowed ? code : 1002;
+}

@@ -21,6 +21,9 @@ struct WebSocketFrame {
     QString reason;
 
     static WebSocketFrame read(QByteArrayView buffer, quint64 maxPayloadBytes, Sender sender);
+    // The code a close frame's payload is answered with: the peer's code when a peer may send it
+    // (RFC 6455 7.4), 1000 when it has none, 1002 for one byte or a reserved code.
+    static quint16 answerToClose(const QByteArray& payload);
     // One whole frame as its sender writes it: a server's unmasked, a client's masked with maskKey.
     static QByteArray write(quint8 opcode, const QByteArray& payload, std::optional<quint32> maskKey = std::nullopt);
 };

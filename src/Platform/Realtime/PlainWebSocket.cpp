@@ -143,7 +143,7 @@ void PlainWebSocket::handleFrame(quint8 opcode, bool final, QByteArray payload)
             m_problem = reason;
         else if (code != 1000)
             m_problem = QStringLiteral("the server closed the connection (%1)").arg(code);
-        closeWith(code, QString());
+        closeWith(WebSocketFrame::answerToClose(payload), QString());
         return;
     }
     default:
