@@ -121,13 +121,12 @@ int listeningDescriptor(const QString& number)
 {
     bool ok = false;
     const int fd = number.toInt(&ok);
-    int accepting = 0;
-    int type = 0;
-    socklen_t size = sizeof accepting;
-    if (!ok || fd < 3 || ::getsockopt(fd, SOL_SOCKET, SO_ACCEPTCONN, &accepting, &size) != 0 || !accepting)
-        return -1;
-    size = sizeof type;
-    if (::getsockopt(fd, SOL_SOCKET, SO_TYPE, &type, &size) != 0 || type != SOCK_STREAM)
+    const auto option = [fd](int name) {
+        int value = -1;
+        socklen_t size = sizeof value;
+        return ::getsockopt(fd, SOL_SOCKET, name, &value, &size) == 0 ? value : -1;
+    };
+    if (!ok || fd < 3 || option(SO_ACCEPTCONN) != 1 || option(SO_TYPE) != SOCK_STREAM || (option(SO_DOMAIN) != AF_INET && option(SO_DOMAIN) != AF_INET6))
         return -1;
     ::fcntl(fd, F_SETFD, FD_CLOEXEC);
     return fd;

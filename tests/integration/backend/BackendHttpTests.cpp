@@ -18,7 +18,9 @@
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sqlite3.h>
+#include <cstring>
 #include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace {
@@ -261,12 +263,22 @@ TEST(BackendStart, ServesOnAnInheritedSocketWithoutRefusingWhatCameBeforeIt)
     backend.terminate();
     backend.waitForFinished();
 
-    // Anything but an inherited socket that listens is refused with a reason.
-    for (const QString& descriptor : {QStringLiteral("1"), QStringLiteral("999"), QStringLiteral("x")}) {
+    // Anything but an inherited TCP socket that listens is refused with a reason: a pipe, nothing,
+    // not a number, a local (Unix) socket that listens.
+    const int local = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un path{};
+    path.sun_family = AF_UNIX;
+    const QByteArray name = QFile::encodeName(data.filePath("local.sock"));
+    std::memcpy(path.sun_path, name.constData(), size_t(name.size()));
+    ASSERT_EQ(::bind(local, reinterpret_cast<sockaddr*>(&path), sizeof path), 0);
+    ASSERT_EQ(::listen(local, 1), 0);
+    for (const QString& descriptor : {QStringLiteral("1"), QStringLiteral("999"), QStringLiteral("x"), QString::number(local)}) {
         QProcess refused;
+        refused.setChildProcessModifier([local] { ::fcntl(local, F_SETFD, 0); });
         refused.start(QStringLiteral(WUMPETS_BACKEND_PATH), {"--data-dir", data.path(), "--listen-fd", descriptor});
         ASSERT_TRUE(refused.waitForFinished(10000)) << descriptor.toStdString();
         EXPECT_NE(refused.exitCode(), 0) << descriptor.toStdString();
         EXPECT_TRUE(refused.readAllStandardError().contains("--listen-fd needs")) << descriptor.toStdString();
     }
+    ::close(local);
 }
