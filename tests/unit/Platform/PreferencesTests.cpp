@@ -130,9 +130,10 @@ TEST(Preferences, TheLogIsCheckpointedOffTheWritingThread)
     for (int wait = 0; wait < 500 && preferences.checkpointsCompleted() == 0; ++wait)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_GT(preferences.checkpointsCompleted(), 0);
-    // The records are in the database file itself, not only in its log: the first checkpoint alone
-    // moves some 1,000 pages of log, fewer distinct pages of the file (more may not have run yet).
-    EXPECT_GT(QFileInfo(store.path()).size(), 3 * 1024 * 1024);
+    // The records are in the database file itself, not only in its log. The first checkpoint is due
+    // at 1,000 pages of log, but how many of them it moves depends on where the writer was when it
+    // ran; past 1 MiB (a fresh file is a few pages) is records moved by a checkpoint.
+    EXPECT_GT(QFileInfo(store.path()).size(), 1024 * 1024);
     EXPECT_EQ(store.reopen().data(QStringLiteral("k1199")), value);
 }
 
