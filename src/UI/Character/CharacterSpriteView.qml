@@ -14,9 +14,14 @@ Item {
     scale: sprite.baseScale * breath
 
     // A slow breath in frame mode while idle, on the clock every character shares; the other
-    // looks bob their body instead.
+    // looks bob their body instead. The frame grows in whole device pixels: a step in between only
+    // moves which columns of the pixel art are doubled, and costs a repaint for a shimmer.
     readonly property bool breathing: character.idle && character.sprite.presentation === 0
-    readonly property real breath: breathing ? BreathClock.breath : 1.0
+    readonly property real breath: breathing ? wholePixels(BreathClock.breath) : 1.0
+    function wholePixels(scale) {
+        const pixels = frame.width * character.sprite.baseScale * Screen.devicePixelRatio
+        return pixels > 0 ? Math.round(pixels * scale) / pixels : scale
+    }
     property bool followsClock: false
     function followClock() {
         if (breathing === followsClock)

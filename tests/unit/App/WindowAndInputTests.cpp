@@ -27,6 +27,7 @@
 #include <QQuickItem>
 #include <QImage>
 #include <QWindow>
+#include <cmath>
 #include <gtest/gtest.h>
 
 TEST(WindowGeometry, FirstLaunchSitsFiftyPointsInFromTheBottomRight)
@@ -310,6 +311,31 @@ TEST_F(DelegateTest, TheClickMaskFollowsTheDrawnArt)
         EXPECT_TRUE(mask.contains(centre + QPoint(inside, 0))) << inside;
     for (const int outside : {81, 84, 88})
         EXPECT_FALSE(mask.contains(centre + QPoint(outside, 0))) << outside;
+}
+
+TEST_F(DelegateTest, TheBreathGrowsTheArtInWholePixelsAndRepaintsOnlyThen)
+{
+    // 32 pixels drawn at 160: the 2 % breath is three pixels up and three down per two seconds.
+    chooseSolidSkin("block_1", 32);
+    QQuickItem* character = nullptr;
+    const QList<QQuickItem*> items = delegate->characterWindow()->contentItem()->findChildren<QQuickItem*>();
+    for (QQuickItem* item : items) {
+        if (item->property("breathing").isValid())
+            character = item;
+    }
+    ASSERT_TRUE(character);
+    ASSERT_TRUE(waitUntil([&] { return character->property("breathing").toBool(); }));
+    const double baseScale = delegate->characterScene()->characterSprite()->baseScale();
+    QList<double> drawnSides;
+    QObject::connect(character, &QQuickItem::scaleChanged, character, [&] { drawnSides.append(160 * character->scale()); });
+    waitUntil([] { return false; }, 2000); // sixteen ticks of the breathing clock
+    ASSERT_FALSE(drawnSides.isEmpty()) << "it breathes";
+    EXPECT_LE(drawnSides.size(), 8) << "a tick that moves no pixel changes nothing";
+    for (const double side : std::as_const(drawnSides)) {
+        EXPECT_NEAR(side, std::round(side), 1e-6);
+        EXPECT_GE(side, 160 * baseScale - 1e-6);
+        EXPECT_LE(side, 160 * baseScale * 1.02 + 1e-6);
+    }
 }
 
 TEST_F(DelegateTest, AChosenSkinKnownOnlyLaterIsDrawnWhenItArrives)
