@@ -183,5 +183,5 @@ void BackendServer::upgrade(QTcpSocket* socket, const HttpHead& head, qsizetype 
         return refuse(400, "Bad Request", QStringLiteral("Not a WebSocket handshake (RFC 6455, version 13)"));
     socket->read(headBytes);
     Log::line(QStringLiteral("GET %1 101").arg(url.path()));
-    m_realtime.accept(new WebSocketConnection(socket, clientKey, RealtimeConnection::maxMessageBytes), *version);
+    m_realtime.accept(new WebSocketConnection(socket, clientKey, RealtimeConnection::maxMessageBytes, m_options.realtimeMaxQueuedBytes), *version);
 }

@@ -8,6 +8,7 @@
 #include "RestApi.h"
 #include "TcpGate.h"
 #include "VerifiedTokens.h"
+#include "WebSocketConnection.h"
 
 #include <QHostAddress>
 #include <QHttpServer>
@@ -31,6 +32,7 @@ public:
         int realtimeJoinsPerSecond = 20; // per client address
         int realtimeNewRoomsPerSecond = 50; // in all: joins of topics nobody is in
         int realtimeMessagesPerSecond = 100; // per socket
+        qint64 realtimeMaxQueuedBytes = WebSocketConnection::defaultMaxQueuedBytes; // per socket, unread
         TcpGate::Limits limits;
     };
 

@@ -1,5 +1,6 @@
 #include "RealtimeConnection.h"
 
+#include "ClientAddress.h"
 #include "Platform/Log.h"
 #include "Platform/SecureRandom.h"
 #include "RealtimeHub.h"
@@ -149,7 +150,7 @@ void RealtimeConnection::handleJoin(const PhoenixMessage& message)
         reply(message, false, {{QStringLiteral("reason"), QStringLiteral("Too many channels on one connection (at most %1)").arg(maxChannels)}});
         return;
     }
-    if (const std::optional<QString> refusal = m_hub.refusesJoin(m_socket->peerAddress().toString(), message.topic)) {
+    if (const std::optional<QString> refusal = m_hub.refusesJoin(ClientAddress::key(m_socket->peerAddress()), message.topic)) {
         reply(message, false, {{QStringLiteral("reason"), *refusal}});
         return;
     }

@@ -35,6 +35,7 @@ RealtimeHub::RealtimeHub(QByteArray secret, int idleTimeoutMs, JoinRates joinRat
     , m_idleTimeoutMs(idleTimeoutMs)
     , m_joins(joinRates.perAddress, 1000)
     , m_newRooms(joinRates.newRooms, 1000)
+    , m_pausedAddresses(1, joinRates.pauseMs)
     , m_messagesPerSecond(messagesPerSecond)
 {
 }
@@ -44,13 +45,20 @@ std::optional<QString> RealtimeHub::refusesJoin(const QString& address, const QS
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
     if (!m_joins.allow(address, now))
         return QStringLiteral("Too many joins from this address; try again in a moment");
+    // A refusal that only rooms nobody is in get would tell a walker which codes are taken. So an
+    // address refused for a new room is refused every join for a while: each address learns one
+    // code's fate per pause beyond what the server-wide rate lets through.
+    const QString paused = QStringLiteral("Too many new rooms on this server; try again in a minute");
+    if (m_pausedAddresses.isBlocked(address, now))
+        return paused;
     if (m_topics.contains(topic) || m_newRooms.allow(QString(), now))
         return std::nullopt;
+    m_pausedAddresses.recordFailure(address, now);
     if (now - m_lastNewRoomRefusalLogMs >= 1000) {
         m_lastNewRoomRefusalLogMs = now;
         Log::line(QStringLiteral("realtime: joins of rooms nobody is in are past the server's rate; refusing them for a moment"));
     }
-    return QStringLiteral("Too many new rooms on this server; try again in a moment");
+    return paused;
 }
 
 RealtimeHub::~RealtimeHub()

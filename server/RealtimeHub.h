@@ -24,6 +24,8 @@ public:
         // From all addresses together, of topics nobody is in: many addresses cannot walk the
         // room codes either.
         int newRooms = 50;
+        // How long an address refused a room nobody is in is refused every join.
+        qint64 pauseMs = 60'000;
     };
     RealtimeHub(QByteArray secret, int idleTimeoutMs, JoinRates joinRates, int messagesPerSecond, QObject* parent = nullptr);
     ~RealtimeHub() override;
@@ -31,8 +33,9 @@ public:
     // Takes over an upgraded socket that asked for the given protocol version.
     void accept(WebSocketConnection* socket, PhoenixMessage::Version version);
     bool isValidToken(const QString& token) const;
-    // Joins are counted per client address, and joins of rooms nobody is in for the whole server,
-    // so that no one can walk through every room code. The refusal's reason, or nothing.
+    // Joins are counted per client address (ClientAddress::key), and joins of rooms nobody is in
+    // for the whole server, so that no one can walk through every room code, however many
+    // addresses they have. The refusal's reason, or nothing.
     std::optional<QString> refusesJoin(const QString& address, const QString& topic);
     // What one socket may send in a second; the rest is dropped.
     int messagesPerSecond() const { return m_messagesPerSecond; }
@@ -52,6 +55,7 @@ private:
     int m_idleTimeoutMs;
     RateLimiter m_joins;
     RateLimiter m_newRooms;
+    RateLimiter m_pausedAddresses;
     qint64 m_lastNewRoomRefusalLogMs = 0;
     int m_messagesPerSecond;
     QHash<QString, QList<ChannelMember*>> m_topics;

@@ -1,6 +1,7 @@
 #include "RedeemFunction.h"
 
 #include "BackendDatabase.h"
+#include "ClientAddress.h"
 
 #include <QDateTime>
 #include <QHttpServerRequest>
@@ -29,7 +30,7 @@ std::optional<QString> RedeemFunction::codeIn(const QByteArray& body)
 
 QHttpServerResponse RedeemFunction::post(const QHttpServerRequest& request)
 {
-    const QString client = request.remoteAddress().toString();
+    const QString client = ClientAddress::key(request.remoteAddress());
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
     if (m_failures.isBlocked(client, now))
         return answer({{QStringLiteral("success"), false},

@@ -46,6 +46,9 @@ void RequestGuard::afterServer()
                       .arg(m_socket->peerAddress().toString())
                       .arg(m_socket->bytesToWrite()));
         m_refused = true;
+        // The server queues a read for every request still waiting in the socket; with nobody
+        // listening any more, those find a closed socket quietly instead of warning one by one.
+        disconnect(m_socket, &QTcpSocket::readyRead, nullptr, nullptr);
         m_socket->abort();
         return;
     }

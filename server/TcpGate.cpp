@@ -1,5 +1,6 @@
 #include "TcpGate.h"
 
+#include "ClientAddress.h"
 #include "Platform/Log.h"
 #include "RequestGuard.h"
 
@@ -37,12 +38,12 @@ void TcpGate::incomingConnection(qintptr descriptor)
         ::close(int(descriptor));
         return;
     }
-    const QHostAddress peer = socket->peerAddress();
+    const QString peer = ClientAddress::key(socket->peerAddress());
     if (m_open >= m_limits.maxConnections || m_perAddress.value(peer) >= m_limits.maxConnectionsPerAddress) {
         const qint64 now = QDateTime::currentMSecsSinceEpoch();
         if (now - m_lastRefusalLogMs >= 1000) {
             m_lastRefusalLogMs = now;
-            Log::line(QStringLiteral("refused connections from %1: too many open (%2 in all)").arg(peer.toString()).arg(m_open));
+            Log::line(QStringLiteral("refused connections from %1: too many open (%2 in all)").arg(peer).arg(m_open));
         }
         socket->abort();
         delete socket;

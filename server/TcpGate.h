@@ -8,9 +8,9 @@
 #include <functional>
 
 // The listening socket and the door policy in front of the HTTP server: how many connections
-// (in all and per client address), the size and time bounds of every request (see RequestGuard),
-// no Nagle delay on any socket, and WebSocket upgrades handed to their own handler instead of the
-// HTTP server. A connection past a limit is refused at once, never left to pile up.
+// (in all and per client address, an IPv6 client by its /64), the size and time bounds of every
+// request (see RequestGuard), no Nagle delay on any socket, and WebSocket upgrades handed to their
+// own handler instead of the HTTP server. A connection past a limit is refused at once, never left to pile up.
 class TcpGate : public QTcpServer {
     Q_OBJECT
 public:
@@ -51,6 +51,6 @@ private:
     Limits m_limits;
     UpgradeHandler m_onUpgrade;
     int m_open = 0;
-    QHash<QHostAddress, int> m_perAddress;
+    QHash<QString, int> m_perAddress; // by ClientAddress::key
     qint64 m_lastRefusalLogMs = 0;
 };

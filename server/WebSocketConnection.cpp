@@ -17,10 +17,11 @@ constexpr quint16 policyViolation = 1008;
 
 thread_local QList<WebSocketConnection*> WebSocketConnection::waiting;
 
-WebSocketConnection::WebSocketConnection(QTcpSocket* socket, const QByteArray& clientKey, qint64 maxMessageBytes, QObject* parent)
+WebSocketConnection::WebSocketConnection(QTcpSocket* socket, const QByteArray& clientKey, qint64 maxMessageBytes, qint64 maxQueuedBytes, QObject* parent)
     : QObject(parent)
     , m_socket(socket)
     , m_maxMessageBytes(maxMessageBytes)
+    , m_maxQueuedBytes(maxQueuedBytes)
     , m_peerAddress(socket->peerAddress())
     , m_peerPort(socket->peerPort())
 {
@@ -38,7 +39,7 @@ WebSocketConnection::WebSocketConnection(QTcpSocket* socket, const QByteArray& c
 
 WebSocketConnection::~WebSocketConnection()
 {
-    waiting.removeOne(this); // close() may have flushed it while it still waits its turn
+    waiting.removeOne(this); // deleted with frames still waiting for the flush
 }
 
 QByteArray WebSocketConnection::acceptKey(const QByteArray& clientKey)
@@ -57,9 +58,9 @@ void WebSocketConnection::sendFrame(const QByteArray& frame)
         return;
     // What the client has left unread decides, not the frame at hand: a big room's presence state
     // is one frame that may pass the bound, and a client that reads takes it.
-    if (m_socket->bytesToWrite() + m_queuedBytes > maxQueuedBytes) {
+    if (m_socket->bytesToWrite() + m_queuedBytes > m_maxQueuedBytes) {
         Log::line(QStringLiteral("realtime: %1:%2 closed: it does not read what it is sent").arg(m_peerAddress.toString()).arg(m_peerPort));
-        close(policyViolation, QStringLiteral("too slow: more than 1 MiB waits for this client"));
+        close(policyViolation, QStringLiteral("too slow: more than %1 KiB wait for this client").arg(m_maxQueuedBytes / 1024));
         return;
     }
     queue(frame);
@@ -94,8 +95,10 @@ QTimer& WebSocketConnection::flusher()
 
 void WebSocketConnection::flushWaiting()
 {
-    for (WebSocketConnection* connection : std::exchange(waiting, {}))
-        connection->flush();
+    // Taken one at a time: a flush that ends a socket makes its room send to others, which join
+    // the list, and a connection deleted meanwhile has left it.
+    while (!waiting.isEmpty())
+        waiting.takeFirst()->flush();
 }
 
 void WebSocketConnection::flush()
@@ -106,11 +109,13 @@ void WebSocketConnection::flush()
     // follows it there to keep the order.
     const QList<QByteArray> frames = std::exchange(m_queued, {});
     m_queuedBytes = 0;
-    qsizetype next = 0;
-    if (m_socket->bytesToWrite() == 0 && m_socket->state() == QAbstractSocket::ConnectedState)
-        next = writeNow(frames);
+    if (m_socket->state() != QAbstractSocket::ConnectedState)
+        return; // the peer is gone: nothing more can reach it
+    qsizetype next = m_socket->bytesToWrite() == 0 ? writeNow(frames) : 0;
     for (; next < frames.size(); ++next)
         m_socket->write(frames.at(next));
+    if (m_closing)
+        endAfterClose();
 }
 
 qsizetype WebSocketConnection::writeNow(const QList<QByteArray>& frames)
@@ -152,9 +157,15 @@ void WebSocketConnection::close(quint16 code, const QString& reason)
     m_closing = true;
     char codeBytes[2];
     qToBigEndian(code, codeBytes);
+    // The socket ends at the flush after this turn, not here: ending it may report the
+    // disconnection at once, and whoever asked for the close (a message handler, a broadcast to a
+    // whole room) goes on using the connection and its channels until it returns.
     queue(frame(Opcode::close, QByteArray(codeBytes, 2) + reason.toUtf8().left(123)));
-    flush(); // the socket ends once its buffer is empty: what is queued goes first
-    m_socket->disconnectFromHost();
+}
+
+void WebSocketConnection::endAfterClose()
+{
+    m_socket->disconnectFromHost(); // once what was queued before the close frame is written
     m_closeDeadline.start();
 }
 

@@ -19,11 +19,12 @@ class WebSocketConnection : public QObject {
     Q_OBJECT
 public:
     enum class Opcode : quint8 { continuation = 0, text = 1, binary = 2, close = 8, ping = 9, pong = 10 };
-    static constexpr qint64 maxQueuedBytes = 1024 * 1024;
+    static constexpr qint64 defaultMaxQueuedBytes = 1024 * 1024;
 
     // Takes the socket over and answers the upgrade with the accept key for the client's
     // Sec-WebSocket-Key; bytes already in its buffer after the handshake are read as frames.
-    WebSocketConnection(QTcpSocket* socket, const QByteArray& clientKey, qint64 maxMessageBytes, QObject* parent = nullptr);
+    WebSocketConnection(QTcpSocket* socket, const QByteArray& clientKey, qint64 maxMessageBytes, qint64 maxQueuedBytes = defaultMaxQueuedBytes,
+        QObject* parent = nullptr);
     ~WebSocketConnection() override;
 
     // The Sec-WebSocket-Accept value for a client's Sec-WebSocket-Key.
@@ -37,7 +38,8 @@ public:
     void sendBinary(const QByteArray& bytes) { sendFrame(frame(Opcode::binary, bytes)); }
     // Queues a frame made by frame(); a client too far behind is closed instead.
     void sendFrame(const QByteArray& frame);
-    // Sends a close frame and ends the connection once it is written.
+    // Sends a close frame and ends the connection once it is written. Takes effect after the
+    // current turn of the event loop: nothing is freed under the caller.
     void close(quint16 code, const QString& reason);
 
 Q_SIGNALS:
@@ -50,6 +52,7 @@ private:
     static QTimer& flusher();
     static void flushWaiting();
     void flush();
+    void endAfterClose();
     // Sends frames from the first on without blocking; the index of the first not handed over.
     qsizetype writeNow(const QList<QByteArray>& frames);
     void readFrames();
@@ -59,6 +62,7 @@ private:
 
     QTcpSocket* m_socket;
     qint64 m_maxMessageBytes;
+    qint64 m_maxQueuedBytes;
     QHostAddress m_peerAddress;
     quint16 m_peerPort = 0;
     QByteArray m_buffer;

@@ -132,20 +132,20 @@ int listeningDescriptor(const QString& number)
     return fd;
 }
 
-int serve(DataDirectory& data, BackendDatabase& database, const QCommandLineParser& parser)
+// The server's options, checked before anything is made on disk; the refusal's reason, or nothing.
+std::optional<QString> readServerOptions(const QCommandLineParser& parser, BackendServer::Options& options)
 {
-    BackendServer::Options options;
     if (parser.isSet(QStringLiteral("listen")) && !options.address.setAddress(parser.value(QStringLiteral("listen"))))
-        return fail(QStringLiteral("--listen needs an IP address"));
+        return QStringLiteral("--listen needs an IP address");
     bool portOk = true;
     if (parser.isSet(QStringLiteral("port")))
         options.port = quint16(parser.value(QStringLiteral("port")).toUInt(&portOk));
     if (!portOk || parser.value(QStringLiteral("port")).toUInt() > 65535)
-        return fail(QStringLiteral("--port needs a number from 0 to 65535"));
+        return QStringLiteral("--port needs a number from 0 to 65535");
     if (parser.isSet(QStringLiteral("listen-fd"))) {
         options.listenDescriptor = listeningDescriptor(parser.value(QStringLiteral("listen-fd")));
         if (options.listenDescriptor < 0)
-            return fail(QStringLiteral("--listen-fd needs the number of an inherited TCP socket that listens"));
+            return QStringLiteral("--listen-fd needs the number of an inherited TCP socket that listens");
     }
     options.publicUrl = parser.value(QStringLiteral("public-url"));
     if (parser.isSet(QStringLiteral("realtime-idle-timeout")))
@@ -162,8 +162,12 @@ int serve(DataDirectory& data, BackendDatabase& database, const QCommandLinePars
         options.realtimeMessagesPerSecond = qMax(1, parser.value(QStringLiteral("realtime-message-rate")).toInt());
     if (parser.isSet(QStringLiteral("http-idle-timeout")))
         options.limits.idleTimeoutMs = options.limits.requestTimeoutMs = qMax(1, parser.value(QStringLiteral("http-idle-timeout")).toInt()) * 1000;
-    options.limits.maxConnections = connectionCapacity();
+    return std::nullopt;
+}
 
+int serve(DataDirectory& data, BackendDatabase& database, BackendServer::Options options)
+{
+    options.limits.maxConnections = connectionCapacity();
     BackendServer server(data, database, options);
     const quint16 port = server.listen();
     if (port == 0)
@@ -200,9 +204,14 @@ int main(int argc, char** argv)
     parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("anon-key, codes add, codes list or skins list; none to serve."));
     parser.process(app);
 
+    const QStringList command = parser.positionalArguments();
+    BackendServer::Options options;
+    if (command.isEmpty()) {
+        if (const std::optional<QString> refusal = readServerOptions(parser, options))
+            return fail(*refusal);
+    }
     try {
         DataDirectory data(parser.isSet(QStringLiteral("data-dir")) ? parser.value(QStringLiteral("data-dir")) : DataDirectory::defaultPath());
-        const QStringList command = parser.positionalArguments();
         // Serving waits only briefly for a lock an admin command holds (and answers 503); the
         // admin commands may wait longer for the server.
         BackendDatabase database(data.databaseFile(), command.isEmpty() ? serverBusyTimeoutMs : 5000);
@@ -210,7 +219,7 @@ int main(int argc, char** argv)
 
         if (command.isEmpty()) {
             quitOnSignals(app);
-            return serve(data, database, parser);
+            return serve(data, database, options);
         }
         if (command == QStringList{QStringLiteral("anon-key")}) {
             std::printf("%s\n", data.anonKey().constData());

@@ -4,9 +4,11 @@
 
 #include <QtEndian>
 
-RawConnection::RawConnection(const QString& httpUrl)
+RawConnection::RawConnection(const QString& httpUrl, const QHostAddress& from)
 {
     const QUrl url(httpUrl);
+    if (!from.isNull())
+        m_socket.bind(from);
     m_socket.connectToHost(url.host(), quint16(url.port()));
     m_socket.waitForConnected(5000);
     QObject::connect(&m_socket, &QTcpSocket::readyRead, &m_socket, [this] { m_received += m_socket.readAll(); });
@@ -28,6 +30,11 @@ QByteArray RawConnection::readUntilClosed(int timeoutMs)
 {
     waitClosed(timeoutMs);
     return m_received;
+}
+
+bool RawConnection::waitReceived(const QByteArray& part, int timeoutMs)
+{
+    return waitUntil([&] { return m_received.contains(part); }, timeoutMs);
 }
 
 bool RawConnection::waitClosed(int timeoutMs)
@@ -52,18 +59,23 @@ bool RawConnection::upgrade(const QByteArray& apiKey)
     return true;
 }
 
-void RawConnection::sendFrame(quint8 opcode, const QByteArray& payload, bool masked)
+QByteArray RawConnection::frame(quint8 opcode, const QByteArray& payload, bool masked)
 {
     QByteArray frame;
     frame.append(char(0x80 | opcode));
     const char maskBit = masked ? char(0x80) : char(0);
     if (payload.size() < 126) {
         frame.append(char(maskBit | char(payload.size())));
-    } else {
+    } else if (payload.size() < 65536) {
         frame.append(char(maskBit | 126));
         char length[2];
         qToBigEndian(quint16(payload.size()), length);
         frame.append(length, 2);
+    } else {
+        frame.append(char(maskBit | 127));
+        char length[8];
+        qToBigEndian(quint64(payload.size()), length);
+        frame.append(length, 8);
     }
     const char mask[4] = {0x12, 0x34, 0x56, 0x78};
     QByteArray body = payload;
@@ -72,7 +84,12 @@ void RawConnection::sendFrame(quint8 opcode, const QByteArray& payload, bool mas
         for (qsizetype i = 0; i < body.size(); ++i)
             body[i] = char(body[i] ^ mask[i % 4]);
     }
-    write(frame + body);
+    return frame + body;
+}
+
+void RawConnection::sendFrame(quint8 opcode, const QByteArray& payload, bool masked)
+{
+    write(frame(opcode, payload, masked));
 }
 
 int RawConnection::closeCode(const QByteArray& received)
@@ -88,6 +105,11 @@ int RawConnection::closeCode(const QByteArray& received)
                 return 0;
             length = qFromBigEndian<quint16>(received.constData() + at + 2);
             header = 4;
+        } else if (length == 127) {
+            if (at + 10 > received.size())
+                return 0;
+            length = qsizetype(qFromBigEndian<quint64>(received.constData() + at + 2));
+            header = 10;
         }
         if (opcode == 8 && length >= 2 && at + header + 2 <= received.size())
             return qFromBigEndian<quint16>(received.constData() + at + header);

@@ -121,6 +121,9 @@ TEST(BackendUnderLoad, AClientThatAsksWithoutReadingIsClosedBeforeItsAnswersPile
         EXPECT_LT(backend.residentKiB(), 100 * 1024);
     }
     expectServing(backend);
+    // The cut is one line, not one more for every request still on its way.
+    EXPECT_EQ(backend.output().count("bytes of answers left unread"), 1);
+    EXPECT_FALSE(backend.output().contains("device not open")) << backend.output().right(2000).toStdString();
 }
 
 TEST(BackendUnderLoad, SlowAndIdleConnectionsAreClosedAndCannotCrowdOthersOut)
@@ -276,29 +279,50 @@ TEST(RealtimeUnderLoad, OversizedPresenceAndBroadcastsAreRefused)
     EXPECT_TRUE(replyReason(*client, ref).startsWith("Broadcast payload too large"));
 }
 
-TEST(RealtimeUnderLoad, ARoomWhosePresenceIsLargerThanTheQueueBoundCanBeJoined)
+namespace {
+
+// A join under the presence key; with the room's presence state pushed back when `presence`.
+QByteArray joinFrame(const QString& topic, const QByteArray& key, bool presence = false, const QByteArray& broadcast = "{}")
 {
-    BackendProcess backend({"--max-connections-per-address", "1000", "--realtime-join-rate", "100000"});
-    // Members at the presence bound, enough that the room's state is one frame over 1 MiB; they
-    // read nothing, so what the server sends them waits in the kernel.
-    const QByteArray name(2000, 'n');
-    auto witness = joined(backend);
+    return RawConnection::frame(1, R"({"topic":")" + topic.toUtf8() + R"(","event":"phx_join","ref":"1","join_ref":"1","payload":{"config":{"broadcast":)"
+            + broadcast + R"(,"presence":{"enabled":)" + (presence ? "true" : "false") + R"(,"key":")" + key + R"("}}}})");
+}
+
+QByteArray trackFrame(const QString& topic, const QByteArray& name)
+{
+    return RawConnection::frame(1, R"({"topic":")" + topic.toUtf8() + R"(","event":"presence","ref":"2","join_ref":"1","payload":{"type":"presence","event":"track","payload":{"name":")"
+            + name + R"("}}})");
+}
+
+// Members at the presence bound, enough that the room's state is one frame over 1 MiB, as the
+// witness sees them arrive; they read nothing, so what the server sends them waits in the kernel.
+std::vector<std::unique_ptr<RawConnection>> fillRoomPastTheQueueBound(BackendProcess& backend, PhoenixTestClient& witness)
+{
+    constexpr int count = 560;
     std::vector<std::unique_ptr<RawConnection>> members;
-    for (int i = 0; i < 560; ++i) {
+    for (int i = 0; i < count; ++i) {
         auto member = std::make_unique<RawConnection>(backend.url());
-        ASSERT_TRUE(member->upgrade(backend.anonKey())) << i;
+        if (!member->upgrade(backend.anonKey()))
+            break;
         member->stopReading();
-        const QByteArray topic = room.toUtf8();
-        member->sendFrame(1, R"({"topic":")" + topic + R"(","event":"phx_join","ref":"1","join_ref":"1","payload":{"config":{"presence":{"key":"m)"
-                                 + QByteArray::number(i) + R"("}}}})");
-        member->sendFrame(1, R"({"topic":")" + topic + R"(","event":"presence","ref":"2","join_ref":"1","payload":{"type":"presence","event":"track","payload":{"name":")"
-                                 + name + R"("}}})");
+        member->write(joinFrame(room, "m" + QByteArray::number(i)) + trackFrame(room, QByteArray(2000, 'n')));
         members.push_back(std::move(member));
     }
     int diffs = 0;
-    while (diffs < 560 && witness->takeEvent(room, "presence_diff", 10000))
+    while (diffs < count && witness.takeEvent(room, "presence_diff", 10000))
         ++diffs;
-    ASSERT_EQ(diffs, 560) << backend.output().right(2000).toStdString();
+    EXPECT_EQ(diffs, count) << backend.output().right(2000).toStdString();
+    return members;
+}
+
+}
+
+TEST(RealtimeUnderLoad, ARoomWhosePresenceIsLargerThanTheQueueBoundCanBeJoined)
+{
+    BackendProcess backend({"--max-connections-per-address", "1000", "--realtime-join-rate", "100000"});
+    auto witness = joined(backend);
+    const auto members = fillRoomPastTheQueueBound(backend, *witness);
+    ASSERT_FALSE(testing::Test::HasFailure());
 
     auto newcomer = joined(backend);
     const auto state = newcomer->takeEvent(room, "presence_state", 10000);
@@ -307,6 +331,37 @@ TEST(RealtimeUnderLoad, ARoomWhosePresenceIsLargerThanTheQueueBoundCanBeJoined)
     EXPECT_GT(QJsonDocument(state->payload).toJson(QJsonDocument::Compact).size(), 1024 * 1024);
     EXPECT_TRUE(newcomer->isConnected());
     EXPECT_FALSE(backend.output().contains("does not read what it is sent")) << backend.output().right(2000).toStdString();
+}
+
+// A client pushed past the queue bound by the answer to one of its own messages is closed; the
+// message is still handled to its end, on a membership that must still be there.
+TEST(RealtimeUnderLoad, AClientClosedByItsOwnAnswerLeavesTheServerSound)
+{
+    BackendProcess backend({"--max-connections-per-address", "1000", "--realtime-join-rate", "100000"});
+    auto witness = joined(backend);
+    const auto members = fillRoomPastTheQueueBound(backend, *witness);
+    ASSERT_FALSE(testing::Test::HasFailure());
+
+    // The join's presence state and the track's answer in one turn: the answer is past the bound.
+    RawConnection newcomer(backend.url());
+    ASSERT_TRUE(newcomer.upgrade(backend.anonKey()));
+    newcomer.write(joinFrame(room, "newcomer", true) + trackFrame(room, "newcomer"));
+    EXPECT_EQ(RawConnection::closeCode(newcomer.readUntilClosed(10000)), 1008);
+
+    // The join's presence state and a broadcast to itself, acknowledged, in one turn.
+    RawConnection echo(backend.url());
+    ASSERT_TRUE(echo.upgrade(backend.anonKey())) << backend.output().right(3000).toStdString();
+    echo.write(joinFrame(room, "echo", true, R"({"self":true,"ack":true})")
+        + RawConnection::frame(1, R"({"topic":")" + room.toUtf8()
+                + R"(","event":"broadcast","ref":"3","join_ref":"1","payload":{"type":"broadcast","event":"tap","payload":{}}})"));
+    EXPECT_EQ(RawConnection::closeCode(echo.readUntilClosed(10000)), 1008);
+
+    // The room saw the newcomer come and go, and the server goes on.
+    EXPECT_TRUE(witness->take([](const PhoenixTestClient::Message& m) {
+        return m.event == "presence_diff" && m.payload.value("leaves").toObject().contains("newcomer");
+    }, 10000)) << backend.output().right(2000).toStdString();
+    EXPECT_TRUE(witness->isConnected());
+    expectServing(backend);
 }
 
 TEST(RealtimeUnderLoad, RoomCodesCannotBeWalkedThrough)
@@ -346,14 +401,20 @@ TEST(RealtimeUnderLoad, RoomsNobodyIsInAreJoinedAtABoundedRateWhateverTheAddress
     auto host = joined(backend); // the room that exists
     PhoenixTestClient walker(backend.url(), backend.anonKey(), "1.0.0");
     ASSERT_TRUE(walker.waitConnected());
+    const QString refusal = QStringLiteral("Too many new rooms on this server; try again in a minute");
     int refused = 0;
     for (int i = 0; i < 20; ++i)
-        if (replyReason(walker, walker.join(QStringLiteral("realtime:room:W%1").arg(i, 3, 10, QLatin1Char('0')), false, false, false)) == "Too many new rooms on this server; try again in a moment")
+        if (replyReason(walker, walker.join(QStringLiteral("realtime:room:W%1").arg(i, 3, 10, QLatin1Char('0')), false, false, false)) == refusal)
             ++refused;
     EXPECT_GE(refused, 10);
     EXPECT_TRUE(backend.output().contains("joins of rooms nobody is in are past the server's rate"));
-    // A room someone is in can still be joined.
-    EXPECT_EQ(replyReason(walker, walker.join(room, false, false, false)), "");
+    // Past the rate, the walker learns nothing more: a room someone is in is refused to it alike.
+    EXPECT_EQ(replyReason(walker, walker.join(room, false, false, false)), refusal);
+    // Another address still joins it.
+    RawConnection friendly(backend.url(), QHostAddress(QStringLiteral("127.0.0.2")));
+    ASSERT_TRUE(friendly.upgrade(backend.anonKey()));
+    friendly.write(joinFrame(room, "friend"));
+    EXPECT_TRUE(friendly.waitReceived(R"("status":"ok")")) << backend.output().right(1000).toStdString();
 }
 
 TEST(RealtimeUnderLoad, AFloodOfMessagesIsCutToTheRate)

@@ -263,8 +263,8 @@ TEST(BackendStart, ServesOnAnInheritedSocketWithoutRefusingWhatCameBeforeIt)
     backend.terminate();
     backend.waitForFinished();
 
-    // Anything but an inherited TCP socket that listens is refused with a reason: a pipe, nothing,
-    // not a number, a local (Unix) socket that listens.
+    // Anything but an inherited TCP socket that listens is refused with a reason, before anything
+    // is made on disk: a pipe, nothing, not a number, a local (Unix) socket that listens.
     const int local = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_un path{};
     path.sun_family = AF_UNIX;
@@ -275,10 +275,11 @@ TEST(BackendStart, ServesOnAnInheritedSocketWithoutRefusingWhatCameBeforeIt)
     for (const QString& descriptor : {QStringLiteral("1"), QStringLiteral("999"), QStringLiteral("x"), QString::number(local)}) {
         QProcess refused;
         refused.setChildProcessModifier([local] { ::fcntl(local, F_SETFD, 0); });
-        refused.start(QStringLiteral(WUMPETS_BACKEND_PATH), {"--data-dir", data.path(), "--listen-fd", descriptor});
+        refused.start(QStringLiteral(WUMPETS_BACKEND_PATH), {"--data-dir", data.filePath("untouched"), "--listen-fd", descriptor});
         ASSERT_TRUE(refused.waitForFinished(10000)) << descriptor.toStdString();
         EXPECT_NE(refused.exitCode(), 0) << descriptor.toStdString();
         EXPECT_TRUE(refused.readAllStandardError().contains("--listen-fd needs")) << descriptor.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(data.filePath("untouched"))) << descriptor.toStdString();
     }
     ::close(local);
 }
