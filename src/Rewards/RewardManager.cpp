@@ -113,6 +113,13 @@ void RewardManager::addPoints(qint64 amount)
     savePlayerState();
 }
 
+void RewardManager::refundPoints(qint64 amount)
+{
+    m_playerState.pawPoints = saturatingAdd(m_playerState.pawPoints, amount);
+    syncWalletPoints();
+    savePlayerState();
+}
+
 bool RewardManager::spendPoints(qint64 amount)
 {
     if (m_playerState.pawPoints < amount)

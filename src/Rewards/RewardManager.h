@@ -50,6 +50,9 @@ public:
     // Points: credited without a sign check; spent only when the player has enough.
     void addPoints(qint64 amount);
     bool spendPoints(qint64 amount);
+    // Gives back points spent on something never had (a box left unopened): they were earned
+    // once already, so the lifetime total stays as it is.
+    void refundPoints(qint64 amount);
 
     // Adds a skin not yet owned, then runs the achievement check.
     void addOwnedSkin(const QString& skinId);

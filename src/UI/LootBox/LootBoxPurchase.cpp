@@ -14,7 +14,7 @@ LootBoxPurchase::LootBoxPurchase(LootBoxOpening::Services opening, RewardManager
 LootBoxPurchase::~LootBoxPurchase()
 {
     if (m_lootBox && !m_lootBox->hasResult())
-        m_rewards.addPoints(LootBoxService::boxPrice);
+        m_rewards.refundPoints(LootBoxService::boxPrice);
 }
 
 void LootBoxPurchase::buy()
@@ -36,7 +36,7 @@ void LootBoxPurchase::dismissed()
     if (!m_lootBox || m_lootBox->isPresented())
         return;
     if (!m_lootBox->hasResult())
-        m_rewards.addPoints(LootBoxService::boxPrice); // closed after an empty draw: nothing was bought
+        m_rewards.refundPoints(LootBoxService::boxPrice); // closed after an empty draw: nothing was bought
     m_lootBox->deleteLater(); // it is inside its own signal
     m_lootBox = nullptr;
     Q_EMIT changed();

@@ -115,13 +115,15 @@ TEST(CharacterPopup, ABoxStillUnopenedWhenTheApplicationEndsIsPaidBack)
     BackendProcess backend;
     AppWorld world(backend.url(), backend.anonKey());
     world.rewards.addPoints(3500);
-    {
+    // Paid back as often as it is bought and left: the points come back, but nothing was earned.
+    for (int i = 0; i < 3; ++i) {
         LootBoxPurchase purchase(world.opening(), world.rewards);
         purchase.buy();
         ASSERT_TRUE(purchase.isOpening());
         EXPECT_EQ(world.rewards.playerState().pawPoints, 500);
     }
     EXPECT_EQ(world.rewards.playerState().pawPoints, 3500);
+    EXPECT_EQ(world.rewards.playerState().lifetimePawPoints, 3500);
 
     // An opened box is the player's, whatever happens next: nothing is paid back.
     qint64 afterTheDraw = 0;
