@@ -39,21 +39,31 @@ bool looksLikeKey(const QByteArray& key)
 
 }
 
-EmbeddedBackend::EmbeddedBackend(QString program)
+EmbeddedBackend::EmbeddedBackend(QString program, quint16 defaultPort)
     : m_program(std::move(program))
+    , m_defaultPort(defaultPort)
 {
+    m_restart.setSingleShot(true);
+    QObject::connect(&m_restart, &QTimer::timeout, [this] {
+        if (!launch())
+            scheduleRestart();
+    });
+    QObject::connect(&m_process, &QProcess::finished, [this](int status) { onEnded(status); });
 }
 
 EmbeddedBackend::~EmbeddedBackend()
 {
-    if (m_process.state() == QProcess::NotRunning)
-        return;
+    m_restart.stop();
     m_process.disconnect(); // its end is ours, not news
-    m_process.terminate(); // it saves nothing late: every change is committed as it happens
-    if (!m_process.waitForFinished(3000)) {
-        m_process.kill();
-        m_process.waitForFinished(1000);
+    if (m_process.state() != QProcess::NotRunning) {
+        m_process.terminate(); // it saves nothing late: every change is committed as it happens
+        if (!m_process.waitForFinished(3000)) {
+            m_process.kill();
+            m_process.waitForFinished(1000);
+        }
     }
+    if (m_listener >= 0)
+        ::close(m_listener);
 }
 
 std::optional<QString> EmbeddedBackend::findProgram(const QString& applicationDir)
@@ -68,19 +78,21 @@ std::optional<QString> EmbeddedBackend::findProgram(const QString& applicationDi
 
 std::optional<EmbeddedBackend::Endpoint> EmbeddedBackend::start(const QString& logFile)
 {
+    m_logFile = logFile;
     // The key as the backend left it last time, if it still holds: the one the user's backend at
-    // the default address answers to.
+    // the default address answers to. It goes only to a listener of this user's.
     const std::optional<QString> kept = readCurrentKey();
-    if (kept && answersWithKey(defaultURL, *kept))
+    const QString defaultURL = QStringLiteral("http://127.0.0.1:%1").arg(m_defaultPort);
+    if (kept && listenerIsOurs(m_defaultPort) && answersWithKey(defaultURL, *kept))
         return Endpoint{defaultURL, *kept};
-    const std::optional<QString> url = startOwn(logFile);
+    const std::optional<QString> url = startOwn();
     if (!url)
         return std::nullopt;
     // Nothing waits for the backend: what is asked before it is ready waits in its socket's queue.
     if (kept)
         return Endpoint{*url, *kept};
     // A first start: the backend makes its key before it listens.
-    if (!waitUntilListening(logFile))
+    if (!waitUntilListening())
         return std::nullopt;
     const std::optional<QString> key = readCurrentKey();
     if (!key) {
@@ -137,55 +149,114 @@ bool EmbeddedBackend::answersWithKey(const QString& url, const QString& anonKey)
     return head.startsWith("HTTP/1.1 200 ") || head.startsWith("HTTP/1.0 200 ");
 }
 
-std::optional<QString> EmbeddedBackend::startOwn(const QString& logFile)
+bool EmbeddedBackend::listenerIsOurs(quint16 port)
+{
+    // Addresses in the kernel's own hex: what a connection to 127.0.0.1 can reach (the loopback
+    // address or any address, over IPv4 or IPv6).
+    const QString portHex = QStringLiteral(":%1").arg(port, 4, 16, QLatin1Char('0')).toUpper();
+    const QStringList reaching{QStringLiteral("0100007F"), QStringLiteral("00000000"), QStringLiteral("00000000000000000000000000000000"),
+        QStringLiteral("0000000000000000FFFF00000100007F")};
+    bool found = false;
+    for (const char* table : {"/proc/net/tcp", "/proc/net/tcp6"}) {
+        QFile file(QString::fromLatin1(table));
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        file.readLine(); // the column names
+        while (!file.atEnd()) {
+            // "sl local_address rem_address st tx:rx tr:when retrnsmt uid ..."
+            const QList<QByteArray> fields = file.readLine(512).simplified().split(' ');
+            if (fields.size() < 8 || fields[3] != "0A" || !fields[1].endsWith(portHex.toLatin1()))
+                continue;
+            if (!reaching.contains(QString::fromLatin1(fields[1].chopped(portHex.size()))))
+                continue;
+            if (fields[7].toUInt() != ::getuid())
+                return false;
+            found = true;
+        }
+    }
+    return found;
+}
+
+std::optional<QString> EmbeddedBackend::startOwn()
 {
     // The listening socket is made here and handed over: its address is known at once, and no
     // request made before the backend is ready is refused.
-    const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (!openListener())
+        return std::nullopt;
     sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     socklen_t size = sizeof address;
-    if (listener < 0 || ::bind(listener, reinterpret_cast<sockaddr*>(&address), size) != 0 || ::listen(listener, SOMAXCONN) != 0
-        || ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &size) != 0) {
-        Log::line(QStringLiteral("Could not open a loopback socket for the local backend: ") + QString::fromLocal8Bit(std::strerror(errno)));
-        if (listener >= 0)
-            ::close(listener);
-        return std::nullopt;
-    }
+    ::getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &size);
     const QString url = QStringLiteral("http://127.0.0.1:%1").arg(ntohs(address.sin_port));
-    QDir().mkpath(QFileInfo(logFile).path());
+    QDir().mkpath(QFileInfo(m_logFile).path());
     m_process.setProcessChannelMode(QProcess::MergedChannels);
-    m_process.setStandardOutputFile(logFile, QIODevice::Truncate);
-    m_process.setStandardInputFile(QProcess::nullDevice());
-    m_process.setChildProcessModifier([listener] {
-        ::prctl(PR_SET_PDEATHSIG, SIGTERM); // should the application die without ending it, it ends too
-        ::fcntl(listener, F_SETFD, 0); // the backend, and no other program started here, inherits the socket
-    });
-    m_process.start(m_program, {QStringLiteral("--listen-fd"), QString::number(listener), QStringLiteral("--data-dir"), dataDir()});
-    const bool started = m_process.waitForStarted(commandTimeoutMs);
-    ::close(listener); // the backend's copy is the one that stays: when it ends, connections are refused
-    if (!started) {
-        Log::line(QStringLiteral("Could not start the local backend %1: %2").arg(m_program, m_process.errorString()));
+    m_process.setStandardOutputFile(m_logFile, QIODevice::Truncate);
+    if (!launch())
         return std::nullopt;
-    }
-    QObject::connect(&m_process, &QProcess::finished, [logFile](int status) {
-        Log::line(QStringLiteral("The local backend ended (status %1); its log: %2").arg(status).arg(logFile));
-    });
-    Log::line(QStringLiteral("Started the local backend at %1 (log: %2)").arg(url, logFile));
+    m_process.setStandardOutputFile(m_logFile, QIODevice::Append); // a restart keeps what came before
+    Log::line(QStringLiteral("Started the local backend at %1 (log: %2)").arg(url, m_logFile));
     return url;
 }
 
-bool EmbeddedBackend::waitUntilListening(const QString& logFile)
+bool EmbeddedBackend::openListener()
 {
-    QFile log(logFile);
+    m_listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (m_listener >= 0 && ::bind(m_listener, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 && ::listen(m_listener, SOMAXCONN) == 0)
+        return true;
+    Log::line(QStringLiteral("Could not open a loopback socket for the local backend: ") + QString::fromLocal8Bit(std::strerror(errno)));
+    if (m_listener >= 0)
+        ::close(m_listener);
+    m_listener = -1;
+    return false;
+}
+
+bool EmbeddedBackend::launch()
+{
+    m_process.setStandardInputFile(QProcess::nullDevice());
+    m_process.setChildProcessModifier([listener = m_listener] {
+        ::prctl(PR_SET_PDEATHSIG, SIGTERM); // should the application die without ending it, it ends too
+        ::fcntl(listener, F_SETFD, 0); // the backend, and no other program started here, inherits the socket
+    });
+    m_process.start(m_program, {QStringLiteral("--listen-fd"), QString::number(m_listener), QStringLiteral("--data-dir"), dataDir()});
+    if (!m_process.waitForStarted(commandTimeoutMs)) {
+        Log::line(QStringLiteral("Could not start the local backend %1: %2").arg(m_program, m_process.errorString()));
+        return false;
+    }
+    m_launchedAtMs = QDateTime::currentMSecsSinceEpoch();
+    return true;
+}
+
+void EmbeddedBackend::onEnded(int status)
+{
+    // A backend that ran a while and then ended starts again soon; one that keeps ending at once
+    // is tried less and less often.
+    if (QDateTime::currentMSecsSinceEpoch() - m_launchedAtMs > m_restartDelaysMs.last())
+        m_restartAttempt = 0;
+    const int delayMs = scheduleRestart();
+    Log::line(QStringLiteral("The local backend ended (status %1); starting it again in %2 s; its log: %3").arg(status).arg(delayMs / 1000.0).arg(m_logFile));
+}
+
+int EmbeddedBackend::scheduleRestart()
+{
+    const int delayMs = m_restartDelaysMs.value(m_restartAttempt, m_restartDelaysMs.last());
+    ++m_restartAttempt;
+    m_restart.start(delayMs);
+    return delayMs;
+}
+
+bool EmbeddedBackend::waitUntilListening()
+{
+    QFile log(m_logFile);
     const QDeadlineTimer deadline(startTimeoutMs);
     while (!deadline.hasExpired() && m_process.state() == QProcess::Running) {
         if ((log.isOpen() || log.open(QIODevice::ReadOnly)) && log.seek(0) && log.read(maxLogPeek).contains(" listening on "))
             return true;
         QThread::msleep(5);
     }
-    Log::line(QStringLiteral("The local backend did not start within %1 s (log: %2)").arg(startTimeoutMs / 1000).arg(logFile));
+    Log::line(QStringLiteral("The local backend did not start within %1 s (log: %2)").arg(startTimeoutMs / 1000).arg(m_logFile));
+    m_process.disconnect(); // not to be started again
     m_process.kill();
     m_process.waitForFinished(1000);
     return false;

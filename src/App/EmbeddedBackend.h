@@ -1,14 +1,19 @@
 #pragma once
 
+#include <QList>
 #include <QProcess>
 #include <QString>
+#include <QTimer>
 #include <optional>
 
 // The backend the application uses when config.json names none: the wumpets-backend installed
-// beside the program, with its data in the user's own folder. When the user's backend already
-// answers at the default address (scripts/run, or one left running) it is used; otherwise one is
-// started on a free loopback port for this session and ended with the application. Another
-// user's backend on the same machine refuses our key, so it is never taken for ours.
+// beside the program, with its data in the user's own folder. A backend already listening at the
+// default address (scripts/run, or one left running) is used only when the listening socket is
+// this user's, as the kernel says, and answers to the user's key: the key is never sent to a
+// server of another account. Otherwise one is started for this session on a loopback socket the
+// application makes and keeps: should that backend end, it is started again on the same socket
+// (after 1, 2, 5, 10, then 30 s), so requests wait in the socket's queue meanwhile and nobody else
+// can take its address. It ends with the application.
 class EmbeddedBackend {
 public:
     struct Endpoint {
@@ -16,9 +21,10 @@ public:
         QString anonKey;
     };
 
-    static inline const QString defaultURL = QStringLiteral("http://127.0.0.1:54321");
+    static constexpr quint16 defaultPort = 54321;
 
-    explicit EmbeddedBackend(QString program);
+    // defaultPort: where a backend left running is looked for (another one in tests).
+    explicit EmbeddedBackend(QString program, quint16 defaultPort = EmbeddedBackend::defaultPort);
     ~EmbeddedBackend();
     EmbeddedBackend(const EmbeddedBackend&) = delete;
     EmbeddedBackend& operator=(const EmbeddedBackend&) = delete;
@@ -29,14 +35,34 @@ public:
     // The backend to talk to, or nothing (with a line saying why) when it cannot be had.
     std::optional<Endpoint> start(const QString& logFile);
 
+    // True when every socket listening on the loopback port belongs to this user (from
+    // /proc/net/tcp and tcp6), and there is one.
+    static bool listenerIsOurs(quint16 port);
+    // For tests: the process of the backend started here (0 when none runs), and the delays
+    // before it is started again.
+    qint64 processId() const { return m_process.processId(); }
+    void setRestartDelays(QList<int> delaysMs) { m_restartDelaysMs = std::move(delaysMs); }
+
 private:
     static QString dataDir();
     static std::optional<QString> readCurrentKey();
     static bool answersWithKey(const QString& url, const QString& anonKey);
     // Starts our own on a loopback socket made here; its address.
-    std::optional<QString> startOwn(const QString& logFile);
-    bool waitUntilListening(const QString& logFile);
+    std::optional<QString> startOwn();
+    bool openListener();
+    bool launch();
+    void onEnded(int status);
+    // The delay until the next start, which it sets off.
+    int scheduleRestart();
+    bool waitUntilListening();
 
     QString m_program;
+    quint16 m_defaultPort;
+    QString m_logFile;
+    int m_listener = -1; // kept for as long as the application runs
     QProcess m_process;
+    QTimer m_restart;
+    QList<int> m_restartDelaysMs{1000, 2000, 5000, 10000, 30000};
+    int m_restartAttempt = 0;
+    qint64 m_launchedAtMs = 0;
 };
