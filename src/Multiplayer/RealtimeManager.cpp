@@ -28,12 +28,12 @@ QString quotedKeys(const QJsonObject& object)
 }
 
 // Entries that do not read as a presence are skipped.
-QList<PlayerPresence> readPresences(const QList<QJsonObject>& states)
+QList<std::pair<PresenceChange::Entry, PlayerPresence>> readPresences(const QList<PresenceChange::Entry>& entries)
 {
-    QList<PlayerPresence> presences;
-    for (const QJsonObject& state : states) {
+    QList<std::pair<PresenceChange::Entry, PlayerPresence>> presences;
+    for (const PresenceChange::Entry& entry : entries) {
         try {
-            presences.append(PlayerPresence::fromJson(state));
+            presences.append({entry, PlayerPresence::fromJson(entry.state)});
         } catch (const Error&) {
         }
     }
@@ -146,6 +146,7 @@ void RealtimeManager::leaveRoom()
         channel->unsubscribe();
     }
     setConnected(false, std::nullopt);
+    m_claims.clear();
     setPlayers({});
 }
 
@@ -183,20 +184,88 @@ QCoro::Task<void> RealtimeManager::downloadSkin(QPointer<RealtimeManager> self, 
     }
 }
 
+bool RealtimeManager::follows(const PresenceChange::Entry& join, const QString& id, const QSet<QString>& keysReplaced) const
+{
+    // The id may be this key's already, or no other key's that stays (a peer that came back on a
+    // new connection while we were away takes its id along).
+    for (auto other = m_claims.cbegin(); other != m_claims.cend(); ++other) {
+        if (other->id == id && other.key() != join.key && !keysReplaced.contains(other.key()))
+            return false;
+    }
+    const auto claim = m_claims.constFind(join.key);
+    // The same key: the meta followed again, or the one that replaces it (an update names the
+    // ref it replaces; a service that does not leaves the old one in the same change).
+    return claim == m_claims.cend() || join.ref == claim->ref || join.previousRef == claim->ref || keysReplaced.contains(join.key);
+}
+
+void RealtimeManager::dropUnclaimed(QList<RoomPlayer>& players, const QString& id) const
+{
+    const bool claimed = std::any_of(m_claims.cbegin(), m_claims.cend(), [&](const Claim& claim) { return claim.id == id; });
+    if (!claimed)
+        players.removeIf([&](const RoomPlayer& p) { return p.id == id; });
+}
+
+void RealtimeManager::requestSkin(const QString& playerId, const QString& skin, const SkinRemoteURLs& urls)
+{
+    // One download per member per interval, however often it re-tracks: its latest skin is
+    // fetched when the interval ends.
+    m_pendingSkins.insert(playerId, {skin, urls});
+    if (m_skinWaits.contains(playerId))
+        return;
+    // Started from the event loop in any case, once the member list holds the member.
+    const auto last = m_lastSkinDownload.constFind(playerId);
+    const qint64 wait = last == m_lastSkinDownload.cend() ? 0 : std::max<qint64>(0, m_skinFetchIntervalMs - last->elapsed());
+    m_skinWaits.insert(playerId);
+    QTimer::singleShot(int(wait), this, [this, playerId] {
+        m_skinWaits.remove(playerId);
+        startPendingSkin(playerId);
+    });
+}
+
+void RealtimeManager::startPendingSkin(const QString& playerId)
+{
+    const auto pending = m_pendingSkins.constFind(playerId);
+    if (pending == m_pendingSkins.cend())
+        return;
+    const auto [skin, urls] = *pending;
+    m_pendingSkins.erase(pending);
+    // A member that left meanwhile, or moved on to another skin, needs nothing.
+    const auto member = std::find_if(m_players.cbegin(), m_players.cend(), [&](const RoomPlayer& p) { return p.id == playerId; });
+    if (member == m_players.cend() || member->skin != skin)
+        return;
+    m_lastSkinDownload[playerId].start();
+    downloadSkin(this, skin, urls);
+}
+
 void RealtimeManager::handlePresenceChange(const PresenceChange& change)
 {
     QList<RoomPlayer> players = m_players;
-    const QList<PlayerPresence> joined = readPresences(change.joins);
+    // A member is the meta of one presence key, given by the service: a peer can write any id
+    // into its payload, but not take over another member's key and meta.
+    QSet<QString> keysReplaced;
+    for (const PresenceChange::Entry& leave : change.leaves) {
+        if (m_claims.value(leave.key).ref == leave.ref)
+            keysReplaced.insert(leave.key);
+    }
+    const auto joined = readPresences(change.joins);
     Log::line(QStringLiteral("[PRESENCE] Joined players count: %1").arg(joined.size()));
-    QSet<QString> joinedIds;
-    for (const PlayerPresence& presence : joined) {
-        joinedIds.insert(presence.id);
+    for (const auto& [join, presence] : joined) {
         Log::line(QStringLiteral("[PRESENCE] Player joined: id=%1, name=%2, skin=%3, skinURLs=%4")
                       .arg(presence.id, presence.name, presence.skin, presentOrNil(presence.skinURLs)));
         if (presence.id == m_localPlayerId) {
             Log::line(QStringLiteral("[PRESENCE] Skipping own presence"));
             continue;
         }
+        if (!follows(join, presence.id, keysReplaced)) {
+            Log::line(QStringLiteral("[PRESENCE] Ignoring a presence that claims another member's id: ") + presence.id);
+            continue;
+        }
+        // A member that re-tracks under another id is the same member renamed: its old entry goes.
+        const QString previousId = m_claims.value(join.key).id;
+        m_claims.insert(join.key, Claim{join.ref, presence.id});
+        keysReplaced.remove(join.key);
+        if (!previousId.isEmpty() && previousId != presence.id)
+            dropUnclaimed(players, previousId);
         const auto existing = std::find_if(players.begin(), players.end(), [&](const RoomPlayer& p) { return p.id == presence.id; });
         if (existing != players.end()) {
             const QString oldSkin = existing->skin;
@@ -207,26 +276,28 @@ void RealtimeManager::handlePresenceChange(const PresenceChange& change)
             Log::line(QStringLiteral("[PRESENCE] Updated remote player: %1, skin: %2 -> %3").arg(presence.name, oldSkin, presence.skin));
             if (oldSkin != presence.skin && presence.skinURLs) {
                 Log::line(QStringLiteral("[PRESENCE] Downloading updated skin: ") + presence.skin);
-                downloadSkin(this, presence.skin, *presence.skinURLs);
+                requestSkin(presence.id, presence.skin, *presence.skinURLs);
             }
         } else {
             players.append(RoomPlayer{presence.id, RoomPlayer::oneLine(presence.name), presence.skin, presence.skinURLs, presence.hatURL, WumpetsEvent::idle});
             Log::line(QStringLiteral("[PRESENCE] Added remote player: %1 with skin: %2").arg(presence.name, presence.skin));
             if (presence.skinURLs) {
                 Log::line(QStringLiteral("[PRESENCE] Downloading remote skin: ") + presence.skin);
-                downloadSkin(this, presence.skin, *presence.skinURLs);
+                requestSkin(presence.id, presence.skin, *presence.skinURLs);
             } else {
                 Log::line(QStringLiteral("[PRESENCE] No skinURLs for player ") + presence.name);
             }
         }
     }
-    // A member that re-tracks (a skin change, a reconnect) leaves and joins in the same change;
-    // the leave of that change must not take away the member it also brought back.
-    // Our own old presence leaving (the socket of before an outage, closed by the server later) is
-    // not us leaving: we are in the room while the channel is joined.
-    for (const PlayerPresence& presence : readPresences(change.leaves)) {
-        if (!joinedIds.contains(presence.id) && presence.id != m_localPlayerId)
-            players.removeIf([&](const RoomPlayer& p) { return p.id == presence.id; });
+    // A member leaves with the meta it is followed by; a re-track (a skin change) has already
+    // moved on to its new meta, and our own presence is never a member.
+    for (const PresenceChange::Entry& leave : change.leaves) {
+        const auto claim = m_claims.find(leave.key);
+        if (claim == m_claims.end() || claim->ref != leave.ref)
+            continue;
+        const QString id = claim->id;
+        m_claims.erase(claim);
+        dropUnclaimed(players, id);
     }
     setPlayers(players);
 }

@@ -4,8 +4,11 @@
 #include "Platform/Realtime/RealtimeChannel.h"
 #include "Platform/RepeatedLines.h"
 
+#include <QElapsedTimer>
+#include <QHash>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QTimer>
 #include <QCoroTask>
 #include <functional>
@@ -30,6 +33,8 @@ public:
     using RemoteEventHandler = std::function<void(const QString& playerId, WumpetsEvent event)>;
     static inline const QString tapEventName = QStringLiteral("wumpets_event");
     static inline const QString selectedSkinKey = QStringLiteral("selectedSkin");
+    // Another player's skin is downloaded at most once in this time, whatever it re-tracks.
+    static constexpr int skinFetchIntervalMs = 10'000;
 
     RealtimeManager(RealtimeClient& client, Preferences& preferences, SkinManager& skins, PlayerNameManager& names,
         Random& random, QObject* parent = nullptr);
@@ -49,6 +54,7 @@ public:
     const QString& localPlayerId() const { return m_localPlayerId; }
 
     RemoteEventHandler onRemoteEvent;
+    void setSkinFetchInterval(int ms) { m_skinFetchIntervalMs = ms; } // for tests
 
 Q_SIGNALS:
     void isConnectedChanged();
@@ -61,8 +67,15 @@ private:
     static QCoro::Task<void> presenceListener(QPointer<RealtimeManager> self, std::shared_ptr<RealtimeStream<PresenceChange>> stream);
     static QCoro::Task<void> broadcastListener(QPointer<RealtimeManager> self, std::shared_ptr<RealtimeStream<QJsonObject>> stream);
     static QCoro::Task<void> downloadSkin(QPointer<RealtimeManager> self, QString skin, SkinRemoteURLs urls);
+    void requestSkin(const QString& playerId, const QString& skin, const SkinRemoteURLs& urls);
+    void startPendingSkin(const QString& playerId);
 
     void handlePresenceChange(const PresenceChange& change);
+    // Whether a joining meta is a member's (a new key, or the meta its key is followed by) and
+    // carries that member's id, so that no peer can rename or remove another.
+    bool follows(const PresenceChange::Entry& join, const QString& id, const QSet<QString>& keysReplaced) const;
+    // Takes the member of that id off the list unless a presence key still claims it.
+    void dropUnclaimed(QList<RoomPlayer>& players, const QString& id) const;
     void handleBroadcast(const QJsonObject& message);
     QString localSkin() const;
     std::optional<SkinRemoteURLs> skinURLsFor(const QString& skin) const;
@@ -87,6 +100,16 @@ private:
     bool m_isConnected = false;
     std::optional<QString> m_currentRoomCode;
     QList<RoomPlayer> m_players;
+    struct Claim {
+        QString ref; // the meta the member is followed by
+        QString id;  // the player id its presence gave first
+    };
+    QHash<QString, Claim> m_claims; // by presence key
+    // Other players' skins: when each member's was last fetched, and what waits for its turn.
+    QHash<QString, QElapsedTimer> m_lastSkinDownload;
+    QHash<QString, std::pair<QString, SkinRemoteURLs>> m_pendingSkins;
+    QSet<QString> m_skinWaits;
+    int m_skinFetchIntervalMs = skinFetchIntervalMs;
     RepeatedLines m_tapLog; // a tap's lines, merged when a peer sends many a second
     QTimer m_tapBatch;      // taps change the list's last taps at most once a frame
     QString m_localPlayerId;

@@ -36,6 +36,7 @@ PlainWebSocket::PlainWebSocket(QObject* parent)
             fail(m_socket.errorString());
     });
     connect(&m_socket, &QTcpSocket::disconnected, this, &PlainWebSocket::onSocketGone);
+    connect(&m_socket, &QTcpSocket::bytesWritten, this, &PlainWebSocket::sendOwedPong);
     m_handshakeDeadline.setSingleShot(true);
     connect(&m_handshakeDeadline, &QTimer::timeout, this, [this] {
         fail(QStringLiteral("the server did not answer the WebSocket handshake"));
@@ -56,6 +57,7 @@ void PlainWebSocket::open(const QUrl& url)
     m_url = url;
     m_buffer.clear();
     m_message.clear();
+    m_owedPong.reset();
     m_open = m_closing = false;
     m_problem.clear();
     m_handshakeDeadline.start(handshakeTimeoutMs);
@@ -132,7 +134,8 @@ void PlainWebSocket::handleFrame(quint8 opcode, bool final, QByteArray payload)
 {
     switch (opcode) {
     case ping:
-        sendFrame(pong, payload);
+        m_owedPong = std::move(payload);
+        sendOwedPong();
         return;
     case pong:
         return;
@@ -164,8 +167,23 @@ void PlainWebSocket::sendTextMessage(const QString& text)
 
 void PlainWebSocket::sendFrame(quint8 opcode, const QByteArray& payload)
 {
+    if (m_socket.bytesToWrite() > maxUnsentBytes) {
+        // Ended after this turn: the caller may be reading the socket's frames.
+        if (!std::exchange(m_closing, true)) {
+            fail(QStringLiteral("the server does not read what it is sent"));
+            QMetaObject::invokeMethod(&m_socket, &QTcpSocket::abort, Qt::QueuedConnection);
+        }
+        return;
+    }
     // Every frame from a client is masked with a fresh key (servers refuse others).
     m_socket.write(WebSocketFrame::write(opcode, payload, QRandomGenerator::system()->generate()));
+}
+
+void PlainWebSocket::sendOwedPong()
+{
+    // Pings that come faster than the answers leave get one answer, to the latest of them.
+    if (m_owedPong && m_open && !m_closing && m_socket.bytesToWrite() == 0)
+        sendFrame(pong, *std::exchange(m_owedPong, std::nullopt));
 }
 
 void PlainWebSocket::closeWith(quint16 code, const QString& reason)

@@ -6,17 +6,20 @@
 #include <QByteArray>
 #include <QTcpSocket>
 #include <QTimer>
+#include <optional>
 
 // ws:// (RFC 6455, client side) on a plain TCP socket: the upgrade and its accept key checked,
 // masked frames out, text messages in, pings answered, the server's close echoed. What comes in is
 // bounded: the answer's head (16 KiB), a message (maxMessageBytes, else close 1009) and the
-// handshake's time.
+// handshake's time; so is what waits to go out: only the latest ping waiting for an answer is
+// answered (RFC 6455 5.5.3), and a server that leaves more than maxUnsentBytes unread is left.
 class PlainWebSocket : public RealtimeSocket {
     Q_OBJECT
 public:
     static constexpr qint64 maxMessageBytes = 16 * 1024 * 1024;
     static constexpr qint64 maxHeadBytes = 16 * 1024;
     static constexpr int handshakeTimeoutMs = 15'000;
+    static constexpr qint64 maxUnsentBytes = 1024 * 1024;
 
     explicit PlainWebSocket(QObject* parent = nullptr);
     ~PlainWebSocket() override;
@@ -37,6 +40,8 @@ private:
     bool takeFrame();
     void handleFrame(quint8 opcode, bool final, QByteArray payload);
     void sendFrame(quint8 opcode, const QByteArray& payload);
+    // Answers the ping owed once what was written before has left.
+    void sendOwedPong();
     void closeWith(quint16 code, const QString& reason);
     void fail(const QString& reason);
     void onSocketGone();
@@ -47,6 +52,7 @@ private:
     QByteArray m_key;
     QByteArray m_buffer;
     WebSocketMessage m_message;
+    std::optional<QByteArray> m_owedPong; // the latest ping's payload, not yet answered
     bool m_open = false;
     bool m_closing = false;
     QString m_problem;

@@ -2,10 +2,18 @@
 
 #include <QJsonObject>
 #include <QList>
+#include <QString>
 
-// One presence change of a channel: the presence states that joined and that left, each as the
-// member tracked it (the service's phx_ref fields removed).
+// One presence change of a channel: the presence metas that joined and that left. Each is the
+// state as the member tracked it (the service's phx_ref fields removed), under the presence key
+// and ref the service gave it; an update names the ref it replaces.
 struct PresenceChange {
-    QList<QJsonObject> joins;
-    QList<QJsonObject> leaves;
+    struct Entry {
+        QString key;
+        QString ref;
+        QString previousRef; // phx_ref_prev: empty unless the meta replaces another
+        QJsonObject state;
+    };
+    QList<Entry> joins;
+    QList<Entry> leaves;
 };

@@ -4,12 +4,12 @@
 
 namespace {
 
-// A presence meta as the member tracked it.
-QJsonObject stateOf(QJsonObject meta)
+// A presence meta as the member tracked it, with where the service keeps it.
+PresenceChange::Entry entryOf(const QString& key, const QString& ref, QJsonObject meta)
 {
+    const QString previousRef = meta.take(QStringLiteral("phx_ref_prev")).toString();
     meta.remove(QStringLiteral("phx_ref"));
-    meta.remove(QStringLiteral("phx_ref_prev"));
-    return meta;
+    return {key, ref, previousRef, meta};
 }
 
 // {key: {"metas": [meta...]}} -> (key, phx_ref, meta) for each meta.
@@ -34,12 +34,12 @@ PresenceChange PresenceTable::applyState(const QJsonObject& state)
     PresenceChange change;
     forEachMeta(state, [&](const QString& key, const QString& ref, const QJsonObject& meta) {
         fresh[key].insert(ref, meta);
-        change.joins.append(stateOf(meta));
+        change.joins.append(entryOf(key, ref, meta));
     });
     for (auto key = m_presence.begin(); key != m_presence.end(); ++key) {
         for (auto meta = key->begin(); meta != key->end(); ++meta) {
             if (!fresh.value(key.key()).contains(meta.key()))
-                change.leaves.append(stateOf(meta.value()));
+                change.leaves.append(entryOf(key.key(), meta.key(), meta.value()));
         }
     }
     m_presence = fresh;
@@ -51,7 +51,7 @@ PresenceChange PresenceTable::applyDiff(const QJsonObject& joins, const QJsonObj
     PresenceChange change;
     forEachMeta(joins, [&](const QString& key, const QString& ref, const QJsonObject& meta) {
         m_presence[key].insert(ref, meta);
-        change.joins.append(stateOf(meta));
+        change.joins.append(entryOf(key, ref, meta));
     });
     forEachMeta(leaves, [&](const QString& key, const QString& ref, const QJsonObject& meta) {
         auto entry = m_presence.find(key);
@@ -60,7 +60,7 @@ PresenceChange PresenceTable::applyDiff(const QJsonObject& joins, const QJsonObj
             if (entry->isEmpty())
                 m_presence.erase(entry);
         }
-        change.leaves.append(stateOf(meta));
+        change.leaves.append(entryOf(key, ref, meta));
     });
     return change;
 }

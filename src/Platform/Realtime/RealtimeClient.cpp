@@ -34,6 +34,9 @@ RealtimeClient::RealtimeClient(const QString& backendURL, const QString& anonKey
     connect(&m_heartbeat, &QTimer::timeout, this, &RealtimeClient::heartbeat);
     m_reconnect.setSingleShot(true);
     connect(&m_reconnect, &QTimer::timeout, this, &RealtimeClient::connectSocket);
+    m_stable.setSingleShot(true);
+    m_stable.setInterval(stableConnectionMs);
+    connect(&m_stable, &QTimer::timeout, this, [this] { m_reconnectAttempt = 0; });
 }
 
 RealtimeSocket& RealtimeClient::socket()
@@ -56,7 +59,7 @@ RealtimeSocket& RealtimeClient::socket()
     });
     connect(socket, &RealtimeSocket::connected, this, [this] {
         m_connecting = false;
-        m_reconnectAttempt = 0;
+        m_stable.start();
         m_pendingHeartbeat.reset();
         m_heartbeat.start();
         m_connectionAttempt->set(QString());
@@ -85,9 +88,10 @@ RealtimeClient& RealtimeClient::shared()
     return client;
 }
 
-void RealtimeClient::setTimings(int heartbeatMs, QList<int> reconnectDelaysMs)
+void RealtimeClient::setTimings(int heartbeatMs, QList<int> reconnectDelaysMs, int stableMs)
 {
     m_heartbeat.setInterval(heartbeatMs);
+    m_stable.setInterval(stableMs);
     m_reconnectDelaysMs = std::move(reconnectDelaysMs);
 }
 
@@ -159,6 +163,7 @@ void RealtimeClient::onText(const QString& text)
 void RealtimeClient::onDisconnected()
 {
     m_heartbeat.stop();
+    m_stable.stop();
     m_pendingHeartbeat.reset();
     // The socket may say disconnected before it reports its error: ask it for the reason.
     if (m_lastError.isEmpty())

@@ -259,6 +259,73 @@ TEST_F(RoomTest, TapsFromIdsNotInTheRoomAddNoPlayer)
     EXPECT_EQ(log.find("ghost-"), std::string::npos) << log; // nor do invented names fill the log
 }
 
+TEST_F(RoomTest, NoMemberCanRenameOrRemoveAnother)
+{
+    join(*alice, "MINE");
+    join(*bob, "MINE");
+    ASSERT_TRUE(bothSeeEachOther());
+    const QString topic = "realtime:room:MINE";
+    const QString bobId = bob->manager.localPlayerId();
+    const QJsonObject impostor{{"id", bobId}, {"name", "Impostor"}, {"skin", "dog"}};
+
+    // Bob's presence key, as every member sees it.
+    auto spy = std::make_unique<PhoenixTestClient>(backend.url(), backend.anonKey(), "1.0.0");
+    ASSERT_TRUE(spy->waitConnected());
+    spy->join(topic);
+    const auto state = spy->takeEvent(topic, "presence_state");
+    QString bobKey;
+    ASSERT_TRUE(state);
+    for (auto it = state->payload.begin(); it != state->payload.end(); ++it)
+        if (it.value().toObject().value("metas").toArray().first().toObject().value("id") == bobId)
+            bobKey = it.key();
+    ASSERT_FALSE(bobKey.isEmpty());
+
+    // Bob's id under a key of the rogue's own, then under Bob's own key: neither renames Bob,
+    // and neither takes him away when it leaves.
+    for (const QString& key : {QString(), bobKey}) {
+        SCOPED_TRACE(key.isEmpty() ? "its own key" : "Bob's key");
+        PhoenixTestClient rogue(backend.url(), backend.anonKey(), "1.0.0");
+        ASSERT_TRUE(rogue.waitConnected());
+        rogue.join(topic, false, false, true, key);
+        ASSERT_TRUE(rogue.takeEvent(topic, "presence_state"));
+        rogue.track(topic, impostor);
+        ASSERT_TRUE(spy->take([](const PhoenixTestClient::Message& m) { return m.event == "presence_diff" && !m.payload.value("joins").toObject().isEmpty(); }));
+        waitUntil([] { return false; }, 200); // Alice has it too
+        EXPECT_EQ(alice->player(bobId)->name, "Bob");
+        rogue.socket().close();
+        ASSERT_TRUE(spy->take([](const PhoenixTestClient::Message& m) { return m.event == "presence_diff" && !m.payload.value("leaves").toObject().isEmpty(); }));
+        waitUntil([] { return false; }, 200);
+        ASSERT_TRUE(alice->player(bobId));
+        EXPECT_EQ(alice->player(bobId)->name, "Bob");
+        EXPECT_EQ(alice->manager.players().size(), 2);
+    }
+    // Bob himself still changes and leaves as before.
+    bob->manager.leaveRoom();
+    EXPECT_TRUE(waitUntil([&] { return !alice->player(bobId); }));
+}
+
+TEST_F(RoomTest, AMemberThatKeepsChangingSkinsIsFetchedFromAtAMeasuredRate)
+{
+    alice->manager.setSkinFetchInterval(800);
+    join(*alice, "SWAP");
+    const QString topic = "realtime:room:SWAP";
+    const std::unique_ptr<PhoenixTestClient> peer = rogueIn(topic);
+    ASSERT_TRUE(peer);
+    const QString base = backend.url() + "/storage/v1/object/public/skins/Bonk_tier_1/";
+    const QJsonObject frames{{"idle", base + "idle.png"}, {"tapLeft", base + "tap_left.png"}, {"tapRight", base + "tap_right.png"}, {"tapBoth", base + "tap_both.png"}};
+    waitUntil([] { return false; }, 200);
+    const qsizetype before = backend.output().count("GET /storage");
+    // Twenty skins in a burst: one fetch at once (of the latest it has seen by then), perhaps one
+    // more of the last when the interval ends, and none of those between.
+    for (int i = 0; i < 20; ++i)
+        peer->track(topic, {{"id", "r"}, {"name", "Rogue"}, {"skin", QStringLiteral("rogue_skin_%1").arg(i)}, {"skinURLs", frames}});
+    ASSERT_TRUE(waitUntil([&] { return alice->player("r") && alice->player("r")->skin == "rogue_skin_19"; }));
+    ASSERT_TRUE(waitUntil([&] { return alice->skins.getSkin("rogue_skin_19") && alice->skins.getSkin("rogue_skin_19")->hasAllFrames(); }, 5000));
+    waitUntil([] { return false; }, 300);
+    EXPECT_LE(backend.output().count("GET /storage") - before, 8); // two skins of four frames
+    EXPECT_LE(alice->skins.customSkins().size(), 2);
+}
+
 TEST_F(RoomTest, AFloodOfTapsIsPlayedButLoggedAndRedrawnInMeasure)
 {
     join(*alice, "FLUD");

@@ -1,10 +1,16 @@
 #include "BackendProcess.h"
 #include "EventWait.h"
 #include "Platform/Realtime/PlainWebSocket.h"
+#include "Platform/Realtime/RealtimeClient.h"
 #include "Platform/Realtime/RealtimeSocket.h"
+#include "Platform/WebSocketFrame.h"
+#include "TaskRunner.h"
 
 #include <QCryptographicHash>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTimer>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QtEndian>
@@ -150,4 +156,116 @@ TEST(RealtimeSocket, WhatTheServerSendsIsCheckedAndBounded)
         if (testCase.clientFrame == 10)
             EXPECT_EQ(firstClientFrame(server.received).second, QByteArray("p"));
     }
+}
+
+namespace {
+
+// Every masked frame a client wrote, unmasked, in order.
+QList<std::pair<int, QByteArray>> clientFrames(QByteArray bytes)
+{
+    QList<std::pair<int, QByteArray>> frames;
+    for (;;) {
+        WebSocketFrame frame = WebSocketFrame::read(bytes, 1 << 20, WebSocketFrame::Sender::client);
+        if (frame.result != WebSocketFrame::Result::frame)
+            return frames;
+        bytes.remove(0, frame.consumed);
+        frames.append({frame.opcode, frame.payload});
+    }
+}
+
+}
+
+TEST(RealtimeSocket, WhatWaitsToGoOutIsBounded)
+{
+    // Ten thousand pings at once: the answer goes to the latest, not to each.
+    QByteArray pings;
+    for (int i = 0; i < 10'000; ++i)
+        pings += serverFrame(0x89, QByteArray::number(i));
+    FakeWebSocketServer pinger([&](const QByteArray& key) { return accepted(key) + pings; });
+    PlainWebSocket socket;
+    Watched watched(socket);
+    socket.open(pinger.url());
+    ASSERT_TRUE(waitUntil([&] { return clientFrames(pinger.received).size() >= 1; }));
+    waitUntil([] { return false; }, 300);
+    const auto pongs = clientFrames(pinger.received);
+    EXPECT_LE(pongs.size(), 3);
+    EXPECT_EQ(pongs.last(), std::make_pair(10, QByteArray("9999")));
+    EXPECT_TRUE(socket.isConnected());
+
+    // A server that reads nothing: past 1 MiB waiting, the client leaves with a reason.
+    QTcpServer deaf;
+    deaf.listen(QHostAddress::LocalHost, 0);
+    QObject::connect(&deaf, &QTcpServer::newConnection, &deaf, [&] {
+        QTcpSocket* client = deaf.nextPendingConnection();
+        auto head = std::make_shared<QByteArray>();
+        QObject::connect(client, &QTcpSocket::readyRead, client, [client, head] {
+            if (client->property("answered").toBool())
+                return; // nothing more is read
+            *head += client->readAll();
+            if (!head->contains("\r\n\r\n"))
+                return;
+            client->setProperty("answered", true);
+            client->setReadBufferSize(1);
+            const qsizetype at = head->indexOf("Sec-WebSocket-Key: ") + 19;
+            const QByteArray key = head->mid(at, head->indexOf("\r\n", at) - at);
+            client->write(accepted(QCryptographicHash::hash(key + "258EAFA5-E914-47DA-95CA-C5AB0DC85B11", QCryptographicHash::Sha1).toBase64()));
+        });
+    });
+    PlainWebSocket talker;
+    Watched told(talker);
+    talker.open(QUrl(QStringLiteral("ws://127.0.0.1:%1/realtime/v1/websocket").arg(deaf.serverPort())));
+    ASSERT_TRUE(waitUntil([&] { return told.connected; }));
+    const QString tap(60 * 1024, QLatin1Char('t'));
+    for (int i = 0; i < 200 && !told.disconnected; ++i) {
+        talker.sendTextMessage(tap);
+        waitUntil([] { return false; }, 5);
+    }
+    EXPECT_TRUE(waitUntil([&] { return told.disconnected; }));
+    EXPECT_EQ(told.failure, "the server does not read what it is sent");
+}
+
+TEST(RealtimeSocket, AServerThatDropsEachConnectionAtOnceIsAskedLessAndLessOften)
+{
+    // The first connection joins its channel and lasts a moment; every later one is dropped
+    // right after its handshake.
+    QTcpServer dropper;
+    dropper.listen(QHostAddress::LocalHost, 0);
+    int connections = 0;
+    QObject::connect(&dropper, &QTcpServer::newConnection, &dropper, [&] {
+        QTcpSocket* client = dropper.nextPendingConnection();
+        const bool first = ++connections == 1;
+        auto buffer = std::make_shared<QByteArray>();
+        QObject::connect(client, &QTcpSocket::readyRead, client, [client, buffer, first] {
+            *buffer += client->readAll();
+            if (!client->property("open").toBool()) {
+                const qsizetype end = buffer->indexOf("\r\n\r\n");
+                if (end < 0)
+                    return;
+                const qsizetype at = buffer->indexOf("Sec-WebSocket-Key: ") + 19;
+                const QByteArray key = buffer->mid(at, buffer->indexOf("\r\n", at) - at);
+                client->write(accepted(QCryptographicHash::hash(key + "258EAFA5-E914-47DA-95CA-C5AB0DC85B11", QCryptographicHash::Sha1).toBase64()));
+                buffer->remove(0, end + 4);
+                client->setProperty("open", true);
+                if (!first)
+                    return client->disconnectFromHost();
+                QTimer::singleShot(300, client, [client] { client->disconnectFromHost(); });
+            }
+            for (const auto& [opcode, payload] : clientFrames(std::exchange(*buffer, {}))) {
+                const QJsonObject message = QJsonDocument::fromJson(payload).object();
+                if (message.value("event") != "phx_join")
+                    continue;
+                const QJsonObject reply{{"topic", message.value("topic")}, {"event", "phx_reply"}, {"ref", message.value("ref")},
+                    {"join_ref", message.value("ref")}, {"payload", QJsonObject{{"status", "ok"}, {"response", QJsonObject()}}}};
+                client->write(WebSocketFrame::write(1, QJsonDocument(reply).toJson(QJsonDocument::Compact)));
+            }
+        });
+    });
+    RealtimeClient client(QStringLiteral("http://127.0.0.1:%1").arg(dropper.serverPort()), QStringLiteral("key"));
+    client.setTimings(60'000, {100, 400, 1600});
+    RealtimeChannel* channel = client.channel(QStringLiteral("room:DROP"), {});
+    ASSERT_TRUE(run(channel->subscribe()).ok());
+    // Dropped at 0.3 s; asked again after 0.1, 0.4 and 1.6 s, not every 0.1 s.
+    waitUntil([] { return false; }, 2500);
+    EXPECT_GE(connections, 3);
+    EXPECT_LE(connections, 5);
 }
