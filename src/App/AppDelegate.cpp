@@ -50,7 +50,7 @@ AppDelegate::AppDelegate(Services services, QObject* parent)
           m_services.resourceDir, screenReleaseMs))
     , m_remotePlayers(std::make_unique<RemotePlayerWindows>(
           RemotePlayerWindows::Services{m_services.realtime, m_services.skins, m_services.preferences, m_services.http,
-              m_services.resourceDir, QUrl(m_services.config.backendURL).host()},
+              m_services.resourceDir, QUrl(m_services.config.backendURL)},
           [this] { return characterFrame(); }))
 {
 }

@@ -209,7 +209,7 @@ bool RemotePlayerWindows::create(const RoomPlayer& player, int index)
     auto window = std::make_unique<FloatingWindow>(frame, m_engine);
     auto* scene = new RemoteCharacterScene(frame.size(),
         {m_services.skins, m_services.preferences, m_services.http, m_services.resourceDir, Paths::cacheDir() + QStringLiteral("/Hats"),
-            m_services.backendHost},
+            m_services.backend},
         player,
         window.get());
     window->setTitle(QStringLiteral("Flumbo Zomps: ") + player.name);

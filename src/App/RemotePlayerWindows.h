@@ -33,8 +33,8 @@ public:
         Preferences& preferences;
         HttpAccess& http;
         QString resourceDir;
-        // The only other host a member's hat may come from besides public ones.
-        QString backendHost;
+        // The backend, whose storage a member's hat may come from besides public addresses.
+        QUrl backend;
     };
     // characterFrame: where the local character's window is, if it exists.
     RemotePlayerWindows(Services services, std::function<std::optional<QRectF>()> characterFrame, QObject* parent = nullptr);

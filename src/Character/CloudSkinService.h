@@ -40,6 +40,7 @@ public:
     // Created when missing. Throws Error for an id that is not a plain file name.
     QString cacheDirectory(const QString& id) const;
     QString skinCacheDirectory() const;
+    const QString& backendURL() const { return m_supabaseURL; }
 
     const QList<CloudSkin>& cloudSkins() const { return m_cloudSkins; }
     std::optional<Date> lastFetchTime() const { return m_lastFetchTime; }

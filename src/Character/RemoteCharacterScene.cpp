@@ -4,13 +4,10 @@
 #include "Platform/Error.h"
 #include "Platform/HttpAccess.h"
 #include "Platform/Log.h"
-#include "Platform/Realtime/AsyncValue.h"
+#include "Platform/PeerAddress.h"
 
 #include <QCryptographicHash>
-#include <QCoreApplication>
 #include <QDir>
-#include <QHostAddress>
-#include <QHostInfo>
 #include <QPointer>
 #include <QSaveFile>
 
@@ -93,53 +90,15 @@ void RemoteCharacterScene::requestHat()
     loadHat(this, *m_currentHatURL);
 }
 
-namespace {
-
-bool isPublic(const QHostAddress& address)
-{
-    bool mapped = false;
-    const quint32 v4 = address.toIPv4Address(&mapped);
-    if (mapped) {
-        const QHostAddress four(v4);
-        for (const auto& [network, bits] : {std::pair{"0.0.0.0", 8}, {"10.0.0.0", 8}, {"100.64.0.0", 10}, {"127.0.0.0", 8}, {"169.254.0.0", 16},
-                 {"172.16.0.0", 12}, {"192.168.0.0", 16}, {"224.0.0.0", 4}, {"240.0.0.0", 4}}) {
-            if (four.isInSubnet(QHostAddress(QLatin1String(network)), bits))
-                return false;
-        }
-        return true;
-    }
-    return !(address.isNull() || address.isLoopback() || address.isLinkLocal() || address.isSiteLocal() || address.isUniqueLocalUnicast()
-        || address.isMulticast() || address == QHostAddress::AnyIPv6);
-}
-
-}
-
-QCoro::Task<bool> RemoteCharacterScene::mayFetchHatFrom(QUrl address, QString backendHost)
-{
-    const QString host = address.host();
-    if (!backendHost.isEmpty() && host.compare(backendHost, Qt::CaseInsensitive) == 0)
-        co_return true;
-    QHostAddress literal;
-    if (literal.setAddress(host))
-        co_return isPublic(literal);
-    if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0 || host.endsWith(QLatin1String(".localhost"), Qt::CaseInsensitive)
-        || host.endsWith(QLatin1String(".local"), Qt::CaseInsensitive))
-        co_return false;
-    // A name is judged by every address it has.
-    auto found = std::make_shared<AsyncValue<QList<QHostAddress>>>();
-    QHostInfo::lookupHost(host, qApp, [found](const QHostInfo& info) { found->set(info.addresses()); });
-    const std::optional<QList<QHostAddress>> addresses = co_await AsyncValue<QList<QHostAddress>>::wait(found, 5000);
-    co_return addresses && !addresses->isEmpty() && std::all_of(addresses->begin(), addresses->end(), isPublic);
-}
-
 QCoro::Task<void> RemoteCharacterScene::loadHat(QPointer<RemoteCharacterScene> self, QString url)
 {
     const QUrl address(url, QUrl::StrictMode);
     if (!address.isValid() || !HttpAccess::isHttpUrl(address))
         co_return; // not a web address: nothing to fetch
-    const QString backendHost = self->m_services.backendHost;
-    if (!co_await mayFetchHatFrom(address, backendHost)) {
-        Log::line(QStringLiteral("Refused a remote player's hat from %1: not a public address").arg(Log::escaped(address.host().left(253))));
+    const std::optional<PeerAddress::Target> target = co_await PeerAddress::check(address, self->m_services.backend);
+    if (!target) {
+        Log::line(QStringLiteral("Refused a remote player's hat from %1: not the backend's storage or a public address")
+                      .arg(Log::escaped(address.host().left(253))));
         co_return;
     }
     if (!self)
@@ -147,7 +106,7 @@ QCoro::Task<void> RemoteCharacterScene::loadHat(QPointer<RemoteCharacterScene> s
     HttpAccess::Response response;
     try {
         // The address was judged above; a redirect could lead anywhere, so none is followed.
-        response = co_await self->m_services.http.get(address, {}, 15'000, maxHatBytes, 0);
+        response = co_await self->m_services.http.get(target->url, target->headers, 15'000, maxHatBytes, 0);
     } catch (const Error& error) {
         Log::line(QStringLiteral("Failed to load remote player hat: ") + error.description());
         co_return;

@@ -37,9 +37,8 @@ public:
         HttpAccess& http;
         QString resourceDir;
         QString hatCacheDir; // decoded hats are kept here as PNG files named by their address's hash
-        // Hats come from the backend's own host or from public addresses, never from this
-        // machine or its private network (a member would use us to reach it).
-        QString backendHost = {};
+        // Hats come from the backend's own storage or from public addresses (PeerAddress).
+        QUrl backend = {};
         int hatFetchIntervalMs = 60'000; // at most one hat fetch per member in this time
     };
 
@@ -68,7 +67,6 @@ Q_SIGNALS:
 
 private:
     static QCoro::Task<void> loadHat(QPointer<RemoteCharacterScene> self, QString url);
-    static QCoro::Task<bool> mayFetchHatFrom(QUrl address, QString backendHost);
     void requestHat();
     void applyHat(const QString& url, const QByteArray& data);
 

@@ -38,13 +38,18 @@ QString problemWith(const HttpAccess::Response& response)
 
 namespace SkinFrameFile {
 
-void save(const HttpAccess::Response& response, const QString& path, SkinFrame frame)
+void check(const HttpAccess::Response& response, const QString& what, SkinFrame frame)
 {
     const QString problem = problemWith(response);
     if (!problem.isEmpty()) {
-        Log::line(QStringLiteral("Refused the skin frame for %1: %2").arg(path, problem));
+        Log::line(QStringLiteral("Refused the skin frame for %1: %2").arg(what, problem));
         throw CloudSkinError::downloadFailed(rawValue(frame));
     }
+}
+
+void save(const HttpAccess::Response& response, const QString& path, SkinFrame frame)
+{
+    check(response, path, frame);
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(response.body) != response.body.size() || !file.commit())
         throw Error(QStringLiteral("Could not write %1: %2").arg(path, file.errorString()));

@@ -3,10 +3,12 @@
 #include "Character/CloudSkinError.h"
 #include "Character/CloudSkinService.h"
 #include "Character/SkinFrameFile.h"
+#include "Models/RawValue.h"
 #include "Platform/HttpAccess.h"
 #include "Platform/Log.h"
 #include "Platform/NotificationCenter.h"
 #include "Platform/Paths.h"
+#include "Platform/PeerAddress.h"
 #include "Platform/SafeFileName.h"
 
 #include <QCoreApplication>
@@ -246,17 +248,62 @@ QCoro::Task<void> SkinManager::registerRemoteSkin(QString name, SkinRemoteURLs r
     }
     SafeFileName::require(name, QStringLiteral("the skin name"));
     const QString directory = getSkinsDirectory() + QLatin1Char('/') + name;
-    if (!QDir().mkpath(directory))
-        throw Error(QStringLiteral("Could not create the folder %1").arg(directory));
 
+    // Every frame is fetched and checked before anything is written: addresses that are refused,
+    // or answers that are no frames, leave no folder behind.
+    QList<std::pair<SkinFrame, HttpAccess::Response>> frames;
+    const QUrl backend(m_cloud.backendURL());
     for (const SkinFrame frame : allCases<SkinFrame>()) {
         const QUrl url(remoteURLs.url(frame), QUrl::StrictMode);
         if (!url.isValid() || url.isRelative())
             continue; // an address that does not parse is skipped
-        const HttpAccess::Response response = co_await m_http.get(url, {}, 60'000);
-        SkinFrameFile::save(response, directory + QLatin1Char('/') + frameFileName(frame), frame);
+        const std::optional<PeerAddress::Target> target = co_await PeerAddress::check(url, backend);
+        if (!target) {
+            Log::line(QStringLiteral("[PRESENCE] Refused the frames of %1 from %2: not the backend's storage or a public address")
+                          .arg(Log::escaped(name), Log::escaped(url.host().left(253))));
+            throw CloudSkinError::downloadFailed(rawValue(frame));
+        }
+        // A redirect could lead anywhere the check above would refuse: none is followed.
+        const HttpAccess::Response response = co_await m_http.get(target->url, target->headers, 60'000, maxPeerFrameBytes, 0);
+        SkinFrameFile::check(response, name + QLatin1Char('/') + frameFileName(frame), frame);
+        frames.append({frame, response});
     }
+    if (!frames.isEmpty() && !QDir().mkpath(directory))
+        throw Error(QStringLiteral("Could not create the folder %1").arg(directory));
+    for (const auto& [frame, response] : std::as_const(frames))
+        SkinFrameFile::save(response, directory + QLatin1Char('/') + frameFileName(frame), frame);
     registerCustomSkin(name, directory, remoteURLs);
+    keepCustomSkinsWithinBounds();
+}
+
+void SkinManager::keepCustomSkinsWithinBounds()
+{
+    // Other players' skins are kept for when they come back, but only so many: the oldest go.
+    qint64 bytes = 0;
+    QList<qint64> sizes;
+    for (const Skin& skin : std::as_const(m_customSkins)) {
+        qint64 size = 0;
+        for (const QFileInfo& file : QDir(skin.directoryPath.value_or(QString())).entryInfoList(QDir::Files))
+            size += file.size();
+        sizes.append(size);
+        bytes += size;
+    }
+    qsizetype dropped = 0;
+    while (m_customSkins.size() - dropped > maxCustomSkins || bytes > maxCustomSkinBytes) {
+        const Skin& oldest = m_customSkins.at(dropped);
+        // Only a folder of our own making is removed.
+        if (oldest.directoryPath && QFileInfo(*oldest.directoryPath).absolutePath() == QFileInfo(getSkinsDirectory()).absoluteFilePath())
+            QDir(*oldest.directoryPath).removeRecursively();
+        bytes -= sizes.at(dropped);
+        ++dropped;
+    }
+    if (dropped == 0)
+        return;
+    Log::line(QStringLiteral("[PRESENCE] Removed the %1 oldest skins of other players to keep at most %2 (%3 MiB)")
+                  .arg(dropped).arg(maxCustomSkins).arg(maxCustomSkinBytes / (1024 * 1024)));
+    m_customSkins.remove(0, dropped);
+    saveCustomSkins();
+    postSkinsDidChange();
 }
 
 bool SkinManager::isOwnSkinName(const QString& name) const

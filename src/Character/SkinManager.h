@@ -51,9 +51,14 @@ public:
     QCoro::Task<std::optional<Skin>> getCloudSkin(QString id);
     QCoro::Task<void> ensureCloudSkinCached(QString id);
     void registerCustomSkin(const QString& name, const QString& directoryPath, std::optional<SkinRemoteURLs> remoteURLs);
-    // Downloads another player's skin into the custom skins folder. A name that is not a plain
-    // file name is refused with an error before anything is written.
+    // Downloads another player's skin into the custom skins folder, from the backend's storage or
+    // public addresses only (PeerAddress). A name that is not a plain file name, a refused address
+    // or an answer that is no frame is an error, and nothing is written. At most maxCustomSkins of
+    // at most maxCustomSkinBytes in all are kept; the oldest go first.
     QCoro::Task<void> registerRemoteSkin(QString name, SkinRemoteURLs remoteURLs);
+    static constexpr qsizetype maxCustomSkins = 50;
+    static constexpr qint64 maxCustomSkinBytes = 32 * 1024 * 1024;
+    static constexpr qint64 maxPeerFrameBytes = 1024 * 1024;
     // The skin of that name: shipped, built in, catalogue, then custom (a catalogue skin is always
     // the catalogue's, whatever other players call their art).
     std::optional<Skin> getSkin(const QString& name) const;
@@ -78,6 +83,7 @@ private:
     // Points the listed cloud skin of this id at its cache folder; true when that changed it.
     bool listCachedFolder(const QString& id);
     void setLoading(bool loading);
+    void keepCustomSkinsWithinBounds();
     void postSkinsDidChange();
 
     RecordStore m_store;

@@ -67,8 +67,12 @@ QCoro::Task<HttpAccess::Response> HttpAccess::send(QUrl url, QByteArray verb, QB
 QCoro::Task<HttpAccess::Exchange> HttpAccess::sendOnce(QUrl url, QByteArray verb, QByteArray body, Headers headers, QDeadlineTimer deadline, qint64 maxBytes)
 {
     QNetworkRequest request(url);
-    for (const auto& [name, value] : headers)
+    for (const auto& [name, value] : headers) {
         request.setRawHeader(name, value);
+        // Sent to an address checked beforehand: the host it is for is also the certificate's name.
+        if (name.compare("host", Qt::CaseInsensitive) == 0)
+            request.setPeerVerifyName(QUrl(QStringLiteral("//") + QString::fromLatin1(value)).host());
+    }
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
 
     QNetworkReply* reply = verb == "GET" ? m_network.get(request) : m_network.post(request, body);

@@ -1,10 +1,12 @@
 #include "BackendProcess.h"
+#include "EventWait.h"
 #include "ScriptedServer.h"
 #include "SkinWorld.h"
 #include "TaskRunner.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QUrl>
 #include <gtest/gtest.h>
 
 namespace {
@@ -169,6 +171,41 @@ TEST_F(SkinManagerTest, AFrameAnsweredWithAnErrorPageIsNotStoredAsAFrame)
     EXPECT_NE(testing::internal::GetCapturedStdout().find("tap_right.png: HTTP status 404"), std::string::npos);
     EXPECT_FALSE(skins.getSkin("partly"));
     EXPECT_FALSE(QFileInfo::exists(world.cacheRoot.filePath("CustomSkins/partly/tap_right.png")));
+}
+
+TEST_F(SkinManagerTest, APeersFramesComeOnlyFromTheBackendsStorageOrPublicAddresses)
+{
+    SkinManager& skins = world.launchSkinManager();
+    const QString port = QString::number(QUrl(backend->url()).port());
+    waitUntil([] { return false; }, 200); // the lines of what came before have arrived
+    const QByteArray before = backend->output();
+    // The backend's own host elsewhere than its storage, this machine under other names, a private
+    // network: refused before any request, and no folder is made.
+    for (const QString& idle : {backend->url() + "/rest/v1/skins?select=id", "http://localhost:" + port + "/storage/v1/object/public/skins/cat/idle.png",
+             "http://[::1]:" + port + "/storage/v1/object/public/skins/cat/idle.png", QStringLiteral("http://10.0.0.1/idle.png")}) {
+        SkinRemoteURLs urls = framesOf("Bonk_tier_1");
+        urls.idle = idle;
+        EXPECT_EQ(run(skins.registerRemoteSkin("sneaky", urls)).error, "Failed to download skin frame: idle") << idle.toStdString();
+    }
+    waitUntil([] { return false; }, 200);
+    EXPECT_EQ(backend->output().count("GET "), before.count("GET "));
+    EXPECT_FALSE(QFileInfo::exists(world.cacheRoot.filePath("CustomSkins/sneaky")));
+    EXPECT_FALSE(skins.getSkin("sneaky"));
+}
+
+TEST_F(SkinManagerTest, OtherPlayersSkinsKeptAreBoundedAndTheOldestGoFirst)
+{
+    SkinManager& skins = world.launchSkinManager();
+    const qsizetype count = SkinManager::maxCustomSkins + 2;
+    for (qsizetype i = 0; i < count; ++i)
+        ASSERT_TRUE(run(skins.registerRemoteSkin(QStringLiteral("peer_skin_%1").arg(i), framesOf("Bonk_tier_1"))).ok()) << i;
+    EXPECT_EQ(skins.customSkins().size(), SkinManager::maxCustomSkins);
+    EXPECT_EQ(skins.customSkins().first().name, "peer_skin_2");
+    EXPECT_FALSE(QFileInfo::exists(world.cacheRoot.filePath("CustomSkins/peer_skin_0")));
+    EXPECT_FALSE(QFileInfo::exists(world.cacheRoot.filePath("CustomSkins/peer_skin_1")));
+    EXPECT_TRUE(skins.getSkin(QStringLiteral("peer_skin_%1").arg(count - 1))->hasAllFrames());
+    EXPECT_EQ(QDir(world.cacheRoot.filePath("CustomSkins")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(), SkinManager::maxCustomSkins);
+    EXPECT_EQ(world.launchSkinManager().customSkins().size(), SkinManager::maxCustomSkins);
 }
 
 TEST_F(SkinManagerTest, CustomSkinsReplaceByNameButNeverTakeACatalogueSkinsPlace)

@@ -592,51 +592,63 @@ QByteArray redHatPng()
 
 }
 
-TEST(RemoteCharacterScene, HatsComeOncePerMinuteAndOnlyFromTheBackendOrPublicAddresses)
+TEST(RemoteCharacterScene, HatsComeOncePerMinuteAndOnlyFromTheBackendsStorageOrPublicAddresses)
 {
     ScriptedServer server;
     const QByteArray png = redHatPng();
+    const QString storage = QStringLiteral("/storage/v1/object/public/hats");
     for (int i = 0; i < 5; ++i)
-        server.on(QStringLiteral("/hat-%1.png").arg(i), {200, png, "image/png"});
+        server.on(QStringLiteral("%1/hat-%2.png").arg(storage).arg(i), {200, png, "image/png"});
+    server.on("/hat-0.png", {200, png, "image/png"});
     SkinWorld world(server.url(), "key");
     QTemporaryDir hats;
     const QString port = QString::number(QUrl(server.url()).port());
-    // The backend is elsewhere: this machine and its network are no place to fetch from.
+    // The backend is elsewhere: this machine and its network are no place to fetch from, under
+    // whatever spelling of their addresses.
     RemoteCharacterScene elsewhere(QSizeF(100, 100),
-        {world.launchSkinManager(), world.store.preferences(), world.http, QString(), hats.path(), "backend.example", 0}, member("p", "Pat"));
+        {world.launchSkinManager(), world.store.preferences(), world.http, QString(), hats.path(), QUrl("http://backend.example"), 0}, member("p", "Pat"));
     testing::internal::CaptureStdout();
-    for (const QString& host : {QStringLiteral("127.0.0.1"), QStringLiteral("localhost"), QStringLiteral("[::1]"), QStringLiteral("10.1.2.3"),
-             QStringLiteral("192.168.0.7"), QStringLiteral("169.254.1.1"), QStringLiteral("[::ffff:127.0.0.1]")})
-        elsewhere.configure(member("p", "Pat", "cat", "http://" + host + ":" + port + "/hat-0.png"));
+    for (const char* host : {"127.0.0.1", "127.1", "2130706433", "0x7f.1", "localhost", "[::1]", "10.1.2.3", "192.168.0.7", "169.254.1.1",
+             "[::ffff:127.0.0.1]", "[::127.0.0.1]", "[64:ff9b::7f00:1]", "[2002:7f00:1::1]", "[64:ff9b:1::1]"})
+        elsewhere.configure(member("p", "Pat", "cat", "http://" + QString::fromLatin1(host) + ":" + port + storage + "/hat-0.png"));
     waitUntil([] { return false; }, 300);
     const std::string log = testing::internal::GetCapturedStdout();
-    EXPECT_EQ(server.hits("/hat-0.png"), 0);
-    EXPECT_NE(log.find("Refused a remote player's hat from 127.0.0.1: not a public address"), std::string::npos) << log;
+    EXPECT_EQ(server.hits(storage + "/hat-0.png"), 0);
+    EXPECT_NE(log.find("Refused a remote player's hat from 127.0.0.1: not the backend's storage or a public address"), std::string::npos) << log;
 
-    // On the backend's own host, one fetch a minute, whatever the member changes meanwhile.
-    RemoteCharacterScene here(QSizeF(100, 100), {world.launchSkinManager(), world.store.preferences(), world.http, QString(), hats.path(), "127.0.0.1"},
+    // On the backend, only its storage: not another path, nor another port of its host.
+    RemoteCharacterScene wrongPlace(QSizeF(100, 100),
+        {world.launchSkinManager(), world.store.preferences(), world.http, QString(), hats.path(), QUrl(server.url()), 0}, member("o", "Oz"));
+    wrongPlace.configure(member("o", "Oz", "cat", server.url() + "/hat-0.png"));
+    waitUntil([] { return false; }, 100);
+    wrongPlace.configure(member("o", "Oz", "cat", QStringLiteral("http://127.0.0.1:631%1/hat-0.png").arg(storage)));
+    waitUntil([] { return false; }, 300);
+    EXPECT_EQ(server.hits("/hat-0.png"), 0);
+
+    // From the backend's storage, one fetch a minute, whatever the member changes meanwhile.
+    RemoteCharacterScene here(QSizeF(100, 100), {world.launchSkinManager(), world.store.preferences(), world.http, QString(), hats.path(), QUrl(server.url())},
         member("q", "Quin"));
     for (int i = 0; i < 5; ++i)
-        here.configure(member("q", "Quin", "cat", QStringLiteral("%1/hat-%2.png").arg(server.url()).arg(i)));
-    ASSERT_TRUE(waitUntil([&] { return server.hits("/hat-0.png") == 1; }));
+        here.configure(member("q", "Quin", "cat", QStringLiteral("%1%2/hat-%3.png").arg(server.url(), storage).arg(i)));
+    ASSERT_TRUE(waitUntil([&] { return server.hits(storage + "/hat-0.png") == 1; }));
     waitUntil([] { return false; }, 300);
     int fetched = 0;
     for (int i = 0; i < 5; ++i)
-        fetched += server.hits(QStringLiteral("/hat-%1.png").arg(i));
+        fetched += server.hits(QStringLiteral("%1/hat-%2.png").arg(storage).arg(i));
     EXPECT_EQ(fetched, 1);
 
     // A hat on the backend that redirects to this machine under another name is not followed.
-    server.on("/moved.png", {302, "moved", "text/plain", 0, ("http://localhost:" + port + "/hat-secret.png").toUtf8()});
+    server.on(storage + "/moved.png", {302, "moved", "text/plain", 0, ("http://localhost:" + port + "/hat-secret.png").toUtf8()});
     server.on("/hat-secret.png", {200, png, "image/png"});
-    RemoteCharacterScene moved(QSizeF(100, 100), {world.launchSkinManager(), world.store.preferences(), world.http, QString(), hats.path(), "127.0.0.1"},
+    RemoteCharacterScene moved(QSizeF(100, 100), {world.launchSkinManager(), world.store.preferences(), world.http, QString(), hats.path(), QUrl(server.url())},
         member("r", "Rue"));
     testing::internal::CaptureStdout();
-    moved.configure(member("r", "Rue", "cat", server.url() + "/moved.png"));
-    ASSERT_TRUE(waitUntil([&] { return server.hits("/moved.png") == 1; }));
+    moved.configure(member("r", "Rue", "cat", server.url() + storage + "/moved.png"));
+    ASSERT_TRUE(waitUntil([&] { return server.hits(storage + "/moved.png") == 1; }));
     waitUntil([] { return false; }, 300);
     const std::string movedLog = testing::internal::GetCapturedStdout();
     EXPECT_EQ(server.hits("/hat-secret.png"), 0);
-    EXPECT_NE(movedLog.find("Refused a redirect from " + (server.url() + "/moved.png").toStdString() + ": this download follows none"), std::string::npos) << movedLog;
+    EXPECT_NE(movedLog.find("Refused a redirect from " + (server.url() + storage + "/moved.png").toStdString() + ": this download follows none"), std::string::npos) << movedLog;
 }
 
 TEST(RemoteCharacterScene, AMemberInTheCatIsDrawnInTheCatWhateverWeWear)
@@ -662,24 +674,25 @@ TEST(RemoteCharacterScene, SkinAndHatChangesLoadOnlyWhatIsNew)
 {
     ScriptedServer server;
     const QByteArray png = redHatPng();
-    server.on("/hat.png", {200, png, "image/png"});
-    server.on("/slow-hat.png", {200, png, "image/png", 600});
-    server.on("/huge.png", {200, QByteArray::fromHex("89504e470d0a1a0a0000000d49484452000027100000271008060000005c72a865"), "image/png"});
+    const QString storage = server.url() + "/storage/v1/object/public/hats";
+    server.on("/storage/v1/object/public/hats/hat.png", {200, png, "image/png"});
+    server.on("/storage/v1/object/public/hats/slow-hat.png", {200, png, "image/png", 600});
+    server.on("/storage/v1/object/public/hats/huge.png", {200, QByteArray::fromHex("89504e470d0a1a0a0000000d49484452000027100000271008060000005c72a865"), "image/png"});
     SkinWorld world(server.url(), "key");
     QTemporaryDir hats;
-    // The backend's own host may serve hats; every change is fetched here, at once.
+    // The backend's storage may serve hats; every change is fetched here, at once.
     RemoteCharacterScene scene(QSizeF(100, 100),
-        {world.launchSkinManager(), world.store.preferences(), world.http, QString(), hats.path(), "127.0.0.1", 0}, member("p", "Pat"));
+        {world.launchSkinManager(), world.store.preferences(), world.http, QString(), hats.path(), QUrl(server.url()), 0}, member("p", "Pat"));
     EXPECT_EQ(scene.spritePosition(), QPointF(50, 57.5));
     EXPECT_EQ(scene.labelSize(), 6);
     int reloads = 0;
     QObject::connect(scene.characterSprite(), &CharacterSprite::presentationChanged, [&] { ++reloads; });
 
-    scene.configure(member("p", "Pat", "cat", server.url() + "/hat.png"));
-    scene.configure(member("p", "Pat", "cat", server.url() + "/hat.png")); // same skin, same hat
+    scene.configure(member("p", "Pat", "cat", storage + "/hat.png"));
+    scene.configure(member("p", "Pat", "cat", storage + "/hat.png")); // same skin, same hat
     EXPECT_EQ(reloads, 0);
     ASSERT_TRUE(waitUntil([&] { return !scene.characterSprite()->hatSource().isEmpty(); }));
-    EXPECT_EQ(server.hits("/hat.png"), 1);
+    EXPECT_EQ(server.hits("/storage/v1/object/public/hats/hat.png"), 1);
     EXPECT_EQ(QImage(scene.characterSprite()->hatSource().toLocalFile()).size(), QSize(16, 8));
     EXPECT_TRUE(scene.characterSprite()->hatSource().toLocalFile().startsWith(hats.path()));
 
@@ -689,10 +702,10 @@ TEST(RemoteCharacterScene, SkinAndHatChangesLoadOnlyWhatIsNew)
 
     // A hat that arrives after the member changed it is thrown away; a picture too large to decode
     // and an address that is not a web address are never shown.
-    scene.configure(member("p", "Pat", "cat", server.url() + "/slow-hat.png"));
-    scene.configure(member("p", "Pat", "cat", server.url() + "/huge.png"));
+    scene.configure(member("p", "Pat", "cat", storage + "/slow-hat.png"));
+    scene.configure(member("p", "Pat", "cat", storage + "/huge.png"));
     waitUntil([] { return false; }, 900);
-    EXPECT_EQ(server.hits("/slow-hat.png"), 1);
+    EXPECT_EQ(server.hits("/storage/v1/object/public/hats/slow-hat.png"), 1);
     EXPECT_TRUE(scene.characterSprite()->hatSource().isEmpty());
     scene.configure(member("p", "Pat", "cat", "file:///etc/passwd"));
     waitUntil([] { return false; }, 100);
