@@ -1,6 +1,7 @@
 // One tap from a player's broadcastEvent to the peer's onRemoteEvent: two full room managers
 // in one room on a real wumpets-backend over loopback.
 #include "BackendLauncher.h"
+#include "PeerLauncher.h"
 #include "Character/CloudSkinService.h"
 #include "Character/SkinManager.h"
 #include "Multiplayer/PlayerNameManager.h"
@@ -17,6 +18,8 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTimer>
+#include <atomic>
+#include <thread>
 #include <cstdio>
 #include <fcntl.h>
 #include <unistd.h>
@@ -26,12 +29,16 @@
 namespace {
 
 struct Player {
-    Player(const BackendLauncher& backend, const QString& name)
-        : client(backend.url, QString::fromUtf8(backend.key))
+    Player(const QString& url, const QString& key, const QString& name)
+        : client(url, key)
     {
-        config.backendURL = backend.url;
-        config.anonKey = QString::fromUtf8(backend.key);
+        config.backendURL = url;
+        config.anonKey = key;
         names.setPlayerName(name);
+    }
+    Player(const BackendLauncher& backend, const QString& name)
+        : Player(backend.url, QString::fromUtf8(backend.key), name)
+    {
     }
 
     QTemporaryDir dir;
@@ -128,5 +135,57 @@ void BM_KeyPressDuringTapFlood(benchmark::State& state)
     state.counters["taps_per_s"] = double(received - receivedBefore) / seconds;
 }
 BENCHMARK(BM_KeyPressDuringTapFlood)->Iterations(150)->Unit(benchmark::kMicrosecond);
+
+// A local key press, from the press to its record in the store, while a hostile server floods
+// the room: broadcasts from ids not in the room (0), pings it never reads the answers to (1), or
+// messages just under the client's bound of 2 MiB back to back (2), each as fast as the client
+// takes them. Also the most memory
+// the process held meanwhile.
+void BM_KeyPressUnderHostileServer(benchmark::State& state)
+{
+    static const char* const modes[] = {"broadcasts", "pings", "big"};
+    PeerLauncher server(QStringLiteral("hostile-server.mjs"), {QString::fromLatin1(modes[state.range(0)])});
+    Player typist(QStringLiteral("http://127.0.0.1:%1").arg(server.port), QStringLiteral("key"), QStringLiteral("Typist"));
+    std::optional<QuietStdout> quiet(std::in_place);
+    join(typist);
+    RewardManager rewards(typist.preferences, SystemClock::shared(), SecureRandom::shared(), typist.http, QString());
+    ActivityTracker tracker(typist.preferences, SystemClock::shared(), rewards);
+    const qint64 rssBefore = statusKiB();
+    qint64 rssPeak = rssBefore;
+    QTimer sampler;
+    QObject::connect(&sampler, &QTimer::timeout, [&] { rssPeak = std::max(rssPeak, statusKiB()); });
+    sampler.start(10);
+    waitUntil([] { return false; }, 500); // the flood under way
+
+    // Presses come from another thread at the typing pace, as the X server's do: whatever the main
+    // loop is busy with when one arrives, the press waits for it.
+    std::vector<double> latenciesUs;
+    QElapsedTimer clock;
+    clock.start();
+    for (auto _ : state) {
+        std::atomic<qint64> start = 0;
+        qint64 recorded = 0;
+        std::thread presser([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            start = clock.nsecsElapsed();
+            QMetaObject::invokeMethod(qApp, [&] {
+                tracker.recordKeystroke();
+                recorded = clock.nsecsElapsed();
+            }, Qt::QueuedConnection);
+        });
+        waitUntil([&] { return recorded != 0; }, 10000);
+        presser.join();
+        latenciesUs.push_back(double(recorded - start) / 1000.0);
+    }
+    sampler.stop();
+    typist.manager.leaveRoom();
+    quiet.reset();
+    reportPercentiles(state, latenciesUs);
+    state.counters["max_us"] = *std::max_element(latenciesUs.begin(), latenciesUs.end());
+    state.counters["p99_goal_us"] = 50'000;
+    state.counters["peak_MB_over_start"] = double(rssPeak - rssBefore) / 1024.0;
+    state.SetLabel(modes[state.range(0)]);
+}
+BENCHMARK(BM_KeyPressUnderHostileServer)->DenseRange(0, 2)->Iterations(150)->Unit(benchmark::kMicrosecond);
 
 }

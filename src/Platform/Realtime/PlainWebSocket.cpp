@@ -37,6 +37,7 @@ PlainWebSocket::PlainWebSocket(QObject* parent)
     });
     connect(&m_socket, &QTcpSocket::disconnected, this, &PlainWebSocket::onSocketGone);
     connect(&m_socket, &QTcpSocket::bytesWritten, this, &PlainWebSocket::sendOwedPong);
+    m_socket.setReadBufferSize(readSliceBytes); // the rest waits in the kernel, and the server with it
     m_handshakeDeadline.setSingleShot(true);
     connect(&m_handshakeDeadline, &QTimer::timeout, this, [this] {
         fail(QStringLiteral("the server did not answer the WebSocket handshake"));
@@ -77,14 +78,39 @@ void PlainWebSocket::sendUpgrade()
 
 void PlainWebSocket::onReadable()
 {
-    m_buffer += m_socket.readAll();
-    if (!m_open && !m_closing && !readAnswerHead())
+    if (!m_open && !m_closing) {
+        m_buffer += m_socket.readAll();
+        if (!readAnswerHead())
+            return;
+    }
+    if (m_sliceQueued || !readSlice())
         return;
-    while (m_open && !m_closing && takeFrame()) {
+    // What is left is read in the next turn, after whatever else waits (a key press).
+    m_sliceQueued = true;
+    QMetaObject::invokeMethod(this, [this] {
+        m_sliceQueued = false;
+        onReadable();
+    }, Qt::QueuedConnection);
+}
+
+bool PlainWebSocket::readSlice()
+{
+    for (int frames = 0; m_open && !m_closing;) {
+        if (frames == framesPerTurn)
+            return true;
+        if (takeFrame()) {
+            ++frames;
+            continue;
+        }
+        // Only a frame not yet whole makes us read more from the socket.
+        if (m_socket.bytesAvailable() == 0)
+            break;
+        m_buffer += m_socket.read(readSliceBytes);
     }
     // An idle socket holds no buffer.
     if (m_buffer.isEmpty())
         m_buffer = QByteArray();
+    return false;
 }
 
 bool PlainWebSocket::readAnswerHead()

@@ -1,6 +1,7 @@
 #include "Platform/Realtime/RealtimeChannel.h"
 
 #include "Platform/Error.h"
+#include "Platform/Log.h"
 #include "Platform/Realtime/RealtimeClient.h"
 
 #include <QJsonArray>
@@ -91,12 +92,29 @@ void RealtimeChannel::handle(const QString& event, const std::optional<QString>&
     } else if (event == QLatin1String("presence_diff")) {
         publish(m_presence.applyDiff(payload.value(QStringLiteral("joins")).toObject(), payload.value(QStringLiteral("leaves")).toObject()));
     } else if (event == QLatin1String("broadcast")) {
+        if (!withinBroadcastRate())
+            return;
         const QString name = payload.value(QStringLiteral("event")).toString();
         if (const auto stream = m_broadcastStreams.value(name))
             stream->push(payload);
     } else if (event == QLatin1String("phx_close") && ref == m_joinRef) {
         setJoined(false);
     }
+}
+
+bool RealtimeChannel::withinBroadcastRate()
+{
+    if (!m_broadcastSecond.isValid() || m_broadcastSecond.elapsed() >= 1000) {
+        if (m_broadcastsDropped > 0)
+            Log::line(QStringLiteral("[RECEIVE] Dropped %1 broadcasts on %2: more than %3 arrived in a second")
+                          .arg(m_broadcastsDropped).arg(Log::escaped(m_topic)).arg(maxBroadcastsPerSecond));
+        m_broadcastSecond.start();
+        m_broadcastsThisSecond = m_broadcastsDropped = 0;
+    }
+    if (++m_broadcastsThisSecond <= maxBroadcastsPerSecond)
+        return true;
+    ++m_broadcastsDropped;
+    return false;
 }
 
 void RealtimeChannel::publish(PresenceChange change)

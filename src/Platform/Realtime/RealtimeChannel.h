@@ -5,6 +5,7 @@
 #include "Platform/Realtime/PresenceTable.h"
 #include "Platform/Realtime/RealtimeStream.h"
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QJsonObject>
 #include <QObject>
@@ -27,6 +28,9 @@ public:
     };
 
     static constexpr int joinTimeoutMs = 10'000;
+    // Broadcasts past this many in a second are dropped, with a line a second saying how many:
+    // far more than a room's taps, and a flood costs no more than this.
+    static constexpr int maxBroadcastsPerSecond = 1000;
     // A channel that goes with its client, never unsubscribed, still ends its readers' loops.
     ~RealtimeChannel() override;
 
@@ -58,6 +62,8 @@ private:
     void sendJoin();
     void handle(const QString& event, const std::optional<QString>& ref, const QJsonObject& payload);
     void publish(PresenceChange change);
+    // Counts a broadcast against the rate; false when it is to be dropped.
+    bool withinBroadcastRate();
     void connectionLost();
     void connectionRestored();
     void setJoined(bool joined);
@@ -78,4 +84,7 @@ private:
     PresenceTable m_presence;
     std::shared_ptr<RealtimeStream<PresenceChange>> m_presenceStream;
     QHash<QString, std::shared_ptr<RealtimeStream<QJsonObject>>> m_broadcastStreams;
+    QElapsedTimer m_broadcastSecond; // the second the counts are for
+    int m_broadcastsThisSecond = 0;
+    int m_broadcastsDropped = 0;
 };

@@ -3,6 +3,8 @@
 TlsWebSocket::TlsWebSocket(QObject* parent)
     : RealtimeSocket(parent)
 {
+    m_socket.setMaxAllowedIncomingMessageSize(quint64(maxMessageBytes));
+    m_socket.setMaxAllowedIncomingFrameSize(quint64(maxMessageBytes));
     connect(&m_socket, &QWebSocket::connected, this, &RealtimeSocket::connected);
     connect(&m_socket, &QWebSocket::disconnected, this, &RealtimeSocket::disconnected);
     connect(&m_socket, &QWebSocket::textMessageReceived, this, &RealtimeSocket::textMessageReceived);

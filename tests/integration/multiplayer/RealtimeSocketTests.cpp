@@ -177,7 +177,7 @@ QList<std::pair<int, QByteArray>> clientFrames(QByteArray bytes)
 
 TEST(RealtimeSocket, WhatWaitsToGoOutIsBounded)
 {
-    // Ten thousand pings at once: the answer goes to the latest, not to each.
+    // Ten thousand pings at once: one answer for the pings of a turn, to the latest of them.
     QByteArray pings;
     for (int i = 0; i < 10'000; ++i)
         pings += serverFrame(0x89, QByteArray::number(i));
@@ -188,7 +188,7 @@ TEST(RealtimeSocket, WhatWaitsToGoOutIsBounded)
     ASSERT_TRUE(waitUntil([&] { return clientFrames(pinger.received).size() >= 1; }));
     waitUntil([] { return false; }, 300);
     const auto pongs = clientFrames(pinger.received);
-    EXPECT_LE(pongs.size(), 3);
+    EXPECT_LE(pongs.size(), 10'000 / PlainWebSocket::framesPerTurn + 2);
     EXPECT_EQ(pongs.last(), std::make_pair(10, QByteArray("9999")));
     EXPECT_TRUE(socket.isConnected());
 
@@ -224,48 +224,107 @@ TEST(RealtimeSocket, WhatWaitsToGoOutIsBounded)
     EXPECT_EQ(told.failure, "the server does not read what it is sent");
 }
 
+namespace {
+
+// A realtime server by hand: it answers each WebSocket handshake and each join, and then does what
+// the case asks with the connection (its number from 1, and the topic joined).
+class FakeRealtimeServer : public QTcpServer {
+public:
+    using AfterJoin = std::function<void(QTcpSocket* client, int connection, const QString& topic)>;
+    using AfterHandshake = std::function<void(QTcpSocket* client, int connection)>;
+
+    FakeRealtimeServer(AfterHandshake afterHandshake, AfterJoin afterJoin)
+    {
+        listen(QHostAddress::LocalHost, 0);
+        connect(this, &QTcpServer::newConnection, this, [this, afterHandshake, afterJoin] {
+            QTcpSocket* client = nextPendingConnection();
+            const int number = ++connections;
+            auto buffer = std::make_shared<QByteArray>();
+            connect(client, &QTcpSocket::readyRead, client, [client, buffer, number, afterHandshake, afterJoin] {
+                *buffer += client->readAll();
+                if (!client->property("open").toBool()) {
+                    const qsizetype end = buffer->indexOf("\r\n\r\n");
+                    if (end < 0)
+                        return;
+                    const qsizetype at = buffer->indexOf("Sec-WebSocket-Key: ") + 19;
+                    const QByteArray key = buffer->mid(at, buffer->indexOf("\r\n", at) - at);
+                    client->write(accepted(QCryptographicHash::hash(key + "258EAFA5-E914-47DA-95CA-C5AB0DC85B11", QCryptographicHash::Sha1).toBase64()));
+                    buffer->remove(0, end + 4);
+                    client->setProperty("open", true);
+                    afterHandshake(client, number);
+                }
+                for (const auto& [opcode, payload] : clientFrames(std::exchange(*buffer, {}))) {
+                    const QJsonObject message = QJsonDocument::fromJson(payload).object();
+                    if (message.value("event") != "phx_join")
+                        continue;
+                    const QJsonObject reply{{"topic", message.value("topic")}, {"event", "phx_reply"}, {"ref", message.value("ref")},
+                        {"join_ref", message.value("ref")}, {"payload", QJsonObject{{"status", "ok"}, {"response", QJsonObject()}}}};
+                    client->write(WebSocketFrame::write(1, QJsonDocument(reply).toJson(QJsonDocument::Compact)));
+                    afterJoin(client, number, message.value("topic").toString());
+                }
+            });
+        });
+    }
+    QString url() const { return QStringLiteral("http://127.0.0.1:%1").arg(serverPort()); }
+
+    int connections = 0;
+};
+
+}
+
 TEST(RealtimeSocket, AServerThatDropsEachConnectionAtOnceIsAskedLessAndLessOften)
 {
     // The first connection joins its channel and lasts a moment; every later one is dropped
     // right after its handshake.
-    QTcpServer dropper;
-    dropper.listen(QHostAddress::LocalHost, 0);
-    int connections = 0;
-    QObject::connect(&dropper, &QTcpServer::newConnection, &dropper, [&] {
-        QTcpSocket* client = dropper.nextPendingConnection();
-        const bool first = ++connections == 1;
-        auto buffer = std::make_shared<QByteArray>();
-        QObject::connect(client, &QTcpSocket::readyRead, client, [client, buffer, first] {
-            *buffer += client->readAll();
-            if (!client->property("open").toBool()) {
-                const qsizetype end = buffer->indexOf("\r\n\r\n");
-                if (end < 0)
-                    return;
-                const qsizetype at = buffer->indexOf("Sec-WebSocket-Key: ") + 19;
-                const QByteArray key = buffer->mid(at, buffer->indexOf("\r\n", at) - at);
-                client->write(accepted(QCryptographicHash::hash(key + "258EAFA5-E914-47DA-95CA-C5AB0DC85B11", QCryptographicHash::Sha1).toBase64()));
-                buffer->remove(0, end + 4);
-                client->setProperty("open", true);
-                if (!first)
-                    return client->disconnectFromHost();
-                QTimer::singleShot(300, client, [client] { client->disconnectFromHost(); });
-            }
-            for (const auto& [opcode, payload] : clientFrames(std::exchange(*buffer, {}))) {
-                const QJsonObject message = QJsonDocument::fromJson(payload).object();
-                if (message.value("event") != "phx_join")
-                    continue;
-                const QJsonObject reply{{"topic", message.value("topic")}, {"event", "phx_reply"}, {"ref", message.value("ref")},
-                    {"join_ref", message.value("ref")}, {"payload", QJsonObject{{"status", "ok"}, {"response", QJsonObject()}}}};
-                client->write(WebSocketFrame::write(1, QJsonDocument(reply).toJson(QJsonDocument::Compact)));
-            }
-        });
-    });
-    RealtimeClient client(QStringLiteral("http://127.0.0.1:%1").arg(dropper.serverPort()), QStringLiteral("key"));
+    FakeRealtimeServer dropper(
+        [](QTcpSocket* client, int connection) {
+            if (connection > 1)
+                return client->disconnectFromHost();
+            QTimer::singleShot(300, client, [client] { client->disconnectFromHost(); });
+        },
+        [](QTcpSocket*, int, const QString&) {});
+    RealtimeClient client(dropper.url(), QStringLiteral("key"));
     client.setTimings(60'000, {100, 400, 1600});
     RealtimeChannel* channel = client.channel(QStringLiteral("room:DROP"), {});
     ASSERT_TRUE(run(channel->subscribe()).ok());
     // Dropped at 0.3 s; asked again after 0.1, 0.4 and 1.6 s, not every 0.1 s.
     waitUntil([] { return false; }, 2500);
-    EXPECT_GE(connections, 3);
-    EXPECT_LE(connections, 5);
+    EXPECT_GE(dropper.connections, 3);
+    EXPECT_LE(dropper.connections, 5);
+}
+
+TEST(RealtimeSocket, AFloodFromTheServerIsReadInSlicesAndCutToTheRate)
+{
+    // Five thousand broadcasts in one burst right after the join, and one more a second later.
+    constexpr int burst = 5000;
+    FakeRealtimeServer flooder([](QTcpSocket*, int) {},
+        [](QTcpSocket* client, int, const QString& topic) {
+            const QJsonObject message{{"topic", topic}, {"event", "broadcast"}, {"ref", QJsonValue()},
+                {"payload", QJsonObject{{"type", "broadcast"}, {"event", "tap"}, {"payload", QJsonObject{{"n", 1}}}}}};
+            const QByteArray frame = WebSocketFrame::write(1, QJsonDocument(message).toJson(QJsonDocument::Compact));
+            client->write(frame.repeated(burst));
+            QTimer::singleShot(1100, client, [client, frame] { client->write(frame); });
+        });
+    RealtimeClient client(flooder.url(), QStringLiteral("key"));
+    RealtimeChannel* channel = client.channel(QStringLiteral("room:FLOOD"), {});
+    const auto taps = channel->broadcasts(QStringLiteral("tap"));
+    int delivered = 0;
+    std::optional<int> deliveredAtAnotherTurn;
+    // At the first tap, something else asks for the event loop: it gets its turn while the burst
+    // is still being read.
+    const auto reader = [](std::shared_ptr<RealtimeStream<QJsonObject>> stream, int& count, std::optional<int>& atAnotherTurn) -> QCoro::Task<void> {
+        while (co_await RealtimeStream<QJsonObject>::next(stream)) {
+            if (++count == 1)
+                QTimer::singleShot(0, [&] { atAnotherTurn = count; });
+        }
+    }(taps, delivered, deliveredAtAnotherTurn);
+    testing::internal::CaptureStdout();
+    ASSERT_TRUE(run(channel->subscribe()).ok());
+    waitUntil([&] { return delivered > RealtimeChannel::maxBroadcastsPerSecond; }, 3000);
+    const std::string log = testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(deliveredAtAnotherTurn);
+    EXPECT_LT(*deliveredAtAnotherTurn, RealtimeChannel::maxBroadcastsPerSecond);
+    EXPECT_EQ(delivered, RealtimeChannel::maxBroadcastsPerSecond + 1); // the burst cut to the rate, and the late one
+    EXPECT_NE(log.find("[RECEIVE] Dropped 4000 broadcasts on realtime:room:FLOOD: more than 1000 arrived in a second"), std::string::npos) << log;
+    channel->unsubscribe();
 }
