@@ -3,38 +3,17 @@
 // process on loopback, over a real SQLite catalogue. Whatever the bytes, the server answers a
 // normal request afterwards. (The request guard, the HTTP server, the REST and redeem routes and
 // the realtime connection are all on the way.)
-#include "BackendDatabase.h"
-#include "BackendServer.h"
-#include "CatalogueSeeder.h"
-#include "DataDirectory.h"
+#include "FuzzBackend.h"
 #include "FuzzMain.h"
 #include "Platform/Log.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QTcpSocket>
-#include <QTemporaryDir>
-#include <cstdio>
 
 namespace {
 
-struct Backend {
-    Backend()
-        : data(folder.path())
-        , database(data.databaseFile(), 200)
-    {
-        std::freopen("/dev/null", "w", stdout); // a line per request
-        CatalogueSeeder::seed(database, data.storageFolder());
-        BackendServer::Options options;
-        options.port = 0;
-        options.realtimeJoinsPerSecond = 1'000'000;
-        options.realtimeNewRoomsPerSecond = 1'000'000;
-        options.redeemFailureLimit = 1'000'000;
-        options.limits.maxConnectionsPerAddress = 4096;
-        server = new BackendServer(data, database, options);
-        port = server->listen();
-    }
-
+struct Backend : FuzzBackend {
     // Sends the bytes on a connection of their own and lets the server work on them until it
     // closes the connection or a few milliseconds pass; true when an answer came.
     QByteArray exchange(const QByteArray& bytes, int waitMs)
@@ -55,12 +34,6 @@ struct Backend {
             QCoreApplication::processEvents(); // the server sees the end
         return answer;
     }
-
-    QTemporaryDir folder;
-    DataDirectory data;
-    BackendDatabase database;
-    BackendServer* server = nullptr;
-    quint16 port = 0;
 };
 
 }

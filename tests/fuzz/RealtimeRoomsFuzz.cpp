@@ -6,10 +6,7 @@
 // are closed often, in the middle of handling a message or of a broadcast to their room. Whatever
 // happens, nothing the server freed may be touched (AddressSanitizer), and a normal request still
 // succeeds.
-#include "BackendDatabase.h"
-#include "BackendServer.h"
-#include "CatalogueSeeder.h"
-#include "DataDirectory.h"
+#include "FuzzBackend.h"
 #include "FuzzMain.h"
 #include "PhoenixMessage.h"
 #include "Platform/WebSocketFrame.h"
@@ -17,13 +14,10 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QJsonObject>
-#include <QTemporaryDir>
 #include <array>
 #include <arpa/inet.h>
-#include <cstdio>
 #include <fuzzer/FuzzedDataProvider.h>
 #include <netinet/in.h>
-#include <netinet/tcp.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -32,22 +26,13 @@ namespace {
 constexpr int clientCount = 4;
 const QString topics[] = {QStringLiteral("realtime:room:AAAA"), QStringLiteral("realtime:room:BBBB"), QStringLiteral("realtime:room:CCCC")};
 
-struct Backend {
+struct Backend : FuzzBackend {
     Backend()
-        : data(folder.path())
-        , database(data.databaseFile(), 200)
+        : FuzzBackend([](BackendServer::Options& options) {
+            options.realtimeMessagesPerSecond = 1'000'000;
+            options.realtimeMaxQueuedBytes = 16 * 1024;
+        })
     {
-        std::freopen("/dev/null", "w", stdout); // a line per connection
-        CatalogueSeeder::seed(database, data.storageFolder());
-        BackendServer::Options options;
-        options.port = 0;
-        options.realtimeJoinsPerSecond = 1'000'000;
-        options.realtimeNewRoomsPerSecond = 1'000'000;
-        options.realtimeMessagesPerSecond = 1'000'000;
-        options.realtimeMaxQueuedBytes = 16 * 1024;
-        options.limits.maxConnectionsPerAddress = 4096;
-        server = new BackendServer(data, database, options);
-        port = server->listen();
     }
 
     // Lets the server work: turns of its event loop, a millisecond at most each.
@@ -56,12 +41,6 @@ struct Backend {
         for (int i = 0; i < turns; ++i)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
     }
-
-    QTemporaryDir folder;
-    DataDirectory data;
-    BackendDatabase database;
-    BackendServer* server = nullptr;
-    quint16 port = 0;
 };
 
 // One client on a plain non-blocking socket: what it sends waits in `burst` until it is written,
