@@ -137,13 +137,13 @@ void BM_KeyPressDuringTapFlood(benchmark::State& state)
 BENCHMARK(BM_KeyPressDuringTapFlood)->Iterations(150)->Unit(benchmark::kMicrosecond);
 
 // A local key press, from the press to its record in the store, while a hostile server floods
-// the room: broadcasts from ids not in the room (0), pings it never reads the answers to (1), or
+// the room: broadcasts from ids not in the room (0), pings it never reads the answers to (1),
 // messages just under the client's bound of 2 MiB back to back (2), each as fast as the client
-// takes them. Also the most memory
-// the process held meanwhile.
+// takes them, or 500 members joining at once and leaving again every half second (3). Also the
+// most memory the process held meanwhile.
 void BM_KeyPressUnderHostileServer(benchmark::State& state)
 {
-    static const char* const modes[] = {"broadcasts", "pings", "big"};
+    static const char* const modes[] = {"broadcasts", "pings", "big", "members"};
     PeerLauncher server(QStringLiteral("hostile-server.mjs"), {QString::fromLatin1(modes[state.range(0)])});
     Player typist(QStringLiteral("http://127.0.0.1:%1").arg(server.port), QStringLiteral("key"), QStringLiteral("Typist"));
     std::optional<QuietStdout> quiet(std::in_place);
@@ -186,6 +186,6 @@ void BM_KeyPressUnderHostileServer(benchmark::State& state)
     state.counters["peak_MB_over_start"] = double(rssPeak - rssBefore) / 1024.0;
     state.SetLabel(modes[state.range(0)]);
 }
-BENCHMARK(BM_KeyPressUnderHostileServer)->DenseRange(0, 2)->Iterations(150)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_KeyPressUnderHostileServer)->DenseRange(0, 3)->Iterations(150)->Unit(benchmark::kMicrosecond);
 
 }

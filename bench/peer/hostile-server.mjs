@@ -1,7 +1,8 @@
 // A hostile realtime server for the client's benchmark: it answers joins and heartbeats like any
 // other, then floods every joined socket in the mode given: "broadcasts" (taps from ids not in the
 // room, as fast as the socket takes them), "pings" (pings without end, never reading the answers)
-// or "big" (messages just under the client's bound of 2 MiB, back to back). Prints "listening on PORT".
+// "big" (messages just under the client's bound of 2 MiB, back to back) or "members" (500 members
+// joining at once, and leaving again, every half second). Prints "listening on PORT".
 import { WebSocketServer } from 'ws';
 
 const mode = process.argv[2] ?? 'broadcasts';
@@ -24,7 +25,21 @@ function flood(socket, topic) {
     setImmediate(step);
   };
   if (mode === 'pings') socket._socket.pause(); // nothing the client sends is read from here on
+  if (mode === 'members') return crowd(socket, topic);
   step();
+}
+
+function crowd(socket, topic) {
+  let round = 0;
+  const entries = () => Object.fromEntries(Array.from({ length: 500 }, (_, i) => [`key-${round}-${i}`,
+    { metas: [{ phx_ref: `ref-${round}-${i}`, id: `member-${round}-${i}`, name: `Member ${i}`, skin: 'cat' }] }]));
+  const diff = (joins, leaves) => socket.send(JSON.stringify({ topic, event: 'presence_diff', ref: null, join_ref: null, payload: { joins, leaves } }));
+  const timer = setInterval(() => {
+    if (socket.readyState !== socket.OPEN) return clearInterval(timer);
+    const previous = entries();
+    ++round;
+    diff(entries(), round > 1 ? previous : {});
+  }, 500);
 }
 
 server.on('connection', (socket) => {

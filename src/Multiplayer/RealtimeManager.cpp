@@ -147,6 +147,7 @@ void RealtimeManager::leaveRoom()
     }
     setConnected(false, std::nullopt);
     m_claims.clear();
+    m_claimCounts.clear();
     setPlayers({});
 }
 
@@ -188,21 +189,61 @@ bool RealtimeManager::follows(const PresenceChange::Entry& join, const QString& 
 {
     // The id may be this key's already, or no other key's that stays (a peer that came back on a
     // new connection while we were away takes its id along).
-    for (auto other = m_claims.cbegin(); other != m_claims.cend(); ++other) {
-        if (other->id == id && other.key() != join.key && !keysReplaced.contains(other.key()))
-            return false;
-    }
     const auto claim = m_claims.constFind(join.key);
+    const int others = m_claimCounts.value(id) - (claim != m_claims.cend() && claim->id == id ? 1 : 0);
+    if (others > 0) {
+        for (auto other = m_claims.cbegin(); other != m_claims.cend(); ++other) {
+            if (other->id == id && other.key() != join.key && !keysReplaced.contains(other.key()))
+                return false;
+        }
+    }
     // The same key: the meta followed again, or the one that replaces it (an update names the
     // ref it replaces; a service that does not leaves the old one in the same change).
     return claim == m_claims.cend() || join.ref == claim->ref || join.previousRef == claim->ref || keysReplaced.contains(join.key);
 }
 
-void RealtimeManager::dropUnclaimed(QList<RoomPlayer>& players, const QString& id) const
+void RealtimeManager::setClaim(const QString& key, const Claim& claim)
 {
-    const bool claimed = std::any_of(m_claims.cbegin(), m_claims.cend(), [&](const Claim& claim) { return claim.id == id; });
-    if (!claimed)
-        players.removeIf([&](const RoomPlayer& p) { return p.id == id; });
+    const auto previous = m_claims.constFind(key);
+    if (previous != m_claims.cend())
+        releaseClaim(previous->id);
+    m_claims.insert(key, claim);
+    ++m_claimCounts[claim.id];
+}
+
+void RealtimeManager::releaseClaim(const QString& id)
+{
+    const auto count = m_claimCounts.find(id);
+    if (count != m_claimCounts.end() && --*count <= 0)
+        m_claimCounts.erase(count);
+}
+
+void RealtimeManager::upsertPlayer(QList<RoomPlayer>& players, QHash<QString, qsizetype>& at, const PlayerPresence& presence)
+{
+    const auto index = at.constFind(presence.id);
+    if (index != at.cend()) {
+        RoomPlayer& existing = players[*index];
+        const QString oldSkin = existing.skin;
+        existing.name = RoomPlayer::oneLine(presence.name);
+        existing.skin = presence.skin;
+        existing.skinURLs = presence.skinURLs;
+        existing.hatURL = presence.hatURL;
+        Log::line(QStringLiteral("[PRESENCE] Updated remote player: %1, skin: %2 -> %3").arg(presence.name, oldSkin, presence.skin));
+        if (oldSkin != presence.skin && presence.skinURLs) {
+            Log::line(QStringLiteral("[PRESENCE] Downloading updated skin: ") + presence.skin);
+            requestSkin(presence.id, presence.skin, *presence.skinURLs);
+        }
+        return;
+    }
+    at.insert(presence.id, players.size());
+    players.append(RoomPlayer{presence.id, RoomPlayer::oneLine(presence.name), presence.skin, presence.skinURLs, presence.hatURL, WumpetsEvent::idle});
+    Log::line(QStringLiteral("[PRESENCE] Added remote player: %1 with skin: %2").arg(presence.name, presence.skin));
+    if (presence.skinURLs) {
+        Log::line(QStringLiteral("[PRESENCE] Downloading remote skin: ") + presence.skin);
+        requestSkin(presence.id, presence.skin, *presence.skinURLs);
+    } else {
+        Log::line(QStringLiteral("[PRESENCE] No skinURLs for player ") + presence.name);
+    }
 }
 
 void RealtimeManager::requestSkin(const QString& playerId, const QString& skin, const SkinRemoteURLs& urls)
@@ -240,6 +281,9 @@ void RealtimeManager::startPendingSkin(const QString& playerId)
 void RealtimeManager::handlePresenceChange(const PresenceChange& change)
 {
     QList<RoomPlayer> players = m_players;
+    QHash<QString, qsizetype> at; // where each member is in the list
+    for (qsizetype i = 0; i < players.size(); ++i)
+        at.insert(players[i].id, i);
     // A member is the meta of one presence key, given by the service: a peer can write any id
     // into its payload, but not take over another member's key and meta.
     QSet<QString> keysReplaced;
@@ -247,6 +291,7 @@ void RealtimeManager::handlePresenceChange(const PresenceChange& change)
         if (m_claims.value(leave.key).ref == leave.ref)
             keysReplaced.insert(leave.key);
     }
+    QSet<QString> released; // ids no key may claim any more: off the list, unless claimed again
     const auto joined = readPresences(change.joins);
     Log::line(QStringLiteral("[PRESENCE] Joined players count: %1").arg(joined.size()));
     for (const auto& [join, presence] : joined) {
@@ -262,43 +307,24 @@ void RealtimeManager::handlePresenceChange(const PresenceChange& change)
         }
         // A member that re-tracks under another id is the same member renamed: its old entry goes.
         const QString previousId = m_claims.value(join.key).id;
-        m_claims.insert(join.key, Claim{join.ref, presence.id});
-        keysReplaced.remove(join.key);
         if (!previousId.isEmpty() && previousId != presence.id)
-            dropUnclaimed(players, previousId);
-        const auto existing = std::find_if(players.begin(), players.end(), [&](const RoomPlayer& p) { return p.id == presence.id; });
-        if (existing != players.end()) {
-            const QString oldSkin = existing->skin;
-            existing->name = RoomPlayer::oneLine(presence.name);
-            existing->skin = presence.skin;
-            existing->skinURLs = presence.skinURLs;
-            existing->hatURL = presence.hatURL;
-            Log::line(QStringLiteral("[PRESENCE] Updated remote player: %1, skin: %2 -> %3").arg(presence.name, oldSkin, presence.skin));
-            if (oldSkin != presence.skin && presence.skinURLs) {
-                Log::line(QStringLiteral("[PRESENCE] Downloading updated skin: ") + presence.skin);
-                requestSkin(presence.id, presence.skin, *presence.skinURLs);
-            }
-        } else {
-            players.append(RoomPlayer{presence.id, RoomPlayer::oneLine(presence.name), presence.skin, presence.skinURLs, presence.hatURL, WumpetsEvent::idle});
-            Log::line(QStringLiteral("[PRESENCE] Added remote player: %1 with skin: %2").arg(presence.name, presence.skin));
-            if (presence.skinURLs) {
-                Log::line(QStringLiteral("[PRESENCE] Downloading remote skin: ") + presence.skin);
-                requestSkin(presence.id, presence.skin, *presence.skinURLs);
-            } else {
-                Log::line(QStringLiteral("[PRESENCE] No skinURLs for player ") + presence.name);
-            }
-        }
+            released.insert(previousId);
+        setClaim(join.key, Claim{join.ref, presence.id});
+        keysReplaced.remove(join.key);
+        upsertPlayer(players, at, presence);
     }
     // A member leaves with the meta it is followed by; a re-track (a skin change) has already
     // moved on to its new meta, and our own presence is never a member.
     for (const PresenceChange::Entry& leave : change.leaves) {
-        const auto claim = m_claims.find(leave.key);
-        if (claim == m_claims.end() || claim->ref != leave.ref)
+        const auto claim = m_claims.constFind(leave.key);
+        if (claim == m_claims.cend() || claim->ref != leave.ref)
             continue;
-        const QString id = claim->id;
+        released.insert(claim->id);
+        releaseClaim(claim->id);
         m_claims.erase(claim);
-        dropUnclaimed(players, id);
     }
+    if (!released.isEmpty())
+        players.removeIf([&](const RoomPlayer& p) { return released.contains(p.id) && !m_claimCounts.contains(p.id); });
     setPlayers(players);
 }
 

@@ -64,6 +64,12 @@ Q_SIGNALS:
     void lastTapsChanged();
 
 private:
+    // What a presence key stands for: the member its meta is.
+    struct Claim {
+        QString ref; // the meta the member is followed by
+        QString id;  // the player id that meta gives
+    };
+
     static QCoro::Task<void> presenceListener(QPointer<RealtimeManager> self, std::shared_ptr<RealtimeStream<PresenceChange>> stream);
     static QCoro::Task<void> broadcastListener(QPointer<RealtimeManager> self, std::shared_ptr<RealtimeStream<QJsonObject>> stream);
     static QCoro::Task<void> downloadSkin(QPointer<RealtimeManager> self, QString skin, SkinRemoteURLs urls);
@@ -74,8 +80,10 @@ private:
     // Whether a joining meta is a member's (a new key, or the meta its key is followed by) and
     // carries that member's id, so that no peer can rename or remove another.
     bool follows(const PresenceChange::Entry& join, const QString& id, const QSet<QString>& keysReplaced) const;
-    // Takes the member of that id off the list unless a presence key still claims it.
-    void dropUnclaimed(QList<RoomPlayer>& players, const QString& id) const;
+    void setClaim(const QString& key, const Claim& claim);
+    void releaseClaim(const QString& id);
+    // Adds the member, or updates the one of that id; `at` is where each member is in the list.
+    void upsertPlayer(QList<RoomPlayer>& players, QHash<QString, qsizetype>& at, const PlayerPresence& presence);
     void handleBroadcast(const QJsonObject& message);
     QString localSkin() const;
     std::optional<SkinRemoteURLs> skinURLsFor(const QString& skin) const;
@@ -100,11 +108,8 @@ private:
     bool m_isConnected = false;
     std::optional<QString> m_currentRoomCode;
     QList<RoomPlayer> m_players;
-    struct Claim {
-        QString ref; // the meta the member is followed by
-        QString id;  // the player id its presence gave first
-    };
     QHash<QString, Claim> m_claims; // by presence key
+    QHash<QString, int> m_claimCounts; // how many keys claim each id
     // Other players' skins: when each member's was last fetched, and what waits for its turn.
     QHash<QString, QElapsedTimer> m_lastSkinDownload;
     QHash<QString, std::pair<QString, SkinRemoteURLs>> m_pendingSkins;
