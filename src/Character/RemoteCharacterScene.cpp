@@ -8,6 +8,7 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QFile>
 #include <QPointer>
 #include <QSaveFile>
 
@@ -133,4 +134,13 @@ void RemoteCharacterScene::applyHat(const QString& url, const QByteArray& data)
         return;
     }
     m_sprite->equipHat(QUrl::fromLocalFile(path));
+    keepNewestHats(m_services.hatCacheDir);
+}
+
+void RemoteCharacterScene::keepNewestHats(const QString& folder)
+{
+    // Members change hats once a minute each, for as long as a room lasts: only the newest are kept.
+    const QFileInfoList hats = QDir(folder).entryInfoList({QStringLiteral("*.png")}, QDir::Files, QDir::Time);
+    for (qsizetype i = maxKeptHats; i < hats.size(); ++i)
+        QFile::remove(hats.at(i).filePath());
 }

@@ -30,6 +30,8 @@ public:
     static constexpr double baseSize = 200;
     // What a peer's hat may be: its download and its picture.
     static constexpr qint64 maxHatBytes = 512 * 1024;
+    // How many decoded hats the hat folder keeps, the newest.
+    static constexpr qsizetype maxKeptHats = 32;
 
     struct Services {
         SkinManager& skins;
@@ -69,6 +71,7 @@ private:
     static QCoro::Task<void> loadHat(QPointer<RemoteCharacterScene> self, QString url);
     void requestHat();
     void applyHat(const QString& url, const QByteArray& data);
+    static void keepNewestHats(const QString& folder);
 
     Services m_services;
     CharacterSprite* m_sprite;

@@ -651,6 +651,27 @@ TEST(RemoteCharacterScene, HatsComeOncePerMinuteAndOnlyFromTheBackendsStorageOrP
     EXPECT_NE(movedLog.find("Refused a redirect from " + (server.url() + storage + "/moved.png").toStdString() + ": this download follows none"), std::string::npos) << movedLog;
 }
 
+TEST(RemoteCharacterScene, OnlyTheNewestHatsAreKept)
+{
+    ScriptedServer server;
+    const QByteArray png = redHatPng();
+    const int hatCount = int(RemoteCharacterScene::maxKeptHats) + 8;
+    for (int i = 0; i < hatCount; ++i)
+        server.on(QStringLiteral("/storage/v1/object/public/hats/%1.png").arg(i), {200, png, "image/png"});
+    SkinWorld world(server.url(), "key");
+    QTemporaryDir hats;
+    RemoteCharacterScene scene(QSizeF(100, 100),
+        {world.launchSkinManager(), world.store.preferences(), world.http, QString(), hats.path(), QUrl(server.url()), 0}, member("p", "Pat"));
+    for (int i = 0; i < hatCount; ++i) {
+        const QUrl worn = scene.characterSprite()->hatSource();
+        scene.configure(member("p", "Pat", "cat", QStringLiteral("%1/storage/v1/object/public/hats/%2.png").arg(server.url()).arg(i)));
+        ASSERT_TRUE(waitUntil([&] { return scene.characterSprite()->hatSource() != worn; })) << i;
+    }
+    EXPECT_EQ(QDir(hats.path()).entryList(QDir::Files).size(), RemoteCharacterScene::maxKeptHats);
+    // The hat worn is among them.
+    EXPECT_TRUE(QFileInfo::exists(scene.characterSprite()->hatSource().toLocalFile()));
+}
+
 TEST(RemoteCharacterScene, AMemberInTheCatIsDrawnInTheCatWhateverWeWear)
 {
     SkinWorld world("http://127.0.0.1:9", "key");
