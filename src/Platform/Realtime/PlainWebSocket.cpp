@@ -235,6 +235,11 @@ void PlainWebSocket::fail(const QString& reason)
 void PlainWebSocket::onSocketGone()
 {
     m_handshakeDeadline.stop();
+    // What arrived before the end (a last message, the server's close and its reason) is read
+    // now, whatever slices were still to come: at most the socket's buffer and one message.
+    m_buffer += m_socket.readAll();
+    while (m_open && !m_closing && takeFrame()) {
+    }
     m_open = false;
     Q_EMIT disconnected();
 }

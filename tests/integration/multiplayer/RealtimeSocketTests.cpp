@@ -328,3 +328,27 @@ TEST(RealtimeSocket, AFloodFromTheServerIsReadInSlicesAndCutToTheRate)
     EXPECT_NE(log.find("[RECEIVE] Dropped 4000 broadcasts on realtime:room:FLOOD: more than 1000 arrived in a second"), std::string::npos) << log;
     channel->unsubscribe();
 }
+
+TEST(RealtimeSocket, WhatArrivesBeforeTheServerGoesIsAllRead)
+{
+    // More than one turn reads and more than the socket's buffer holds, then the end of the
+    // connection without a word.
+    constexpr int count = 1000;
+    QByteArray messages;
+    for (int i = 0; i < count; ++i)
+        messages += serverFrame(0x81, QByteArray::number(i).rightJustified(120, '0'));
+    FakeWebSocketServer server([&](const QByteArray& key) { return accepted(key) + messages; });
+    QObject::connect(&server, &QTcpServer::newConnection, &server, [&] {
+        // The end follows the last message at once.
+        for (QTcpSocket* client : server.findChildren<QTcpSocket*>())
+            QObject::connect(client, &QTcpSocket::bytesWritten, client, [client] {
+                if (client->bytesToWrite() == 0)
+                    client->disconnectFromHost();
+            });
+    });
+    PlainWebSocket socket;
+    Watched watched(socket);
+    socket.open(server.url());
+    ASSERT_TRUE(waitUntil([&] { return watched.disconnected; }));
+    EXPECT_EQ(watched.texts.size(), count);
+}
