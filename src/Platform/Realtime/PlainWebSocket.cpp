@@ -193,6 +193,9 @@ void PlainWebSocket::sendTextMessage(const QString& text)
 
 void PlainWebSocket::sendFrame(quint8 opcode, const QByteArray& payload)
 {
+    // Messages read after the end (see onSocketGone) may be answered: nothing can leave any more.
+    if (m_socket.state() != QAbstractSocket::ConnectedState)
+        return;
     if (m_socket.bytesToWrite() > maxUnsentBytes) {
         // Ended after this turn: the caller may be reading the socket's frames.
         if (!std::exchange(m_closing, true)) {

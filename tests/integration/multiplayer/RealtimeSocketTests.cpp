@@ -19,6 +19,14 @@
 
 namespace {
 
+// The Sec-WebSocket-Accept value for the key of a client's handshake head.
+QByteArray acceptKeyFor(const QByteArray& head)
+{
+    const qsizetype at = head.indexOf("Sec-WebSocket-Key: ") + 19;
+    const QByteArray key = head.mid(at, head.indexOf("\r\n", at) - at);
+    return QCryptographicHash::hash(key + "258EAFA5-E914-47DA-95CA-C5AB0DC85B11", QCryptographicHash::Sha1).toBase64();
+}
+
 // A WebSocket server that answers the handshake with what a case asks for, then sends the
 // case's frames and keeps what the client writes.
 class FakeWebSocketServer : public QTcpServer {
@@ -42,9 +50,7 @@ public:
                 if (end < 0)
                     return;
                 m_answered = true;
-                const qsizetype at = m_head.indexOf("Sec-WebSocket-Key: ") + 19;
-                const QByteArray key = m_head.mid(at, m_head.indexOf("\r\n", at) - at);
-                socket->write(m_answer(QCryptographicHash::hash(key + "258EAFA5-E914-47DA-95CA-C5AB0DC85B11", QCryptographicHash::Sha1).toBase64()));
+                socket->write(m_answer(acceptKeyFor(m_head)));
             });
         });
     }
@@ -206,9 +212,7 @@ TEST(RealtimeSocket, WhatWaitsToGoOutIsBounded)
                 return;
             client->setProperty("answered", true);
             client->setReadBufferSize(1);
-            const qsizetype at = head->indexOf("Sec-WebSocket-Key: ") + 19;
-            const QByteArray key = head->mid(at, head->indexOf("\r\n", at) - at);
-            client->write(accepted(QCryptographicHash::hash(key + "258EAFA5-E914-47DA-95CA-C5AB0DC85B11", QCryptographicHash::Sha1).toBase64()));
+            client->write(accepted(acceptKeyFor(*head)));
         });
     });
     PlainWebSocket talker;
@@ -246,9 +250,7 @@ public:
                     const qsizetype end = buffer->indexOf("\r\n\r\n");
                     if (end < 0)
                         return;
-                    const qsizetype at = buffer->indexOf("Sec-WebSocket-Key: ") + 19;
-                    const QByteArray key = buffer->mid(at, buffer->indexOf("\r\n", at) - at);
-                    client->write(accepted(QCryptographicHash::hash(key + "258EAFA5-E914-47DA-95CA-C5AB0DC85B11", QCryptographicHash::Sha1).toBase64()));
+                    client->write(accepted(acceptKeyFor(*buffer)));
                     buffer->remove(0, end + 4);
                     client->setProperty("open", true);
                     afterHandshake(client, number);
