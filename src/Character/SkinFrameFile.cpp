@@ -50,6 +50,11 @@ void check(const HttpAccess::Response& response, const QString& what, SkinFrame 
 void save(const HttpAccess::Response& response, const QString& path, SkinFrame frame)
 {
     check(response, path, frame);
+    write(response, path);
+}
+
+void write(const HttpAccess::Response& response, const QString& path)
+{
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(response.body) != response.body.size() || !file.commit())
         throw Error(QStringLiteral("Could not write %1: %2").arg(path, file.errorString()));

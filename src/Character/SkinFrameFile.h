@@ -20,4 +20,6 @@ void check(const HttpAccess::Response& response, const QString& what, SkinFrame 
 // Throws CloudSkinError::downloadFailed(frame) (with a line saying why) or Error when the file
 // cannot be written.
 void save(const HttpAccess::Response& response, const QString& path, SkinFrame frame);
+// Writes a body check() accepted, as save() does; throws Error when the file cannot be written.
+void write(const HttpAccess::Response& response, const QString& path);
 }

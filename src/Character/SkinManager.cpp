@@ -271,7 +271,7 @@ QCoro::Task<void> SkinManager::registerRemoteSkin(QString name, SkinRemoteURLs r
     if (!frames.isEmpty() && !QDir().mkpath(directory))
         throw Error(QStringLiteral("Could not create the folder %1").arg(directory));
     for (const auto& [frame, response] : std::as_const(frames))
-        SkinFrameFile::save(response, directory + QLatin1Char('/') + frameFileName(frame), frame);
+        SkinFrameFile::write(response, directory + QLatin1Char('/') + frameFileName(frame));
     registerCustomSkin(name, directory, remoteURLs);
     keepCustomSkinsWithinBounds();
 }
