@@ -53,6 +53,7 @@ AppDelegate::AppDelegate(Services services, QObject* parent)
               m_services.resourceDir, QUrl(m_services.config.backendURL)},
           [this] { return characterFrame(); }))
 {
+    connect(&m_screenChanges, &ScreenChanges::changed, this, &AppDelegate::keepWindowsOnScreen);
 }
 
 std::optional<QRectF> AppDelegate::characterFrame() const
@@ -131,11 +132,18 @@ void AppDelegate::tellAboutUnreadableProgress()
 void AppDelegate::setupCharacterWindow()
 {
     Preferences& prefs = m_services.preferences;
-    const QRectF frame = WindowGeometry::initialFrame(prefs.number(QStringLiteral("windowSize")).value_or(0),
+    const QRectF remembered = WindowGeometry::initialFrame(prefs.number(QStringLiteral("windowSize")).value_or(0),
         prefs.number(QStringLiteral("windowPositionX")).value_or(0), prefs.number(QStringLiteral("windowPositionY")).value_or(0),
         ScreenCoordinates::visibleFrame());
+    // A place on a monitor that is gone would leave the character where no one sees it.
+    const QRectF frame = WindowGeometry::onScreen(remembered, ScreenCoordinates::visibleFrames());
     m_characterWindow = std::make_unique<CharacterWindow>(
         frame, CharacterWindow::Services{m_services.rewards, m_services.skins, prefs, m_services.notifications, m_services.resourceDir});
+    if (frame != remembered) {
+        Log::line(QStringLiteral("[WINDOW] The remembered place (%1, %2) is on no screen: the character is at (%3, %4)")
+                      .arg(remembered.x()).arg(remembered.y()).arg(frame.x()).arg(frame.y()));
+        m_characterWindow->rememberPlace(frame);
+    }
     const QPointer<AppDelegate> self(this);
     characterScene()->onSettingsPressed = [self] {
         if (self)
@@ -148,6 +156,24 @@ void AppDelegate::setupCharacterWindow()
     FirstFrameReport::watch(*m_characterWindow);
     m_characterWindow->show();
     m_characterWindow->raise();
+}
+
+void AppDelegate::keepWindowsOnScreen()
+{
+    if (m_characterWindow && m_characterWindow->isVisible()) {
+        const QRectF frame = m_characterWindow->frame();
+        const QRectF placed = WindowGeometry::onScreen(frame, ScreenCoordinates::visibleFrames());
+        if (placed != frame) {
+            Log::line(QStringLiteral("[WINDOW] The screens changed: the character moves from (%1, %2) to (%3, %4)")
+                          .arg(frame.x()).arg(frame.y()).arg(placed.x()).arg(placed.y()));
+            m_characterWindow->setFrame(placed); // and the new place is remembered
+        }
+    }
+    m_characterPopup->keepBesideCharacter();
+    m_remotePlayers->keepOnScreen();
+    for (QWindow* window : {static_cast<QWindow*>(m_settings->window()), static_cast<QWindow*>(m_onboardingWindow.get()),
+             static_cast<QWindow*>(popoverWindow()), static_cast<QWindow*>(m_commandMenu ? m_commandMenu->windowHandle() : nullptr)})
+        OwnWindows::keepOnScreen(window);
 }
 
 void AppDelegate::checkAccessibilityAndSetupMonitor()

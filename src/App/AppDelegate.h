@@ -5,6 +5,7 @@
 #include "App/CharacterWindow.h"
 #include "App/OnboardingWindow.h"
 #include "App/RemotePlayerWindows.h"
+#include "App/ScreenChanges.h"
 #include "App/SettingsWindow.h"
 #include "App/TrayItem.h"
 #include "Character/CharacterScene.h"
@@ -119,6 +120,9 @@ public:
 private:
     void setupNormalApp();
     std::optional<QRectF> characterFrame() const;
+    // After the screens changed: every window of ours moves onto a screen it can be seen on, the
+    // popup and the room's characters beside the character on its screen.
+    void keepWindowsOnScreen();
     // A desktop notification when the player's progress was unreadable and a fresh one started.
     void tellAboutUnreadableProgress();
     void skinDidChange(const QVariantMap& userInfo);
@@ -143,4 +147,5 @@ private:
     std::unique_ptr<RemotePlayerWindows> m_remotePlayers;
     std::optional<QString> m_pendingInvite;
     std::unique_ptr<OnboardingWindow> m_onboardingWindow;
+    ScreenChanges m_screenChanges;
 };

@@ -34,13 +34,22 @@ void CharacterPopupWindow::toggle()
                 self->hide();
         }, this);
     PopupWindow& window = m_window.get();
-    const std::optional<QRectF> visible = ScreenCoordinates::visibleFrame();
-    QRectF frame = window.geometry().isValid() ? ScreenCoordinates::fromQt(QRectF(window.geometry()))
-                                               : QRectF(0, 0, WindowGeometry::popupWidth, WindowGeometry::popupHeight);
+    window.showAt(placement(window));
+}
+
+void CharacterPopupWindow::keepBesideCharacter()
+{
+    if (isVisible())
+        m_window.existing()->setGeometry(placement(*m_window.existing()));
+}
+
+QRect CharacterPopupWindow::placement(const PopupWindow& window) const
+{
     const std::optional<QRectF> character = m_characterFrame();
+    const std::optional<QRectF> visible = character ? ScreenCoordinates::visibleFrameOf(*character) : std::nullopt;
     if (character && visible)
-        frame = WindowGeometry::popupFrame(*character, *visible);
-    window.showAt(ScreenCoordinates::toQt(frame).toRect());
+        return ScreenCoordinates::toQt(WindowGeometry::popupFrame(*character, *visible)).toRect();
+    return window.geometry().isValid() ? window.geometry() : QRect(0, 0, int(WindowGeometry::popupWidth), int(WindowGeometry::popupHeight));
 }
 
 std::unique_ptr<PopupWindow> CharacterPopupWindow::makeWindow()

@@ -23,6 +23,8 @@ public:
     // Shows it beside the character, or hides it.
     void toggle();
     void hide();
+    // After the screens changed: the open popup moves beside the character again.
+    void keepBesideCharacter();
     bool isVisible() const { return m_window.isVisible(); }
     PopupWindow* window() const { return m_window.existing(); }
     // Null before the first open.
@@ -31,6 +33,8 @@ public:
 
 private:
     std::unique_ptr<PopupWindow> makeWindow();
+    // Beside the character, on the character's screen (where it was without a character).
+    QRect placement(const PopupWindow& window) const;
 
     std::function<CharacterPopup*(std::function<void()>, QObject*)> m_makePopup;
     std::function<std::optional<QRectF>()> m_characterFrame;

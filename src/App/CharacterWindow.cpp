@@ -14,6 +14,7 @@ CharacterWindow::CharacterWindow(const QRectF& frame, Services services)
     , m_services(std::move(services))
     , m_scene(new CharacterScene(frame.size(), m_services.rewards, m_services.skins, m_services.preferences, m_services.resourceDir, this))
 {
+    setTitle(QStringLiteral("Flumbo Zomps Character")); // what window lists and screen readers name it
     auto* grip = new ResizeHandleView(*this, m_services.preferences, m_services.notifications, this);
     setInitialProperties({{QStringLiteral("scene"), QVariant::fromValue<QObject*>(m_scene)}, {QStringLiteral("grip"), QVariant::fromValue<QObject*>(grip)}});
     ViewSource::load(*this, QStringLiteral("Character/CharacterView.qml"), QStringLiteral("the character view"));

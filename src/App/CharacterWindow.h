@@ -23,12 +23,13 @@ public:
     CharacterWindow(const QRectF& frame, Services services);
 
     CharacterScene* scene() const { return m_scene; }
+    // Stores where the window is, for the next start.
+    void rememberPlace(const QRectF& frame);
 
 private:
     // Presses land on the character's opaque pixels, the pill and the grip; everywhere else they
     // go through to the windows below.
     void updateClickableRegion();
-    void rememberPlace(const QRectF& frame);
 
     Services m_services;
     CharacterScene* m_scene;

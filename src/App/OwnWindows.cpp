@@ -1,5 +1,8 @@
 #include "App/OwnWindows.h"
 
+#include "App/ScreenCoordinates.h"
+#include "App/WindowGeometry.h"
+
 #include <QGuiApplication>
 #include <QRegion>
 #include <QWindow>
@@ -18,6 +21,16 @@ bool contain(const QPoint& globalPosition)
         const QRegion mask = window->mask();
         return mask.isEmpty() || mask.contains(globalPosition - window->geometry().topLeft());
     });
+}
+
+void keepOnScreen(QWindow* window)
+{
+    if (!window || !window->isVisible())
+        return;
+    const QRectF frame = ScreenCoordinates::fromQt(QRectF(window->frameGeometry()));
+    const QRectF placed = WindowGeometry::onScreen(frame, ScreenCoordinates::visibleFrames());
+    if (placed != frame)
+        window->setFramePosition(ScreenCoordinates::toQt(placed).topLeft().toPoint());
 }
 
 }

@@ -15,8 +15,6 @@
 #include "UI/Kit/Theme.h"
 
 #include <QFontMetricsF>
-#include <QGuiApplication>
-#include <QScreen>
 #include <array>
 
 namespace {
@@ -52,8 +50,6 @@ void RemotePlayerWindows::follow()
             self->showTap(playerId, event);
     };
     connect(&m_services.realtime, &RealtimeManager::playersChanged, this, &RemotePlayerWindows::scheduleUpdate);
-    if (QScreen* screen = QGuiApplication::primaryScreen())
-        connect(screen, &QScreen::availableGeometryChanged, this, &RemotePlayerWindows::keepOnScreen);
     update(m_services.realtime.players());
 }
 
@@ -147,10 +143,10 @@ void RemotePlayerWindows::remove(const QString& playerId)
 
 void RemotePlayerWindows::keepOnScreen()
 {
-    // A window stays where it opened; only one the screen no longer holds wholly moves, to the
-    // first free place, or leaves the screen when there is none.
-    const std::optional<QRectF> visible = ScreenCoordinates::visibleFrame();
+    // A window stays where it opened; only one the character's screen no longer holds wholly
+    // moves, to the first free place there, or leaves the screen when there is none.
     const std::optional<QRectF> character = m_characterFrame();
+    const std::optional<QRectF> visible = character ? ScreenCoordinates::visibleFrameOf(*character) : std::nullopt;
     if (!visible || !character)
         return;
     QList<QRectF> taken{*character};
@@ -194,7 +190,7 @@ bool RemotePlayerWindows::create(const RoomPlayer& player, int index)
     const double stored = m_services.preferences.number(QStringLiteral("windowSize")).value_or(0);
     const double side = stored > 0 ? stored : WindowGeometry::defaultSize;
     const std::optional<QRectF> character = m_characterFrame();
-    const std::optional<QRectF> visible = ScreenCoordinates::visibleFrame();
+    const std::optional<QRectF> visible = character ? ScreenCoordinates::visibleFrameOf(*character) : ScreenCoordinates::visibleFrame();
     QRectF frame = WindowGeometry::remoteWindowFrame(character, side, index, visible);
     // Wholly on the screen and apart from every other window of ours, or not shown.
     if (character && visible) {

@@ -48,7 +48,8 @@ public:
     void follow();
     // Brings the windows in line with the room's members (in the room's order) but this player.
     void update(const QList<RoomPlayer>& players);
-    // After the screen changed: a window it no longer holds moves to a free place.
+    // After the screens changed: a window the character's screen no longer holds moves to a free
+    // place there.
     void keepOnScreen();
 
     FloatingWindow* window(const QString& playerId) const;

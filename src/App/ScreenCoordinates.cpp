@@ -1,5 +1,7 @@
 #include "App/ScreenCoordinates.h"
 
+#include "App/WindowGeometry.h"
+
 #include <QGuiApplication>
 #include <QScreen>
 
@@ -33,6 +35,20 @@ std::optional<QRectF> visibleFrame()
     if (!screen)
         return std::nullopt;
     return fromQt(screen->availableGeometry());
+}
+
+QList<QRectF> visibleFrames()
+{
+    QList<QRectF> frames;
+    const double height = mirrorHeight();
+    for (const QScreen* screen : QGuiApplication::screens())
+        frames.append(fromQt(screen->availableGeometry(), height));
+    return frames;
+}
+
+std::optional<QRectF> visibleFrameOf(const QRectF& frame)
+{
+    return WindowGeometry::screenOf(frame, visibleFrames());
 }
 
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QPointF>
 #include <QRectF>
 #include <optional>
@@ -14,4 +15,8 @@ QRectF fromQt(const QRectF& frame, double height = mirrorHeight());
 QPointF pointFromQt(const QPointF& point, double height = mirrorHeight());
 // The primary screen's area without panels, in the bottom-left system; nothing without a screen.
 std::optional<QRectF> visibleFrame();
+// Every screen's area without panels, in the bottom-left system.
+QList<QRectF> visibleFrames();
+// The visible frame of the screen a frame is on (or nearest to); nothing without a screen.
+std::optional<QRectF> visibleFrameOf(const QRectF& frame);
 }

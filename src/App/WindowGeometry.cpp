@@ -1,6 +1,7 @@
 #include "App/WindowGeometry.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace WindowGeometry {
 
@@ -11,6 +12,49 @@ QRectF initialFrame(double storedSize, double storedX, double storedY, std::opti
     const double x = storedX != 0 ? storedX : visible.x() + visible.width() - side - 50;
     const double y = storedY != 0 ? storedY : visible.y() + 50;
     return QRectF(x, y, side, side);
+}
+
+namespace {
+
+double distance(const QRectF& a, const QRectF& b)
+{
+    const double dx = std::max({0.0, b.left() - a.right(), a.left() - b.right()});
+    const double dy = std::max({0.0, b.top() - a.bottom(), a.top() - b.bottom()});
+    return std::hypot(dx, dy);
+}
+
+double area(const QRectF& rect)
+{
+    return rect.isValid() ? rect.width() * rect.height() : 0;
+}
+
+}
+
+std::optional<QRectF> screenOf(const QRectF& frame, const QList<QRectF>& screens)
+{
+    if (screens.isEmpty())
+        return std::nullopt;
+    const auto best = std::min_element(screens.begin(), screens.end(), [&](const QRectF& a, const QRectF& b) {
+        const double shownA = area(a.intersected(frame));
+        const double shownB = area(b.intersected(frame));
+        if (shownA != shownB)
+            return shownA > shownB;
+        return distance(a, frame) < distance(b, frame);
+    });
+    return *best;
+}
+
+QRectF onScreen(const QRectF& frame, const QList<QRectF>& screens)
+{
+    if (std::any_of(screens.begin(), screens.end(), [&](const QRectF& screen) { return screen.contains(frame); }))
+        return frame;
+    const std::optional<QRectF> screen = screenOf(frame, screens);
+    if (!screen)
+        return frame;
+    // y grows upwards; a frame larger than the screen keeps its top-left corner on it.
+    const double x = std::max(screen->left(), std::min(frame.left(), screen->right() - frame.width()));
+    const double y = std::min(screen->bottom() - frame.height(), std::max(frame.top(), screen->top()));
+    return QRectF(x, y, frame.width(), frame.height());
 }
 
 QRectF popupFrame(const QRectF& character, const QRectF& visible)

@@ -16,6 +16,13 @@ constexpr double handleSize = 24;
 // exactly 0, else 50 in from the right and above the bottom of the visible frame (1920 x 1080 at
 // the origin when there is no screen).
 QRectF initialFrame(double storedSize, double storedX, double storedY, std::optional<QRectF> visibleFrame);
+// The screen a frame belongs to among the screens' visible frames: the one holding the largest
+// part of it, else (on none of them) the nearest; nothing without screens.
+std::optional<QRectF> screenOf(const QRectF& frame, const QList<QRectF>& screens);
+// The frame where it can be seen: as it is when a screen holds it wholly, else moved the least
+// distance onto its screen (so it keeps the corner or edge it was nearest to).
+QRectF onScreen(const QRectF& frame, const QList<QRectF>& screens);
+
 // The frame while dragging the corner grip from startPoint to current: the top-left corner stays.
 QRectF resized(const QRectF& startFrame, const QPointF& startPoint, const QPointF& current);
 

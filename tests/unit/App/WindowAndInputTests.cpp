@@ -72,6 +72,58 @@ TEST(WindowGeometry, ThePopupOpensBesideTheCharacterInsideTheScreen)
         EXPECT_EQ(WindowGeometry::popupFrame(c.character, visible), c.popup) << c.where;
 }
 
+TEST(WindowGeometry, EveryWindowGoesOntoAScreenItCanBeSeenOn)
+{
+    // Bottom-left coordinates (y grows upwards), mirrored around the primary screen's bottom.
+    const QList<QRectF> one{QRectF(0, 40, 1280, 760)};
+    const QList<QRectF> sideBySide{QRectF(0, 0, 1280, 800), QRectF(1280, -280, 1920, 1080)};
+    const QList<QRectF> stacked{QRectF(0, 0, 1280, 800), QRectF(0, 800, 1280, 1024)};
+    const QList<QRectF> negativeOrigin{QRectF(0, 0, 1920, 1080), QRectF(-1280, 100, 1280, 1024)};
+    // A 2x screen of 2560 x 1440 pixels is 1280 x 720 points; the next one starts at its pixel edge.
+    const QList<QRectF> mixedScales{QRectF(0, 0, 1280, 720), QRectF(2560, -360, 1920, 1080)};
+    const struct {
+        const char* where;
+        QList<QRectF> screens;
+        QRectF frame;
+        QRectF placed;
+    } cases[] = {
+        {"one: on it, stays", one, QRectF(1030, 90, 200, 200), QRectF(1030, 90, 200, 200)},
+        {"one: the laptop alone after the external monitor", one, QRectF(3000, 1400, 200, 200), QRectF(1080, 600, 200, 200)},
+        {"one: below its bottom left", one, QRectF(-500, -900, 200, 200), QRectF(0, 40, 200, 200)},
+        {"one: half off the left edge", one, QRectF(-100, 300, 200, 200), QRectF(0, 300, 200, 200)},
+        {"side by side: wholly on the second, stays", sideBySide, QRectF(2900, -200, 200, 200), QRectF(2900, -200, 200, 200)},
+        {"side by side: across both, onto the one with more of it", sideBySide, QRectF(1200, 300, 200, 200), QRectF(1280, 300, 200, 200)},
+        {"side by side: below the smaller one, onto the larger", sideBySide, QRectF(1100, -250, 200, 200), QRectF(1280, -250, 200, 200)},
+        {"one above the other: past the top", stacked, QRectF(100, 1900, 200, 200), QRectF(100, 1624, 200, 200)},
+        {"negative origin: left of the left screen", negativeOrigin, QRectF(-2000, 500, 200, 200), QRectF(-1280, 500, 200, 200)},
+        {"negative origin: below the left screen, more of it on the right one", negativeOrigin, QRectF(-100, 50, 200, 200),
+            QRectF(0, 50, 200, 200)},
+        {"mixed scales: in the gap, nearer the 2x screen", mixedScales, QRectF(1800, 300, 200, 200), QRectF(1080, 300, 200, 200)},
+        {"mixed scales: in the gap, nearer the other", mixedScales, QRectF(2200, 300, 200, 200), QRectF(2560, 300, 200, 200)},
+        {"a screen removed: from where it was to the one left", QList<QRectF>{QRectF(0, 0, 1280, 800)}, QRectF(2000, -100, 200, 200),
+            QRectF(1080, 0, 200, 200)},
+        {"larger than the screen: its top-left corner on it", QList<QRectF>{QRectF(0, 0, 800, 300)}, QRectF(900, 100, 400, 400),
+            QRectF(400, -100, 400, 400)},
+        {"no screen at all: as it is", QList<QRectF>{}, QRectF(3000, 1400, 200, 200), QRectF(3000, 1400, 200, 200)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.where);
+        const QRectF placed = WindowGeometry::onScreen(c.frame, c.screens);
+        EXPECT_EQ(placed, c.placed);
+        if (c.screens.isEmpty())
+            continue;
+        // The popup and the room's characters go on the character's own screen.
+        const QRectF screen = *WindowGeometry::screenOf(placed, c.screens);
+        EXPECT_TRUE(screen.contains(placed) || placed.height() > screen.height());
+        if (screen.width() >= 800 && screen.height() >= 500) {
+            EXPECT_TRUE(screen.contains(WindowGeometry::popupFrame(placed, screen)));
+            const std::optional<QRectF> member = WindowGeometry::remoteWindowSlot(placed, 200, 0, screen, {placed});
+            ASSERT_TRUE(member);
+            EXPECT_TRUE(screen.contains(*member));
+        }
+    }
+}
+
 namespace {
 
 // The application's objects on a real store, with a character window drawn off screen.
