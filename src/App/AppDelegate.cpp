@@ -54,6 +54,7 @@ AppDelegate::AppDelegate(Services services, QObject* parent)
           [this] { return characterFrame(); }))
 {
     connect(&m_screenChanges, &ScreenChanges::changed, this, &AppDelegate::keepWindowsOnScreen);
+    connect(m_remotePlayers.get(), &RemotePlayerWindows::charactersShown, this, &AppDelegate::raiseOwnScreens);
 }
 
 std::optional<QRectF> AppDelegate::characterFrame() const
@@ -171,9 +172,30 @@ void AppDelegate::keepWindowsOnScreen()
     }
     m_characterPopup->keepBesideCharacter();
     m_remotePlayers->keepOnScreen();
-    for (QWindow* window : {static_cast<QWindow*>(m_settings->window()), static_cast<QWindow*>(m_onboardingWindow.get()),
-             static_cast<QWindow*>(popoverWindow()), static_cast<QWindow*>(m_commandMenu ? m_commandMenu->windowHandle() : nullptr)})
-        OwnWindows::keepOnScreen(window);
+    for (QWindow* window : ownScreens()) {
+        if (window != m_characterPopup->window())
+            OwnWindows::keepOnScreen(window);
+    }
+}
+
+QList<QWindow*> AppDelegate::ownScreens() const
+{
+    QList<QWindow*> screens;
+    for (QWindow* window : {static_cast<QWindow*>(m_characterPopup->window()), static_cast<QWindow*>(popoverWindow()),
+             static_cast<QWindow*>(m_settings->window()), static_cast<QWindow*>(m_onboardingWindow.get())}) {
+        if (window && window->isVisible())
+            screens.append(window);
+    }
+    return screens;
+}
+
+void AppDelegate::raiseOwnScreens()
+{
+    // Only those on top: a settings window behind another program's stays there.
+    for (QWindow* window : ownScreens()) {
+        if (window->flags().testFlag(Qt::WindowStaysOnTopHint))
+            window->raise();
+    }
 }
 
 void AppDelegate::checkAccessibilityAndSetupMonitor()

@@ -123,6 +123,10 @@ private:
     // After the screens changed: every window of ours moves onto a screen it can be seen on, the
     // popup and the room's characters beside the character on its screen.
     void keepWindowsOnScreen();
+    // The screens the player may have open: the popup, the popover, the settings, the welcome.
+    QList<QWindow*> ownScreens() const;
+    // Room characters that appear come above everything: the open screens go back above them.
+    void raiseOwnScreens();
     // A desktop notification when the player's progress was unreadable and a fresh one started.
     void tellAboutUnreadableProgress();
     void skinDidChange(const QVariantMap& userInfo);

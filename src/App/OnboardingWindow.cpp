@@ -1,5 +1,6 @@
 #include "App/OnboardingWindow.h"
 
+#include "App/ScreenStacking.h"
 #include "App/ViewSource.h"
 
 #include <QQmlEngine>
@@ -15,6 +16,10 @@ OnboardingWindow::OnboardingWindow(Onboarding::Services services, std::function<
     setInitialProperties({{QStringLiteral("onboarding"), QVariant::fromValue(m_onboarding)}});
     ViewSource::load(*this, QStringLiteral("Onboarding/OnboardingView.qml"), QStringLiteral("the onboarding view"));
     const QSize size(400, 500);
+    // A fixed size: window managers then offer no maximising.
+    setMinimumSize(size);
+    setMaximumSize(size);
     const QRect area = screen() ? screen()->availableGeometry() : QRect(QPoint(0, 0), size);
     setGeometry(QRect(area.center() - QPoint(size.width() / 2, size.height() / 2), size));
+    ScreenStacking::aboveWhileActive(*this);
 }

@@ -111,6 +111,7 @@ void RemotePlayerWindows::update(const QList<RoomPlayer>& members)
     for (const QString& id : std::as_const(gone))
         remove(id);
     int withoutRoom = 0;
+    int created = 0;
     for (int index = 0; index < remote.size(); ++index) {
         const RoomPlayer& player = remote[index];
         if (RemoteCharacterScene* scene = m_scenes.value(player.id)) {
@@ -123,11 +124,14 @@ void RemotePlayerWindows::update(const QList<RoomPlayer>& members)
             ++withoutRoom;
             continue;
         }
+        ++created;
         if (player.skinURLs)
             registerSkin(this, player);
     }
     if (withoutRoom > 0)
         Log::line(QStringLiteral("[WINDOWS] No room on the screen for %1 more: they are not shown").arg(withoutRoom));
+    if (created > 0)
+        Q_EMIT charactersShown();
 }
 
 void RemotePlayerWindows::remove(const QString& playerId)
@@ -168,6 +172,8 @@ void RemotePlayerWindows::keepOnScreen()
         window->show();
         taken.append(*slot);
     }
+    if (!outside.isEmpty())
+        Q_EMIT charactersShown();
 }
 
 QCoro::Task<void> RemotePlayerWindows::registerSkin(QPointer<RemotePlayerWindows> self, RoomPlayer player)
@@ -221,7 +227,7 @@ bool RemotePlayerWindows::create(const RoomPlayer& player, int index)
         const double label = scene->labelSize();
         QFont font = Theme::shared().font(QStringLiteral("body"), QStringLiteral("rounded"));
         font.setPixelSize(std::max(1, qRound(label)));
-        const double nameWidth = std::min(QFontMetricsF(font).horizontalAdvance(scene->name()) + 4, size.width());
+        const double nameWidth = std::min(QFontMetricsF(font).horizontalAdvance(scene->name()) + label + 2, size.width()); // with its dark box
         region += QRectF((size.width() - nameWidth) / 2, size.height() - scene->labelPosition().y() - label, nameWidth, 2 * label).toAlignedRect();
         shown->setClickableRegion(region);
     };

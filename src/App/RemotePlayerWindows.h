@@ -56,6 +56,10 @@ public:
     RemoteCharacterScene* scene(const QString& playerId) const { return m_scenes.value(playerId); }
     int count() const { return int(m_windows.size()); }
 
+Q_SIGNALS:
+    // Characters were put on the screen (above every window, ours too).
+    void charactersShown();
+
 private:
     // False when the screen has no free place for it.
     bool create(const RoomPlayer& player, int index);

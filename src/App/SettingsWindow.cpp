@@ -1,6 +1,7 @@
 #include "App/SettingsWindow.h"
 
 #include "App/ApplicationIcon.h"
+#include "App/ScreenStacking.h"
 #include "App/ViewSource.h"
 #include "UI/Settings/SettingsPages.h"
 
@@ -41,5 +42,6 @@ std::unique_ptr<QQuickView> SettingsWindow::makeWindow()
     window.setMaximumSize(size);
     const QRect screen = window.screen() ? window.screen()->availableGeometry() : QRect(QPoint(0, 0), size);
     window.setGeometry(QRect(screen.center() - QPoint(size.width() / 2, size.height() / 2), size));
+    ScreenStacking::aboveWhileActive(window);
     return settings;
 }

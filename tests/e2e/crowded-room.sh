@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# A crowded room on a 1280 x 800 screen: twelve members of the official JavaScript client, each in
-# a skin of its own, appear as twelve windows wholly on the screen and none on another.
+# A crowded room on a 1280 x 800 screen under openbox: twelve members of the official JavaScript
+# client, each in a skin of its own, appear as twelve windows wholly on the screen and none on
+# another; members who arrive while the popup is open stay below it, and the settings window, while
+# the player works in it, is above them all.
 # Usage: crowded-room.sh WUMPETS WUMPETS_BACKEND
 set -euo pipefail
 app=$1
@@ -11,13 +13,34 @@ if [ "${WUMPETS_OWN_DISPLAY:-}" != 1 ]; then
 fi
 source "$here/profile.sh"
 start_backend "$backend"
+openbox > /dev/null 2>&1 &
+pids+=($!)
+sleep 0.5
 seed_player 0
 "$app" --join crwd > "$work/app.log" 2>&1 &
 pids+=($!)
 for _ in $(seq 100); do grep -q 'Joining room CRWD' "$work/app.log" && break; sleep 0.1; done
 
+# Whether the window named $1 is above every member's window in the window manager's stacking.
+above_members() {
+  local window stacking position
+  window=$(xdotool search --onlyvisible --name "$1" | head -n1)
+  [ -n "$window" ] || return 1
+  # Bottom to top, as decimal ids (xdotool's form).
+  stacking=$(xprop -root _NET_CLIENT_LIST_STACKING | sed 's/.*# //; s/,//g')
+  position() { local i=0 id; for id in $stacking; do i=$((i + 1)); [ $((id)) = "$1" ] && echo $i; done; }
+  for member in $(xdotool search --onlyvisible --name '^Flumbo Zomps: Member'); do
+    [ "$(position "$member")" -lt "$(position "$window")" ] || return 1
+  done
+}
+
 skins=(cat smokey tiger golden sky midnight cocoa mint lilac panda biscuit tuxedo)
 for i in $(seq 0 11); do
+  # Half of them arrive while the popup is open (the pill under the character, bottom right).
+  if [ "$i" = 6 ]; then
+    xdotool mousemove 1130 725 click 1
+    for _ in $(seq 50); do xdotool search --onlyvisible --name '^Flumbo Zomps$' > /dev/null && break; sleep 0.1; done
+  fi
   mkfifo "$work/peer$i.in"
   node "$here/../interop/room-peer.mjs" "$url" "$key" CRWD < "$work/peer$i.in" > "$work/peer$i.log" 2>&1 &
   pids+=($!)
@@ -27,7 +50,20 @@ for i in $(seq 0 11); do
 done
 for _ in $(seq 100); do [ "$(xdotool search --onlyvisible --name '^Flumbo Zomps: Member' 2>/dev/null | wc -l)" -ge 12 ] && break; sleep 0.2; done
 sleep 1
+shot crowded-room-with-the-popup
+above_members '^Flumbo Zomps$' || fail "members who arrived while the popup was open lie over it"
+xdotool key Escape
+sleep 0.3
 shot crowded-room-1280x800
+
+# The settings window, from the character's menu, is above the whole room while it is in use.
+xdotool mousemove 1130 640 click 3
+sleep 0.5
+xdotool key ctrl+comma
+for _ in $(seq 50); do xdotool search --onlyvisible --name '^Wumpets Settings$' > /dev/null && break; sleep 0.1; done
+sleep 1
+shot crowded-room-with-the-settings
+above_members '^Wumpets Settings$' || fail "the room's characters lie over the settings window"
 
 # Each window's frame, as the X server has it: all twelve on the screen, none on another.
 xdotool search --onlyvisible --name '^Flumbo Zomps: Member' > "$work/windows" || true

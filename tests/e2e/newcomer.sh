@@ -3,7 +3,7 @@
 # package's files in a prefix of their own, a fresh account without config.json. The application
 # starts its own local backend, the welcome's free box is opened and its skin worn; another
 # user's copy on the same machine gets a backend of its own and leaves the first one's alone; a
-# second launch during the welcome raises it; closing the welcome ends that copy and its backend;
+# second launch during the welcome raises it; the welcome cannot be maximised; closing the welcome ends that copy and its backend;
 # SIGTERM ends the first the same orderly way; the next start needs no welcome and no wait.
 # Usage: newcomer.sh BUILD_DIR
 set -euo pipefail
@@ -63,6 +63,9 @@ url_b=$(local_backend "$second/app.log") || fail "the second user got no backend
 for _ in $(seq 100); do xdotool search --onlyvisible --name "^Welcome to Flumbo Zomps$" > "$work/welcome" && break; sleep 0.1; done
 [ -s "$work/welcome" ] || fail "no window titled exactly \"Welcome to Flumbo Zomps\""
 welcome=$(head -n1 "$work/welcome")
+# The welcome has a fixed size: the window manager offers no maximising or resizing.
+actions=$(xprop -id "$welcome" _NET_WM_ALLOWED_ACTIONS)
+[[ $actions != *MAXIMIZE* && $actions != *RESIZE* ]] || fail "the welcome can be maximised or resized: $actions"
 xdotool windowminimize --sync "$welcome"
 said=$(as_second "$app" 2>&1)
 [[ $said == *"brought to the front"* ]] || fail "the second launch did not reach the running copy: $said"

@@ -3,7 +3,7 @@ import QtQuick.Window
 import Wumpets
 
 // A remote member's character in its own window: the character and, under it, the member's name in
-// white over a soft shadow. Scene coordinates are turned upside down once, through flipY().
+// white on a dark box. Scene coordinates are turned upside down once, through flipY().
 Item {
     id: root
     required property QtObject scene
@@ -25,6 +25,15 @@ Item {
         y: root.flipY(root.scene.spritePosition.y) - height / 2
     }
 
+    // A dark box under the name keeps it readable over any window, light or dark.
+    Rectangle {
+        anchors.centerIn: label
+        width: Math.min(label.width + label.size, root.width)
+        height: label.size * 1.5
+        radius: height / 2
+        color: Qt.rgba(0, 0, 0, 0.6)
+    }
+
     StyledText {
         id: label
         readonly property real size: Math.max(1, root.scene.labelSize)
@@ -35,19 +44,7 @@ Item {
         font.pixelSize: size
         color: "white"
         elide: Text.ElideRight
-        width: Math.min(implicitWidth, root.width)
+        width: Math.min(implicitWidth, root.width - size)
         horizontalAlignment: Text.AlignHCenter
-        StyledText {
-            z: -1
-            x: 1
-            y: 1
-            width: parent.width
-            text: parent.text
-            font: parent.font
-            elide: Text.ElideRight
-            horizontalAlignment: Text.AlignHCenter
-            color: "black"
-            opacity: 0.5
-        }
     }
 }
