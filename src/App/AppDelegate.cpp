@@ -52,6 +52,13 @@ AppDelegate::AppDelegate(Services services, QObject* parent)
           RemotePlayerWindows::Services{m_services.realtime, m_services.skins, m_services.preferences, m_services.http,
               m_services.resourceDir, QUrl(m_services.config.backendURL)},
           [this] { return characterFrame(); }))
+    , m_clicks([this] {
+        // After the press's own turn of the event loop, as keys are.
+        QMetaObject::invokeMethod(this, [self = QPointer<AppDelegate>(this)] {
+            if (self)
+                self->recordPress(true);
+        }, Qt::QueuedConnection);
+    })
 {
     connect(&m_screenChanges, &ScreenChanges::changed, this, &AppDelegate::keepWindowsOnScreen);
     connect(m_remotePlayers.get(), &RemotePlayerWindows::charactersShown, this, &AppDelegate::raiseOwnScreens);
@@ -243,17 +250,24 @@ void AppDelegate::handleGlobalEvent(const InputEvent& event)
         }
     }
     const QPointer<AppDelegate> self(this);
-    QMetaObject::invokeMethod(this, [self, click] {
-        if (!self)
-            return;
-        const Preferences::Batch oneCommit(self->m_services.preferences);
-        click ? self->m_services.tracker.recordClick() : self->m_services.tracker.recordKeystroke();
-        self->m_services.rewards.updateChallengeProgress(click ? 0 : 1, click ? 1 : 0);
-    }, Qt::QueuedConnection);
+    if (click)
+        m_clicks.click(m_tray && m_tray->isDrawnByHost());
+    else
+        QMetaObject::invokeMethod(this, [self] {
+            if (self)
+                self->recordPress(false);
+        }, Qt::QueuedConnection);
     QMetaObject::invokeMethod(this, [self, tap] {
         if (self)
             self->m_services.realtime.broadcastEvent(tap);
     }, Qt::QueuedConnection);
+}
+
+void AppDelegate::recordPress(bool click)
+{
+    const Preferences::Batch oneCommit(m_services.preferences);
+    click ? m_services.tracker.recordClick() : m_services.tracker.recordKeystroke();
+    m_services.rewards.updateChallengeProgress(click ? 0 : 1, click ? 1 : 0);
 }
 
 void AppDelegate::skinDidChange(const QVariantMap& userInfo)
@@ -356,6 +370,7 @@ void AppDelegate::setupMenuBar()
                 self->quit();
         }},
         screenReleaseMs);
+    connect(m_tray.get(), &TrayItem::iconUsed, &m_clicks, &TrayClickFilter::iconClicked);
     m_tray->start();
 }
 
@@ -383,6 +398,7 @@ void AppDelegate::openSettings()
 void AppDelegate::quit(bool restart)
 {
     m_restartRequested = restart;
+    m_clicks.flush();
     // The others in the room see us go now; what a screen holds (an unopened box) is paid back
     // as the windows are taken down after the event loop ends, and every change is already stored.
     if (m_services.realtime.isConnected())

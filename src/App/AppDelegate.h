@@ -6,6 +6,7 @@
 #include "App/OnboardingWindow.h"
 #include "App/RemotePlayerWindows.h"
 #include "App/ScreenChanges.h"
+#include "App/TrayClickFilter.h"
 #include "App/SettingsWindow.h"
 #include "App/TrayItem.h"
 #include "Character/CharacterScene.h"
@@ -130,6 +131,8 @@ private:
     // A desktop notification when the player's progress was unreadable and a fresh one started.
     void tellAboutUnreadableProgress();
     void skinDidChange(const QVariantMap& userInfo);
+    // Counts a press anywhere, credits it and advances the day's challenges, in one commit.
+    void recordPress(bool click);
     // The screens' state, made at their first open.
     CharacterPopup* makeCharacterPopup(const std::function<void()>& close, QObject* parent);
     SettingsPages* makeSettingsPages(QObject* parent);
@@ -152,4 +155,5 @@ private:
     std::optional<QString> m_pendingInvite;
     std::unique_ptr<OnboardingWindow> m_onboardingWindow;
     ScreenChanges m_screenChanges;
+    TrayClickFilter m_clicks;
 };

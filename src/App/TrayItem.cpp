@@ -47,13 +47,30 @@ void TrayItem::start()
 void TrayItem::showStatusItem()
 {
     m_statusItem = std::make_unique<QSystemTrayIcon>(m_icon);
-    m_statusItem->setContextMenu(&m_commandMenu);
+    if (TrayWatcher::isHostPresent()) {
+        m_hostMenu = makeHostMenu();
+        connect(m_hostMenu.get(), &QMenu::aboutToShow, this, &TrayItem::iconUsed);
+    }
+    m_statusItem->setContextMenu(m_hostMenu ? m_hostMenu.get() : &m_commandMenu);
     connect(m_statusItem.get(), &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+        Q_EMIT iconUsed();
         if (reason == QSystemTrayIcon::Trigger)
             togglePopover();
     });
     m_statusItem->show();
     updatePoints();
+}
+
+std::unique_ptr<QMenu> TrayItem::makeHostMenu() const
+{
+    auto menu = std::make_unique<QMenu>();
+    for (QAction* command : m_commandMenu.actions()) {
+        if (command->isSeparator())
+            menu->addSeparator();
+        else
+            menu->addAction(command->icon(), command->text(), command, &QAction::trigger);
+    }
+    return menu;
 }
 
 void TrayItem::watchForTray()

@@ -43,11 +43,20 @@ public:
     {
         return m_statusItem && m_statusItem->isVisible() && m_statusItem->geometry().contains(globalPosition);
     }
+    // Whether a StatusNotifierItem host draws the icon (and its menu) in its own panel.
+    bool isDrawnByHost() const { return m_statusItem && m_statusItem->isVisible() && m_hostMenu; }
     PopupWindow* popoverWindow() const { return m_popover.existing(); }
     void setReleaseDelay(int ms) { m_popover.setReleaseDelay(ms); }
 
+Q_SIGNALS:
+    // The icon was clicked or its menu opened (a StatusNotifierItem host tells both over D-Bus).
+    void iconUsed();
+
 private:
     void showStatusItem();
+    // The command menu as a StatusNotifierItem host shows it: the same commands, without the keys
+    // that run them in our own menu, which do nothing in the host's.
+    std::unique_ptr<QMenu> makeHostMenu() const;
     void watchForTray();
     void updatePoints();
     void createMenuPopover();
@@ -58,6 +67,7 @@ private:
     QMenu& m_commandMenu;
     QIcon m_icon;
     Commands m_commands;
+    std::unique_ptr<QMenu> m_hostMenu; // only with a StatusNotifierItem host
     std::unique_ptr<QSystemTrayIcon> m_statusItem;
     MenuPopover* m_menuPopover = nullptr;
     ScreenWindow<PopupWindow> m_popover;

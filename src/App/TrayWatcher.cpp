@@ -89,6 +89,11 @@ bool TrayWatcher::isTrayPresent()
     return xembedTrayNow() || hostRegisteredNow();
 }
 
+bool TrayWatcher::isHostPresent()
+{
+    return hostRegisteredNow();
+}
+
 bool TrayWatcher::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*)
 {
     if (eventType != "xcb_generic_event_t" || m_managerAtom == 0)

@@ -16,6 +16,8 @@ public:
     ~TrayWatcher() override;
 
     static bool isTrayPresent();
+    // A StatusNotifierItem host, which Qt's tray icon then uses over the XEmbed tray.
+    static bool isHostPresent();
     bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
 
 Q_SIGNALS:

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The application on a desktop put together as users have one: openbox, the picom compositor
 # (xrender backend) and an LXQt panel whose StatusNotifierItem host starts after the application
-# (as at login). The icon reaches the late tray over D-Bus and opens the popover; the character's
+# (as at login). The icon reaches the late tray over D-Bus and opens the popover, a click on it is
+# not counted as a press elsewhere, its menu shows no keys; the character's
 # window is translucent around the character; Quit from the popover ends the application.
 # Usage: desktop.sh WUMPETS WUMPETS_BACKEND
 set -euo pipefail
@@ -55,6 +56,27 @@ items=$(dbus-send --session --print-reply --dest=org.kde.StatusNotifierWatcher /
 grep -q 'StatusNotifierItem' <<< "$items" || fail "no item registered with the StatusNotifierItem host: $items"
 sleep 1.5
 shot desktop-late-tray
+
+# The host's menu shows the commands without keys, which do nothing in the host's own menu.
+item=$(grep -o '"[^"]*StatusNotifierItem[^"]*"' <<< "$items" | head -n1 | tr -d '"')
+menu=$(dbus-send --session --print-reply --dest="${item%%/*}" "/${item#*/}" org.freedesktop.DBus.Properties.Get \
+  string:org.kde.StatusNotifierItem string:Menu | grep -o 'object path "[^"]*"' | cut -d'"' -f2)
+layout=$(dbus-send --session --print-reply --dest="${item%%/*}" "$menu" com.canonical.dbusmenu.GetLayout int32:0 int32:-1 array:string:)
+grep -q 'Quit Flumbo Zomps' <<< "$layout" || fail "the host's menu lacks the commands: $layout"
+! grep -q '"shortcut"' <<< "$layout" || fail "the host's menu shows keys that do nothing there"
+
+# A click on the icon is not a press elsewhere: two clicks (the popover opens and closes) earn
+# nothing, and a click on the desktop after them earns its point.
+store=$XDG_DATA_HOME/Wumpets/preferences.sqlite3
+points() { sqlite3 "$store" "SELECT json_extract(value, '$.pawPoints') FROM preferences WHERE key = 'playerStateV2'"; }
+xdotool mousemove 1265 16 click 1
+sleep 0.5
+xdotool mousemove 1265 16 click 1
+sleep 1.5
+[ "$(points)" = 100 ] || fail "clicks on the tray icon were counted: $(points) points"
+xdotool mousemove 300 500 click 1
+for _ in $(seq 30); do [ "$(points)" = 101 ] && break; sleep 0.1; done
+[ "$(points)" = 101 ] || fail "a click on the desktop was not counted once: $(points) points"
 
 # Around the character the compositor shows what lies below: the same colour as the bare desktop.
 [ "$(pixel 1034 554)" = "$(pixel 600 400)" ] || fail "the character window is not translucent ($(pixel 1034 554) against $(pixel 600 400))"
