@@ -2,6 +2,7 @@
 
 #include <QtQuick/private/qquickaccessibleattached_p.h>
 #include <QtQuick/private/qquickitem_p.h>
+#include <QQuickWindow>
 
 namespace {
 
@@ -36,6 +37,15 @@ QAccessible::State AccessibleControl::state() const
     if (!item()->isEnabled())
         state.disabled = true;
     return state;
+}
+
+QRect AccessibleControl::rect() const
+{
+    const QQuickItem* shown = item();
+    if (!shown->window())
+        return QAccessibleQuickItem::rect();
+    const QRectF drawn = shown->mapRectToScene(QRectF(0, 0, shown->width(), shown->height()));
+    return QRectF(shown->window()->mapToGlobal(drawn.topLeft()), drawn.size()).toRect();
 }
 
 void AccessibleControl::install()

@@ -10,6 +10,9 @@ public:
     explicit AccessibleControl(QQuickItem* item);
 
     QAccessible::State state() const override;
+    // Where the item is drawn, through every scale and rotation on the way (Qt 6.4 reports the
+    // unscaled size, so a screen reader's focus rectangle missed what a drawn-smaller screen shows).
+    QRect rect() const override;
 
     // Makes every accessible item of the screens speak through this class; once, before the
     // first screen is shown.

@@ -234,3 +234,37 @@ TEST(BreathClock, BreathesWhileOneCharacterDoesAndRestsWhenNoneDoes)
     clock.leave(); // one leave too many changes nothing
     EXPECT_EQ(clock.breath(), 1.0);
 }
+
+TEST(AccessibleControl, AScreenReaderIsToldWhereAnItemIsDrawnThroughAScale)
+{
+    // As the popup draws the box: a screen laid out larger and drawn at 0.6 of its size.
+    QQuickView view;
+    QQmlComponent component(view.engine());
+    component.setData(R"qml(
+import QtQuick
+Item {
+    width: 300; height: 300
+    Item {
+        x: 20; y: 10; width: 500; height: 500
+        scale: 0.6
+        transformOrigin: Item.TopLeft
+        Rectangle {
+            objectName: "box"; x: 100; y: 50; width: 200; height: 100
+            Accessible.role: Accessible.Button
+            Accessible.name: "Open the loot box"
+        }
+    }
+}
+)qml", QUrl(QStringLiteral("qrc:/scaled.qml")));
+    auto* root = qobject_cast<QQuickItem*>(component.create());
+    ASSERT_TRUE(root) << component.errorString().toStdString();
+    view.setContent(QUrl(), nullptr, root);
+    view.setPosition(40, 30);
+    view.resize(300, 300);
+    view.show();
+    ASSERT_TRUE(waitUntil([&] { return view.isExposed(); }));
+    QAccessibleInterface* box = QAccessible::queryAccessibleInterface(root->findChild<QQuickItem*>(QStringLiteral("box")));
+    ASSERT_TRUE(box);
+    const QPoint window = view.mapToGlobal(QPoint(0, 0));
+    EXPECT_EQ(box->rect(), QRect(window + QPoint(20 + 60, 10 + 30), QSize(120, 60)));
+}
