@@ -16,7 +16,10 @@ public:
     // True when key presses (not only mouse presses) reach this backend.
     virtual bool canObserveKeys() const = 0;
 
-    // XInput2 on an X11 display, evdev otherwise.
+    enum class Source { xinput2, evdev };
+    // XInput2 in an X11 session; evdev in a Wayland one (whose own programs' presses reach no X11
+    // client, XWayland's included) and without a display.
+    static Source sourceForSession(const QString& platformName, const QString& sessionType, bool hasX11Display, bool hasWaylandDisplay);
     static std::unique_ptr<InputBackend> createForSession();
 
 Q_SIGNALS:
