@@ -60,6 +60,10 @@ AppDelegate::AppDelegate(Services services, QObject* parent)
         }, Qt::QueuedConnection);
     })
 {
+    m_services.preferences.onWriteProblemChanged([self = QPointer<AppDelegate>(this)] {
+        if (self)
+            self->tellAboutStoreWrites();
+    });
     connect(&m_screenChanges, &ScreenChanges::changed, this, &AppDelegate::keepWindowsOnScreen);
     connect(m_remotePlayers.get(), &RemotePlayerWindows::charactersShown, this, &AppDelegate::raiseOwnScreens);
 }
@@ -69,7 +73,10 @@ std::optional<QRectF> AppDelegate::characterFrame() const
     return m_characterWindow ? std::optional<QRectF>(m_characterWindow->frame()) : std::nullopt;
 }
 
-AppDelegate::~AppDelegate() = default;
+AppDelegate::~AppDelegate()
+{
+    m_services.preferences.onWriteProblemChanged({});
+}
 
 void AppDelegate::applicationDidFinishLaunching()
 {
@@ -135,6 +142,19 @@ void AppDelegate::tellAboutUnreadableProgress()
     DesktopNotification::show(QStringLiteral("Your progress could not be read"),
         QStringLiteral("Flumbo Zomps started with fresh progress. Nothing was deleted: the unreadable record is kept in %1 under the key \"%2\".")
             .arg(m_services.preferences.path(), *aside));
+}
+
+void AppDelegate::tellAboutStoreWrites()
+{
+    m_services.notifications.post(Preferences::writeProblemDidChange);
+    if (const std::optional<QString> problem = m_services.preferences.writeProblem())
+        DesktopNotification::show(QStringLiteral("Your progress cannot be saved right now"),
+            QStringLiteral("Flumbo Zomps could not write to %1 (%2). Nothing is lost: everything is kept while it runs and saved as soon "
+                           "as the disk takes it again.")
+                .arg(m_services.preferences.path(), *problem));
+    else
+        DesktopNotification::show(QStringLiteral("Your progress is saved again"),
+            QStringLiteral("Flumbo Zomps can write to %1 again; everything kept meanwhile is saved.").arg(m_services.preferences.path()));
 }
 
 void AppDelegate::setupCharacterWindow()

@@ -130,6 +130,8 @@ private:
     void raiseOwnScreens();
     // A desktop notification when the player's progress was unreadable and a fresh one started.
     void tellAboutUnreadableProgress();
+    // A desktop notification when progress stops being written (once) and when it is again.
+    void tellAboutStoreWrites();
     void skinDidChange(const QVariantMap& userInfo);
     // Counts a press anywhere, credits it and advances the day's challenges, in one commit.
     void recordPress(bool click);

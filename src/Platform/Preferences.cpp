@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTimer>
 #include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
@@ -204,8 +205,16 @@ sqlite3_stmt* Preferences::selectRow(const QString& key, const char* kind) const
     return sqlite3_step(m_select) == SQLITE_ROW ? m_select : nullptr;
 }
 
+const Preferences::Unsaved* Preferences::unsaved(const QString& key) const
+{
+    const auto found = m_unsaved.find(key);
+    return found == m_unsaved.end() ? nullptr : &found->second;
+}
+
 std::optional<QByteArray> Preferences::data(const QString& key) const
 {
+    if (const Unsaved* kept = unsaved(key))
+        return *kept && (*kept)->kind == kindData ? std::optional<QByteArray>((*kept)->bytes) : std::nullopt;
     StatementReset reset{m_select};
     sqlite3_stmt* row = selectRow(key, kindData);
     if (!row)
@@ -216,6 +225,8 @@ std::optional<QByteArray> Preferences::data(const QString& key) const
 
 std::optional<QString> Preferences::string(const QString& key) const
 {
+    if (const Unsaved* kept = unsaved(key))
+        return *kept && (*kept)->kind == kindText ? std::optional<QString>(QString::fromUtf8((*kept)->bytes)) : std::nullopt;
     StatementReset reset{m_select};
     sqlite3_stmt* row = selectRow(key, kindText);
     if (!row)
@@ -226,6 +237,8 @@ std::optional<QString> Preferences::string(const QString& key) const
 
 std::optional<double> Preferences::number(const QString& key) const
 {
+    if (const Unsaved* kept = unsaved(key))
+        return *kept && (*kept)->kind == kindNumber ? std::optional<double>((*kept)->number) : std::nullopt;
     StatementReset reset{m_select};
     sqlite3_stmt* row = selectRow(key, kindNumber);
     if (!row)
@@ -235,6 +248,8 @@ std::optional<double> Preferences::number(const QString& key) const
 
 std::optional<bool> Preferences::boolean(const QString& key) const
 {
+    if (const Unsaved* kept = unsaved(key))
+        return *kept && (*kept)->kind == kindBool ? std::optional<bool>((*kept)->number != 0) : std::nullopt;
     StatementReset reset{m_select};
     sqlite3_stmt* row = selectRow(key, kindBool);
     if (!row)
@@ -244,16 +259,18 @@ std::optional<bool> Preferences::boolean(const QString& key) const
 
 bool Preferences::contains(const QString& key) const
 {
-    for (const char* kind : {kindData, kindText, kindNumber, kindBool}) {
-        StatementReset reset{m_select};
-        if (selectRow(key, kind))
-            return true;
-    }
-    return false;
+    return stored(key).has_value();
 }
 
 std::optional<Preferences::StoredValue> Preferences::stored(const QString& key) const
 {
+    if (const Unsaved* kept = unsaved(key)) {
+        if (!*kept)
+            return std::nullopt;
+        const Value& value = **kept;
+        const bool isBytes = value.kind == kindData || value.kind == kindText;
+        return StoredValue{QString::fromLatin1(value.kind), isBytes ? value.bytes : QByteArray::number(value.number)};
+    }
     StatementReset reset{m_selectAny};
     bindKey(m_selectAny, key.toUtf8());
     if (sqlite3_step(m_selectAny) != SQLITE_ROW)
@@ -265,53 +282,81 @@ std::optional<Preferences::StoredValue> Preferences::stored(const QString& key) 
 
 bool Preferences::setData(const QString& key, const QByteArray& value)
 {
-    bindKey(m_upsert, key.toUtf8());
-    sqlite3_bind_text(m_upsert, 2, kindData, -1, SQLITE_STATIC);
-    // An empty QByteArray has a null pointer; bind a zero-length blob, not NULL.
-    sqlite3_bind_blob(m_upsert, 3, value.isNull() ? "" : value.constData(), int(value.size()), SQLITE_STATIC);
-    return runWrite(m_upsert, key);
+    return write(key, Value{kindData, value});
 }
 
 bool Preferences::setString(const QString& key, const QString& value)
 {
-    const QByteArray utf8 = value.toUtf8();
-    bindKey(m_upsert, key.toUtf8());
-    sqlite3_bind_text(m_upsert, 2, kindText, -1, SQLITE_STATIC);
-    sqlite3_bind_text(m_upsert, 3, utf8.isNull() ? "" : utf8.constData(), int(utf8.size()), SQLITE_STATIC);
-    return runWrite(m_upsert, key);
+    return write(key, Value{kindText, value.toUtf8()});
 }
 
 bool Preferences::setNumber(const QString& key, double value)
 {
-    bindKey(m_upsert, key.toUtf8());
-    sqlite3_bind_text(m_upsert, 2, kindNumber, -1, SQLITE_STATIC);
-    sqlite3_bind_double(m_upsert, 3, value);
-    return runWrite(m_upsert, key);
+    return write(key, Value{kindNumber, {}, value});
 }
 
 bool Preferences::setBool(const QString& key, bool value)
 {
-    bindKey(m_upsert, key.toUtf8());
-    sqlite3_bind_text(m_upsert, 2, kindBool, -1, SQLITE_STATIC);
-    sqlite3_bind_int(m_upsert, 3, value ? 1 : 0);
-    return runWrite(m_upsert, key);
+    return write(key, Value{kindBool, {}, value ? 1.0 : 0.0});
 }
 
 bool Preferences::remove(const QString& key)
 {
-    bindKey(m_delete, key.toUtf8());
-    return runWrite(m_delete, key);
+    return write(key, std::nullopt);
 }
 
-bool Preferences::runWrite(sqlite3_stmt* statement, const QString& key)
+bool Preferences::write(const QString& key, Unsaved value)
 {
+    // Kept until the file has it: a write the disk refuses is stored later, never dropped.
+    const auto kept = m_unsaved.insert_or_assign(key, std::move(value)).first;
+    if (m_batchDepth > 0)
+        return m_storedAll ? store(kept->first, kept->second) : storeUnsaved();
+    beginTransaction();
+    return endTransaction();
+}
+
+bool Preferences::storeUnsaved()
+{
+    for (const auto& [key, value] : m_unsaved) {
+        if (!store(key, value))
+            return false;
+    }
+    m_storedAll = true;
+    return true;
+}
+
+bool Preferences::store(const QString& key, const Unsaved& value)
+{
+    if (!m_inTransaction || m_transactionFailed)
+        return false;
+    const QByteArray keyUtf8 = key.toUtf8();
+    sqlite3_stmt* statement = value ? m_upsert : m_delete;
     StatementReset reset{statement};
-    const int code = sqlite3_step(statement);
-    if (code == SQLITE_DONE)
-        return true;
-    Log::line(QStringLiteral("Could not save \"%1\" in the preferences store: %2")
-                  .arg(key, QString::fromUtf8(sqlite3_errmsg(m_db))));
-    return false;
+    bindKey(statement, keyUtf8);
+    if (value) {
+        const QByteArray& bytes = value->bytes;
+        sqlite3_bind_text(m_upsert, 2, value->kind, -1, SQLITE_STATIC);
+        if (value->kind == kindData) // an empty QByteArray has a null pointer: a zero-length blob, not NULL
+            sqlite3_bind_blob(m_upsert, 3, bytes.isNull() ? "" : bytes.constData(), int(bytes.size()), SQLITE_STATIC);
+        else if (value->kind == kindText)
+            sqlite3_bind_text(m_upsert, 3, bytes.isNull() ? "" : bytes.constData(), int(bytes.size()), SQLITE_STATIC);
+        else if (value->kind == kindBool)
+            sqlite3_bind_int(m_upsert, 3, value->number != 0 ? 1 : 0);
+        else
+            sqlite3_bind_double(m_upsert, 3, value->number);
+    }
+    if (m_failWrites > 0) {
+        --m_failWrites;
+        m_lastError = QStringLiteral("database or disk is full");
+        m_transactionFailed = true;
+        return false;
+    }
+    if (sqlite3_step(statement) != SQLITE_DONE) {
+        m_lastError = QString::fromUtf8(sqlite3_errmsg(m_db));
+        m_transactionFailed = true;
+        return false;
+    }
+    return true;
 }
 
 bool Preferences::runOnce(sqlite3_stmt* statement)
@@ -321,21 +366,84 @@ bool Preferences::runOnce(sqlite3_stmt* statement)
     return code == SQLITE_DONE;
 }
 
+void Preferences::beginTransaction()
+{
+    m_transactionFailed = false;
+    m_storedAll = false;
+    m_inTransaction = runOnce(m_begin);
+    if (!m_inTransaction)
+        m_lastError = QString::fromUtf8(sqlite3_errmsg(m_db));
+}
+
+bool Preferences::endTransaction()
+{
+    // What failed before and was not written again in this one is tried now too.
+    bool stored = m_inTransaction && (m_storedAll || storeUnsaved()) && !m_transactionFailed;
+    if (stored && !runOnce(m_commit)) {
+        m_lastError = QString::fromUtf8(sqlite3_errmsg(m_db));
+        stored = false;
+    }
+    if (stored)
+        m_unsaved.clear();
+    else if (!sqlite3_get_autocommit(m_db))
+        runOnce(m_rollback);
+    m_inTransaction = false;
+    noteResult(stored);
+    return stored;
+}
+
+void Preferences::noteResult(bool stored)
+{
+    if (stored) {
+        if (!m_writeProblem)
+            return; // the usual case
+        m_writeProblem.reset();
+        m_retryAttempt = 0;
+        m_retry->stop();
+        Log::line(QStringLiteral("The preferences store %1 can be written again: everything kept meanwhile is stored").arg(m_path));
+        if (m_writeProblemChanged)
+            m_writeProblemChanged();
+        return;
+    }
+    const bool first = !m_writeProblem;
+    m_writeProblem = m_lastError;
+    scheduleRetry();
+    if (!first)
+        return;
+    Log::line(QStringLiteral("Could not write to the preferences store %1 (%2): the changes are kept in memory and stored once writing works")
+                  .arg(m_path, m_lastError));
+    if (m_writeProblemChanged)
+        m_writeProblemChanged();
+}
+
+void Preferences::scheduleRetry()
+{
+    if (!m_retry) {
+        m_retry = std::make_unique<QTimer>();
+        m_retry->setSingleShot(true);
+        QObject::connect(m_retry.get(), &QTimer::timeout, [this] {
+            beginTransaction();
+            endTransaction();
+        });
+    }
+    if (m_retry->isActive())
+        return; // a write between retries does not push the next one back
+    const int delay = m_retryDelaysMs.isEmpty() ? 30000 : m_retryDelaysMs.value(m_retryAttempt, m_retryDelaysMs.last());
+    ++m_retryAttempt;
+    m_retry->start(delay);
+}
+
 Preferences::Batch::Batch(Preferences& preferences)
     : m_preferences(preferences)
 {
-    if (m_preferences.m_batchDepth++ == 0 && !m_preferences.runOnce(m_preferences.m_begin))
-        Log::line(QStringLiteral("Could not start a transaction in the preferences store: ") + QString::fromUtf8(sqlite3_errmsg(m_preferences.m_db)));
+    if (m_preferences.m_batchDepth++ == 0)
+        m_preferences.beginTransaction();
 }
 
 Preferences::Batch::~Batch()
 {
-    if (--m_preferences.m_batchDepth > 0 || sqlite3_get_autocommit(m_preferences.m_db))
-        return;
-    if (m_preferences.runOnce(m_preferences.m_commit))
-        return;
-    Log::line(QStringLiteral("Could not save the last changes in the preferences store: ") + QString::fromUtf8(sqlite3_errmsg(m_preferences.m_db)));
-    m_preferences.runOnce(m_preferences.m_rollback);
+    if (--m_preferences.m_batchDepth == 0)
+        m_preferences.endTransaction();
 }
 
 int Preferences::checkpointsCompleted() const

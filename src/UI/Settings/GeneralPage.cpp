@@ -1,18 +1,32 @@
 #include "UI/Settings/GeneralPage.h"
 
 #include "App/LaunchAtLoginManager.h"
+#include "Platform/NotificationCenter.h"
+#include "Platform/Preferences.h"
 #include "Platform/TimerSource.h"
 
 #include <QCoreApplication>
 
-GeneralPage::GeneralPage(LaunchAtLoginManager& launchManager, TimerSource& timers, Actions actions, QString backendText, QObject* parent)
+GeneralPage::GeneralPage(Services services, Actions actions, QString backendText, QObject* parent)
     : QObject(parent)
-    , m_launchManager(launchManager)
-    , m_timers(timers)
+    , m_launchManager(services.launchManager)
+    , m_timers(services.timers)
+    , m_preferences(services.preferences)
     , m_actions(std::move(actions))
     , m_backendText(std::move(backendText))
 {
-    connect(&launchManager, &LaunchAtLoginManager::isEnabledChanged, this, &GeneralPage::launchAtLoginChanged);
+    connect(&m_launchManager, &LaunchAtLoginManager::isEnabledChanged, this, &GeneralPage::launchAtLoginChanged);
+    services.notifications.observe(Preferences::writeProblemDidChange, this, [this](const QVariantMap&) { Q_EMIT storeProblemChanged(); });
+}
+
+QString GeneralPage::storeProblemText() const
+{
+    const std::optional<QString> problem = m_preferences.writeProblem();
+    if (!problem)
+        return {};
+    return QStringLiteral("Your progress cannot be saved right now (%1). It is kept while Flumbo Zomps runs and saved as soon as "
+                          "the disk takes it again.")
+        .arg(*problem);
 }
 
 bool GeneralPage::launchAtLogin() const
@@ -37,6 +51,7 @@ void GeneralPage::appear()
     m_launchManager.refresh(); // the autostart entry may have changed outside the application
     m_accessibilityEnabled = m_actions.canReadKeys();
     Q_EMIT accessibilityChanged();
+    Q_EMIT storeProblemChanged();
 }
 
 void GeneralPage::checkAndRequestAccessibility()

@@ -5,10 +5,12 @@
 #include <functional>
 
 class LaunchAtLoginManager;
+class NotificationCenter;
+class Preferences;
 class TimerSource;
 
 // The settings window's general page: launch at login, whether key presses can be read, the
-// offer to restart once they can, and which backend is in use.
+// offer to restart once they can, which backend is in use, and whether progress can be saved.
 class GeneralPage : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -18,6 +20,7 @@ class GeneralPage : public QObject {
     Q_PROPERTY(bool showRestartAlert READ showRestartAlert NOTIFY accessibilityChanged)
     Q_PROPERTY(QString versionText READ versionText CONSTANT)
     Q_PROPERTY(QString backendText READ backendText CONSTANT)
+    Q_PROPERTY(QString storeProblemText READ storeProblemText NOTIFY storeProblemChanged)
 
 public:
     struct Actions {
@@ -26,12 +29,20 @@ public:
         std::function<void()> restart;
     };
 
-    GeneralPage(LaunchAtLoginManager& launchManager, TimerSource& timers, Actions actions, QString backendText, QObject* parent = nullptr);
+    struct Services {
+        LaunchAtLoginManager& launchManager;
+        TimerSource& timers;
+        Preferences& preferences;
+        NotificationCenter& notifications;
+    };
+    GeneralPage(Services services, Actions actions, QString backendText, QObject* parent = nullptr);
 
     bool launchAtLogin() const;
     QString backendText() const { return m_backendText; }
     bool accessibilityEnabled() const { return m_accessibilityEnabled; }
     bool showRestartAlert() const { return m_showRestartAlert; }
+    // Empty while everything is saved; else what failed and that nothing is lost meanwhile.
+    QString storeProblemText() const;
     // "Wumpets v" and the application's version.
     static QString versionText();
 
@@ -47,10 +58,12 @@ public:
 Q_SIGNALS:
     void launchAtLoginChanged();
     void accessibilityChanged();
+    void storeProblemChanged();
 
 private:
     LaunchAtLoginManager& m_launchManager;
     TimerSource& m_timers;
+    Preferences& m_preferences;
     Actions m_actions;
     QString m_backendText;
     bool m_accessibilityEnabled = false;

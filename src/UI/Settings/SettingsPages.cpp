@@ -9,6 +9,7 @@ SettingsPages::SettingsPages(Services services, QObject* parent)
     , m_history(new ActivityHistory(services.tracker, services.clock, this))
     , m_purchase(new LootBoxPurchase(services.opening, services.rewards, this))
     , m_multiplayer(new MultiplayerPage(services.realtime, services.names, services.opening.preferences, services.copyText, this))
-    , m_general(new GeneralPage(services.launchAtLogin, services.opening.timers, services.general, services.backendText, this))
+    , m_general(new GeneralPage({services.launchAtLogin, services.opening.timers, services.opening.preferences, services.opening.notifications},
+          services.general, services.backendText, this))
 {
 }

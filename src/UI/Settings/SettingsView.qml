@@ -203,73 +203,97 @@ Rectangle {
                 target: view.Window.window
                 function onVisibleChanged() { if (view.Window.window.visible) general.appear() }
             }
-            Column {
-                x: 20
-                y: 20
-                width: parent.width - 40
-                spacing: 20
-                SettingsHeader { icon: "gearshape.fill"; title: "General"; subtitle: "App preferences and permissions" }
-                SettingsSection {
-                    width: parent.width
-                    title: "Startup"
+            Flickable {
+                id: generalFlick
+                anchors.fill: parent
+                contentHeight: generalColumn.implicitHeight + 40
+                boundsBehavior: Flickable.StopAtBounds
+                clip: true
+                T.ScrollBar.vertical: KitScrollBar {}
+                ScrollFollowsFocus { flickable: generalFlick }
+                Column {
+                    id: generalColumn
+                    x: 20
+                    y: 20
+                    width: parent.width - 40
+                    spacing: 16
+                    SettingsHeader { icon: "gearshape.fill"; title: "General"; subtitle: "App preferences and permissions" }
+                    SettingsSection {
+                        width: parent.width
+                        title: "Startup"
+                        RowLayout {
+                            width: parent.width
+                            spacing: 8
+                            Item { Layout.preferredWidth: 20; Layout.preferredHeight: 20; Symbol { anchors.centerIn: parent; name: "power"; color: Theme.green } }
+                            StyledText { text: "Launch at Login"; Layout.fillWidth: true }
+                            KitSwitch {
+                                id: launchSwitch
+                                name: "Launch at Login"
+                                checked: general.launchAtLogin
+                                onToggled: general.setLaunchAtLogin(checked)
+                                Connections {
+                                    target: general
+                                    function onLaunchAtLoginChanged() { launchSwitch.checked = general.launchAtLogin }
+                                }
+                            }
+                        }
+                    }
+                    SettingsSection {
+                        width: parent.width
+                        title: "Permissions"
+                        Column {
+                            width: parent.width
+                            spacing: 12
+                            StyledText {
+                                width: parent.width
+                                text: "Wumpets needs Accessibility permission to detect typing and clicks for animations."
+                                textStyle: "caption"
+                                color: Theme.secondary
+                                wrapMode: Text.Wrap
+                            }
+                            Row {
+                                spacing: 12
+                                KitButton { symbol: "hand.raised.fill"; text: "Check Accessibility Permission"; onClicked: general.checkAndRequestAccessibility() }
+                                Row {
+                                    visible: general.accessibilityEnabled
+                                    spacing: 4
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    Symbol { name: "checkmark.circle.fill"; size: Theme.size("caption"); color: Theme.green; anchors.verticalCenter: parent.verticalCenter }
+                                    StyledText { text: "Enabled"; textStyle: "caption"; color: Theme.legible(Theme.green, Theme.windowBackground) }
+                                }
+                            }
+                        }
+                    }
+                    // What failed, in the page, above the footer.
+                    Row {
+                        visible: general.storeProblemText !== ""
+                        width: parent.width
+                        spacing: 8
+                        Symbol { id: storeWarning; name: "exclamationmark.triangle.fill"; size: Theme.size("caption"); color: Theme.orange }
+                        StyledText {
+                            width: parent.width - storeWarning.width - 8
+                            text: general.storeProblemText
+                            textStyle: "caption"
+                            wrapMode: Text.Wrap
+                            Accessible.name: text
+                        }
+                    }
+                    StyledText {
+                        visible: text !== ""
+                        width: parent.width
+                        text: general.backendText
+                        textStyle: "caption"
+                        color: Theme.secondary
+                        wrapMode: Text.Wrap
+                    }
                     RowLayout {
                         width: parent.width
                         spacing: 8
-                        Item { Layout.preferredWidth: 20; Layout.preferredHeight: 20; Symbol { anchors.centerIn: parent; name: "power"; color: Theme.green } }
-                        StyledText { text: "Launch at Login"; Layout.fillWidth: true }
-                        KitSwitch {
-                            id: launchSwitch
-                            name: "Launch at Login"
-                            checked: general.launchAtLogin
-                            onToggled: general.setLaunchAtLogin(checked)
-                            Connections {
-                                target: general
-                                function onLaunchAtLoginChanged() { launchSwitch.checked = general.launchAtLogin }
-                            }
-                        }
+                        Symbol { name: "pawprint.fill"; size: Theme.size("caption"); color: Theme.orange }
+                        StyledText { text: general.versionText; textStyle: "caption"; color: Theme.secondary }
+                        Item { Layout.fillWidth: true }
+                        StyledText { text: "Made with love"; textStyle: "caption"; color: Theme.secondary }
                     }
-                }
-                SettingsSection {
-                    width: parent.width
-                    title: "Permissions"
-                    Column {
-                        width: parent.width
-                        spacing: 12
-                        StyledText {
-                            width: parent.width
-                            text: "Wumpets needs Accessibility permission to detect typing and clicks for animations."
-                            textStyle: "caption"
-                            color: Theme.secondary
-                            wrapMode: Text.Wrap
-                        }
-                        Row {
-                            spacing: 12
-                            KitButton { symbol: "hand.raised.fill"; text: "Check Accessibility Permission"; onClicked: general.checkAndRequestAccessibility() }
-                            Row {
-                                visible: general.accessibilityEnabled
-                                spacing: 4
-                                anchors.verticalCenter: parent.verticalCenter
-                                Symbol { name: "checkmark.circle.fill"; size: Theme.size("caption"); color: Theme.green; anchors.verticalCenter: parent.verticalCenter }
-                                StyledText { text: "Enabled"; textStyle: "caption"; color: Theme.legible(Theme.green, Theme.windowBackground) }
-                            }
-                        }
-                    }
-                }
-                RowLayout {
-                    width: parent.width
-                    spacing: 8
-                    Symbol { name: "pawprint.fill"; size: Theme.size("caption"); color: Theme.orange }
-                    StyledText { text: general.versionText; textStyle: "caption"; color: Theme.secondary }
-                    Item { Layout.fillWidth: true }
-                    StyledText { text: "Made with love"; textStyle: "caption"; color: Theme.secondary }
-                }
-                StyledText {
-                    visible: text !== ""
-                    width: parent.width
-                    text: general.backendText
-                    textStyle: "caption"
-                    color: Theme.secondary
-                    wrapMode: Text.Wrap
                 }
             }
 

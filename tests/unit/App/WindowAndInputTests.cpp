@@ -1,6 +1,7 @@
 #include "App/AppDelegate.h"
 #include "App/RemotePlayerWindows.h"
 #include "UI/Popup/CharacterPopup.h"
+#include "UI/Settings/SettingsPages.h"
 #include "App/FloatingWindow.h"
 #include "App/LaunchAtLoginManager.h"
 #include "App/PopupWindow.h"
@@ -14,6 +15,7 @@
 #include "Multiplayer/PlayerNameManager.h"
 #include "Multiplayer/RealtimeManager.h"
 #include "Platform/Realtime/RealtimeClient.h"
+#include "Platform/Preferences.h"
 #include "Platform/SecureRandom.h"
 #include "Rewards/LootBoxService.h"
 #include "Rewards/RewardManager.h"
@@ -194,6 +196,33 @@ TEST_F(DelegateTest, KeysAlternatePawsAndClicksStrikeWithBothWithoutTouchingTheA
     EXPECT_EQ(rewards.playerState().pawPoints, 5);
     EXPECT_EQ(rewards.dailyChallenges()[0].currentProgress, 3);
     EXPECT_EQ(rewards.dailyChallenges()[1].currentProgress, 2);
+}
+
+TEST_F(DelegateTest, PressesTheDiskRefusesAreKeptToldAndStoredWhenItTakesThemAgain)
+{
+    Preferences& store = world.store.preferences();
+    store.setRetryDelays({60000}); // the next press is what stores them here
+    int told = 0;
+    world.notifications.observe(Preferences::writeProblemDidChange, &world.notifications, [&](const QVariantMap&) { ++told; });
+    store.failNextWrites(2); // each press's first write
+    press(Kind::keyDown);
+    press(Kind::keyDown);
+    ASSERT_TRUE(waitUntil([&] { return tracker.totalKeystrokes() == 2; }));
+    EXPECT_TRUE(store.writeProblem());
+    EXPECT_EQ(told, 1);
+    EXPECT_EQ(store.data("activityTrackerData").value_or(QByteArray()).contains("\"totalKeystrokes\":2"), true); // read back from memory
+    // The settings' General page says what failed and that nothing is lost.
+    delegate->openSettings();
+    auto* pages = qvariant_cast<SettingsPages*>(delegate->settingsWindow()->rootObject()->property("pages"));
+    ASSERT_TRUE(pages);
+    EXPECT_TRUE(pages->general()->storeProblemText().startsWith("Your progress cannot be saved right now ("));
+    // The disk takes writes again: the next write of anything stores everything, and that is told too.
+    EXPECT_TRUE(store.setBool("anything", true));
+    EXPECT_FALSE(store.writeProblem());
+    EXPECT_EQ(told, 2);
+    EXPECT_EQ(pages->general()->storeProblemText(), QString());
+    ActivityTracker reopened{store, world.clock, rewards};
+    EXPECT_EQ(reopened.totalKeystrokes(), 2);
 }
 
 TEST_F(DelegateTest, PressesMeantForOurOwnWindowsAreNotCounted)

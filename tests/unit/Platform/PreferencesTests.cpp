@@ -3,6 +3,8 @@
 #include "TempStore.h"
 #include "TestFiles.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -10,6 +12,8 @@
 #include <thread>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <csignal>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 namespace {
@@ -228,4 +232,91 @@ TEST(Preferences, TheFolderAndTheFilesAreTheUsersAlone)
     EXPECT_EQ(mode(folder), 0700u);
     EXPECT_EQ(mode(path), 0600u);
     EXPECT_EQ(reopened.boolean("written"), true);
+}
+
+namespace {
+
+// Every file write of this process fails as on a full disk (EFBIG past one byte) while it lives.
+class FullDisk {
+public:
+    FullDisk()
+    {
+        getrlimit(RLIMIT_FSIZE, &m_saved);
+        m_handler = std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit full{1, m_saved.rlim_max};
+        setrlimit(RLIMIT_FSIZE, &full);
+    }
+    ~FullDisk()
+    {
+        setrlimit(RLIMIT_FSIZE, &m_saved);
+        std::signal(SIGXFSZ, m_handler);
+    }
+
+private:
+    rlimit m_saved{};
+    void (*m_handler)(int) = nullptr;
+};
+
+}
+
+TEST(Preferences, WritesTheDiskRefusesAreKeptReadBackAndStoredOnceItTakesThem)
+{
+    TempStore store;
+    Preferences& preferences = store.preferences();
+    preferences.setRetryDelays({50});
+    int told = 0;
+    preferences.onWriteProblemChanged([&] { ++told; });
+    ASSERT_TRUE(preferences.setNumber("gone", 1));
+    {
+        const FullDisk full;
+        EXPECT_FALSE(preferences.setData("progress", "spent 3000"));
+        EXPECT_FALSE(preferences.setData("progress", "spent 3000, won a skin"));
+        EXPECT_FALSE(preferences.remove("gone"));
+        {
+            const Preferences::Batch press(preferences);
+            preferences.setNumber("presses", 41);
+            preferences.setNumber("presses", 42);
+        }
+        // The application reads what it wrote; the file does not have it yet.
+        EXPECT_EQ(preferences.data("progress"), QByteArray("spent 3000, won a skin"));
+        EXPECT_EQ(preferences.number("presses"), 42);
+        EXPECT_FALSE(preferences.contains("gone"));
+        EXPECT_TRUE(rowAsText(store.path(), "progress").isEmpty());
+        ASSERT_TRUE(preferences.writeProblem());
+        EXPECT_FALSE(preferences.writeProblem()->isEmpty());
+        EXPECT_EQ(told, 1); // once, however many writes fail
+        std::this_thread::sleep_for(std::chrono::milliseconds(120));
+        QCoreApplication::processEvents(); // a retry while the disk is still full stores nothing
+        EXPECT_TRUE(preferences.writeProblem());
+    }
+    // The disk takes writes again: the retry stores everything, and says so.
+    const QDeadlineTimer deadline(5000);
+    while (preferences.writeProblem() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+    EXPECT_FALSE(preferences.writeProblem());
+    EXPECT_EQ(told, 2);
+    EXPECT_EQ(rowAsText(store.path(), "progress"), QStringLiteral("data=spent 3000, won a skin"));
+    EXPECT_EQ(rowAsText(store.path(), "presses"), QStringLiteral("number=42.0"));
+    EXPECT_TRUE(rowAsText(store.path(), "gone").isEmpty());
+}
+
+TEST(Preferences, AFailedBatchIsKeptWholeAndStoredWithTheNextWrite)
+{
+    TempStore store;
+    Preferences& preferences = store.preferences();
+    preferences.setRetryDelays({60000}); // only the next write stores it here
+    preferences.failNextWrites(2);
+    {
+        const Preferences::Batch press(preferences);
+        preferences.setNumber("keystrokes", 7);
+        preferences.setNumber("points", 7);
+    }
+    EXPECT_TRUE(rowAsText(store.path(), "keystrokes").isEmpty());
+    EXPECT_EQ(preferences.writeProblem(), QStringLiteral("database or disk is full"));
+    EXPECT_FALSE(preferences.setNumber("streak", 1)); // the second failure: still nothing lost
+    EXPECT_TRUE(preferences.setNumber("streak", 2));
+    EXPECT_FALSE(preferences.writeProblem());
+    for (const char* key : {"keystrokes", "points"})
+        EXPECT_EQ(rowAsText(store.path(), key), QStringLiteral("number=7.0")) << key;
+    EXPECT_EQ(rowAsText(store.path(), "streak"), QStringLiteral("number=2.0"));
 }

@@ -10,6 +10,7 @@
 #include "Multiplayer/RealtimeManager.h"
 #include "Platform/ManualClock.h"
 #include "Platform/ManualTimerSource.h"
+#include "Platform/Preferences.h"
 #include "Platform/Realtime/RealtimeClient.h"
 #include "Platform/SecureRandom.h"
 #include "Rewards/LootBoxService.h"
@@ -381,6 +382,17 @@ TEST(SettingsView, EachPageShowsItsParts)
     EXPECT_TRUE(screen.control("Check Accessibility Permission"));
     EXPECT_TRUE(screen.control(world.world.config.backendDescription())); // which backend is in use
     screen.shot("settings-general");
+    // A disk that refuses writes is told on the page, inside it, above the footer.
+    Preferences& store = world.world.store.preferences();
+    store.setRetryDelays({60000});
+    store.failNextWrites(1);
+    store.setBool("probe", true);
+    world.world.notifications.post(Preferences::writeProblemDidChange);
+    EXPECT_TRUE(screen.control(world.pages.general()->storeProblemText()));
+    screen.shot("settings-general-store-problem");
+    store.setBool("probe", false);
+    world.world.notifications.post(Preferences::writeProblemDidChange);
+    EXPECT_EQ(world.pages.general()->storeProblemText(), QString());
     world.pages.general()->checkAndRequestAccessibility();
     world.keysReadable = true;
     world.timers.advance(1000);
