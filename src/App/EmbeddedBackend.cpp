@@ -10,8 +10,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
+#include <QSignalBlocker>
 #include <QTcpSocket>
-#include <QThread>
 #include <QUrl>
 #include <csignal>
 #include <arpa/inet.h>
@@ -21,6 +21,7 @@
 #include <netinet/in.h>
 #include <sys/prctl.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -30,6 +31,31 @@ constexpr int probeTimeoutMs = 1500;
 constexpr int startTimeoutMs = 15000;
 constexpr qint64 maxKeyBytes = 4096;
 constexpr qint64 maxLogPeek = 64 * 1024;
+
+// The backend's own last words: the last line of its log (read from its end, bounded).
+QString lastLine(const QString& logFile)
+{
+    QFile log(logFile);
+    if (!log.open(QIODevice::ReadOnly))
+        return {};
+    log.seek(std::max<qint64>(0, log.size() - 4096));
+    const QList<QByteArray> lines = log.readAll().trimmed().split('\n');
+    QString line = QString::fromUtf8(lines.last()).trimmed();
+    const QString prefix = QStringLiteral("wumpets-backend: ");
+    if (line.startsWith(prefix))
+        line = line.mid(prefix.size());
+    return line.left(300);
+}
+
+// The log holds what the backend prints, the demo bonk codes among it: the user's alone.
+void makePrivateLog(const QString& path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return;
+    ::fchmod(fd, 0600);
+    ::close(fd);
+}
 
 bool looksLikeKey(const QByteArray& key)
 {
@@ -96,7 +122,7 @@ std::optional<EmbeddedBackend::Endpoint> EmbeddedBackend::start(const QString& l
         return std::nullopt;
     const std::optional<QString> key = readCurrentKey();
     if (!key) {
-        Log::line(QStringLiteral("The local backend left no key in %1").arg(dataDir()));
+        fail(QStringLiteral("it left no key in %1").arg(dataDir()));
         return std::nullopt;
     }
     return Endpoint{*url, *key};
@@ -188,6 +214,7 @@ std::optional<QString> EmbeddedBackend::startOwn()
     ::getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &size);
     const QString url = QStringLiteral("http://127.0.0.1:%1").arg(ntohs(address.sin_port));
     QDir().mkpath(QFileInfo(m_logFile).path());
+    makePrivateLog(m_logFile);
     m_process.setProcessChannelMode(QProcess::MergedChannels);
     m_process.setStandardOutputFile(m_logFile, QIODevice::Truncate);
     if (!launch())
@@ -205,7 +232,7 @@ bool EmbeddedBackend::openListener()
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     if (m_listener >= 0 && ::bind(m_listener, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 && ::listen(m_listener, SOMAXCONN) == 0)
         return true;
-    Log::line(QStringLiteral("Could not open a loopback socket for the local backend: ") + QString::fromLocal8Bit(std::strerror(errno)));
+    fail(QStringLiteral("no loopback socket could be opened for it (%1)").arg(QString::fromLocal8Bit(std::strerror(errno))));
     if (m_listener >= 0)
         ::close(m_listener);
     m_listener = -1;
@@ -221,11 +248,18 @@ bool EmbeddedBackend::launch()
     });
     m_process.start(m_program, {QStringLiteral("--listen-fd"), QString::number(m_listener), QStringLiteral("--data-dir"), dataDir()});
     if (!m_process.waitForStarted(commandTimeoutMs)) {
-        Log::line(QStringLiteral("Could not start the local backend %1: %2").arg(m_program, m_process.errorString()));
+        fail(QStringLiteral("%1 could not be run (%2)").arg(m_program, m_process.errorString()));
         return false;
     }
     m_launchedAtMs = QDateTime::currentMSecsSinceEpoch();
     return true;
+}
+
+void EmbeddedBackend::fail(const QString& reason)
+{
+    m_problem = QStringLiteral("The local backend could not start: %1. Its log: %2")
+                    .arg(reason.isEmpty() ? QStringLiteral("it said nothing") : reason, m_logFile);
+    Log::line(m_problem);
 }
 
 void EmbeddedBackend::onEnded(int status)
@@ -236,6 +270,9 @@ void EmbeddedBackend::onEnded(int status)
         m_restartAttempt = 0;
     const int delayMs = scheduleRestart();
     Log::line(QStringLiteral("The local backend ended (status %1); starting it again in %2 s; its log: %3").arg(status).arg(delayMs / 1000.0).arg(m_logFile));
+    // Told once a run: it is started again by itself, and its last words say why it ended.
+    if (m_onEnded && !std::exchange(m_endTold, true))
+        m_onEnded(QStringLiteral("%1. Flumbo Zomps starts it again by itself; its log: %2").arg(lastLine(m_logFile), m_logFile));
 }
 
 int EmbeddedBackend::scheduleRestart()
@@ -250,12 +287,15 @@ bool EmbeddedBackend::waitUntilListening()
 {
     QFile log(m_logFile);
     const QDeadlineTimer deadline(startTimeoutMs);
+    const QSignalBlocker firstStart(m_process); // an end now is a failed start, not one to start again
     while (!deadline.hasExpired() && m_process.state() == QProcess::Running) {
         if ((log.isOpen() || log.open(QIODevice::ReadOnly)) && log.seek(0) && log.read(maxLogPeek).contains(" listening on "))
             return true;
-        QThread::msleep(5);
+        m_process.waitForFinished(5); // a backend that gives up is seen at once, not after the timeout
     }
-    Log::line(QStringLiteral("The local backend did not start within %1 s (log: %2)").arg(startTimeoutMs / 1000).arg(m_logFile));
+    const QString reason = m_process.state() == QProcess::Running ? QStringLiteral("it did not start within %1 s").arg(startTimeoutMs / 1000)
+                                                                   : lastLine(m_logFile);
+    fail(reason);
     m_process.disconnect(); // not to be started again
     m_process.kill();
     m_process.waitForFinished(1000);

@@ -4,6 +4,7 @@
 #include <QProcess>
 #include <QString>
 #include <QTimer>
+#include <functional>
 #include <optional>
 
 // The backend the application uses when config.json names none: the wumpets-backend installed
@@ -32,8 +33,13 @@ public:
     // wumpets-backend beside the program (bin/ when installed, server/ in the build tree).
     static std::optional<QString> findProgram(const QString& applicationDir);
 
-    // The backend to talk to, or nothing (with a line saying why) when it cannot be had.
+    // The backend to talk to, or nothing (with a line saying why, kept in problem()) when it
+    // cannot be had.
     std::optional<Endpoint> start(const QString& logFile);
+    // Why the last start failed, in a sentence with where the log is; empty when it did not.
+    const QString& problem() const { return m_problem; }
+    // Told the first time the backend ends while the application runs, with its last words.
+    void onEndedUnexpectedly(std::function<void(const QString& what)> listener) { m_onEnded = std::move(listener); }
 
     // True when every socket listening on the loopback port belongs to this user (from
     // /proc/net/tcp and tcp6), and there is one.
@@ -52,6 +58,7 @@ private:
     bool openListener();
     bool launch();
     void onEnded(int status);
+    void fail(const QString& reason);
     // The delay until the next start, which it sets off.
     int scheduleRestart();
     bool waitUntilListening();
@@ -65,4 +72,7 @@ private:
     QList<int> m_restartDelaysMs{1000, 2000, 5000, 10000, 30000};
     int m_restartAttempt = 0;
     qint64 m_launchedAtMs = 0;
+    QString m_problem;
+    std::function<void(const QString&)> m_onEnded;
+    bool m_endTold = false;
 };

@@ -12,6 +12,7 @@
 #include "Multiplayer/PlayerNameManager.h"
 #include "Multiplayer/RealtimeManager.h"
 #include "Platform/AppConfig.h"
+#include "Platform/DesktopNotification.h"
 #include "Platform/Error.h"
 #include "Platform/Log.h"
 #include "Platform/HttpAccess.h"
@@ -72,8 +73,15 @@ int main(int argc, char** argv)
             localBackend = std::make_unique<EmbeddedBackend>(*program);
             if (const std::optional<EmbeddedBackend::Endpoint> endpoint = localBackend->start(Paths::stateDir() + QStringLiteral("/backend.log")))
                 AppConfig::useLocalBackend(endpoint->url, endpoint->anonKey);
+            else
+                AppConfig::localBackendFailed(localBackend->problem());
+            localBackend->onEndedUnexpectedly([](const QString& what) {
+                DesktopNotification::show(QStringLiteral("The local backend stopped"), what);
+            });
         } else {
             Log::line(QStringLiteral("No wumpets-backend beside the program and none named in config.json: skins and rooms are unavailable"));
+            AppConfig::localBackendFailed(QStringLiteral("wumpets-backend is not installed beside the program in %1.")
+                                              .arg(QApplication::applicationDirPath()));
         }
     }
     ActivityTracker& tracker = ActivityTracker::shared();

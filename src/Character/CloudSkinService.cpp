@@ -18,6 +18,7 @@
 CloudSkinService::CloudSkinService(const AppConfig& config, HttpAccess& http, Clock& clock, QString skinCacheRoot)
     : m_supabaseURL(config.backendURL)
     , m_supabaseAnonKey(config.anonKey)
+    , m_backendProblem(config.localBackendProblem)
     , m_http(http)
     , m_clock(clock)
     , m_cacheRoot(std::move(skinCacheRoot))

@@ -41,6 +41,8 @@ public:
     QString cacheDirectory(const QString& id) const;
     QString skinCacheDirectory() const;
     const QString& backendURL() const { return m_supabaseURL; }
+    // Why the backend cannot answer when that is known (the local one could not start); else empty.
+    const QString& backendProblem() const { return m_backendProblem; }
 
     const QList<CloudSkin>& cloudSkins() const { return m_cloudSkins; }
     std::optional<Date> lastFetchTime() const { return m_lastFetchTime; }
@@ -50,6 +52,7 @@ private:
     QCoro::Task<QList<CloudSkin>> fetchRows(QString pathAndQuery);
 
     QString m_supabaseURL;
+    QString m_backendProblem;
     QString m_supabaseAnonKey;
     HttpAccess& m_http;
     Clock& m_clock;

@@ -117,8 +117,15 @@ const AppConfig& AppConfig::shared()
 
 QString AppConfig::backendDescription() const
 {
+    if (!localBackendProblem.isEmpty())
+        return QStringLiteral("Backend: this computer's own is not running. ") + localBackendProblem;
     return namesBackend ? QStringLiteral("Backend: %1 (set in config.json)").arg(backendURL)
                         : QStringLiteral("Backend: this computer's own, at %1").arg(backendURL);
+}
+
+void AppConfig::localBackendFailed(const QString& problem)
+{
+    sharedConfig().localBackendProblem = problem;
 }
 
 void AppConfig::useLocalBackend(const QString& url, const QString& anonKey)

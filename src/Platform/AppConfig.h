@@ -14,6 +14,8 @@ struct AppConfig {
 
     // Whether config.json names a backend; without one the application runs its own local one.
     bool namesBackend = false;
+    // Why the local backend is not there, in a sentence with where its log is; empty while it is.
+    QString localBackendProblem;
 
     // The defaults with whatever the file sets; a file that is missing changes nothing, and one
     // that cannot be read prints one line and changes nothing.
@@ -24,4 +26,6 @@ struct AppConfig {
     // Points the shared configuration at the local backend the application started; at start,
     // before anything has read it.
     static void useLocalBackend(const QString& url, const QString& anonKey);
+    // Records why the local backend could not be started, for the screens to say.
+    static void localBackendFailed(const QString& problem);
 };

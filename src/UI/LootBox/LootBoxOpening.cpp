@@ -140,8 +140,10 @@ void LootBoxOpening::comeBackEmpty(bool catalogueRead)
     m_showParticles = false;
     m_boxScale = 1.0;
     m_boxOpacity = 1.0;
+    const QString& why = m_services.cloud.backendProblem();
     m_errorMessage = catalogueRead ? QStringLiteral("The skin catalogue has no skins to draw right now.")
-                                   : QStringLiteral("The skin catalogue cannot be reached right now.");
+        : why.isEmpty()            ? QStringLiteral("The skin catalogue cannot be reached right now.")
+                                   : QStringLiteral("The skin catalogue cannot be reached right now. ") + why;
     Q_EMIT changed();
 }
 

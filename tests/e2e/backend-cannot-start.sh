@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# A newcomer whose local backend cannot start (a file where its data folder should be): the
+# welcome appears at once and says why, in the backend's own words, and where its log is; the log
+# is the user's alone.
+# Usage: backend-cannot-start.sh WUMPETS
+set -euo pipefail
+app=$1
+here=$(cd "$(dirname "$0")" && pwd)
+if [ "${WUMPETS_OWN_DISPLAY:-}" != 1 ]; then
+  exec env WUMPETS_OWN_DISPLAY=1 "$here/../../scripts/with-xvfb" dbus-run-session -- bash "$0" "$@"
+fi
+source "$here/profile.sh"
+start_accessibility_bus
+touch "$XDG_DATA_HOME/wumpets-backend" # where the backend's folder would be
+
+started=$(date +%s%N)
+QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 "$app" > "$work/app.log" 2>&1 &
+pids+=($!)
+for _ in $(seq 100); do grep -q 'Onboarding window should now be visible' "$work/app.log" && break; sleep 0.01; done
+echo "the welcome appeared after $(( ($(date +%s%N) - started) / 1000000 )) ms"
+grep -q 'Onboarding window should now be visible' "$work/app.log" || fail "no welcome"
+log=$XDG_STATE_HOME/Wumpets/backend.log
+grep -q "The local backend could not start: cannot create the data folder $XDG_DATA_HOME/wumpets-backend. Its log: $log" "$work/app.log" \
+  || fail "the log does not say why in the backend's words"
+# The free box: it cannot be drawn, and the welcome says why and where the log is.
+click "OPEN YOUR GIFT"
+xdotool key Return # the box
+at "The skin catalogue cannot be reached right now. The local backend could not start: cannot create the data folder $XDG_DATA_HOME/wumpets-backend. Its log: $log" > /dev/null
+echo "the welcome said why $(( ($(date +%s%N) - started) / 1000000 )) ms after the start"
+shot backend-cannot-start
+[ "$(stat -c %a "$log")" = 600 ] || fail "the backend's log is readable by others: $(stat -c %a "$log")"
+at "TRY AGAIN" > /dev/null
+echo "1 passed, 0 failed"
