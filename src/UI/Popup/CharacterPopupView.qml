@@ -29,6 +29,13 @@ Rectangle {
 
     // While a box covers the card, the card is not drawn and takes no press or key.
     readonly property bool covered: popup.isOpeningLootBox
+    // The control the keyboard was on before a box covered the card gets it back after.
+    property Item focusBeforeBox: null
+    function restoreFocus() {
+        const target = focusBeforeBox && focusBeforeBox.visible ? focusBeforeBox : card
+        target.forceActiveFocus()
+        focusBeforeBox = null
+    }
 
     ColumnLayout {
         anchors.fill: parent
@@ -115,7 +122,10 @@ Rectangle {
     }
 
     Component { id: characterTab; CharacterTabContent { model: card.popup.characterTab; flickable: content } }
-    Component { id: rewardsTab; RewardsTabContent { model: card.popup.rewardsTab; onOpenLootBox: card.popup.openLootBox() } }
+    Component { id: rewardsTab; RewardsTabContent { model: card.popup.rewardsTab; onOpenLootBox: {
+            card.focusBeforeBox = card.Window.activeFocusItem
+            card.popup.openLootBox()
+        } } }
     Component { id: friendsTab; FriendsTabContent { model: card.popup.friendsTab } }
     Component { id: settingsTab; SettingsTabContent { model: card.popup.settingsTab } }
 
@@ -138,5 +148,7 @@ Rectangle {
         active: card.popup.isOpeningLootBox
         focus: active
         sourceComponent: FittedLootBoxOpening { opening: card.popup.lootBox }
+        // Once the card shows again (its bindings settle after this).
+        onActiveChanged: if (!active) Qt.callLater(card.restoreFocus)
     }
 }

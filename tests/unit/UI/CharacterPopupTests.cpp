@@ -520,7 +520,7 @@ TEST_F(PopupViewTest, TheFocusedControlScrollsIntoViewAndTheSwitchReadsTheFolder
 
 TEST_F(PopupViewTest, TheBoxOpensOverTheCardAndEscapeCloses)
 {
-    world.rewards.addPoints(3000);
+    world.rewards.addPoints(6000); // enough for a second box: the button that opened it stays enabled
     world.popup.setSelectedTab(CharacterPopup::PopupTab::rewards);
     QQuickItem* box = control("Open Loot Box for 3000 paw points");
     ASSERT_TRUE(box);
@@ -538,7 +538,8 @@ TEST_F(PopupViewTest, TheBoxOpensOverTheCardAndEscapeCloses)
     world.popup.lootBox()->close();
     EXPECT_FALSE(world.popup.isOpeningLootBox());
 
-    screen.view.rootObject()->forceActiveFocus();
+    // The keyboard is back on the control that opened the box, and Escape closes the popup.
+    EXPECT_TRUE(waitUntil([&] { return screen.view.activeFocusItem() == control("Open Loot Box for 3000 paw points"); }));
     key(Qt::Key_Escape);
     EXPECT_EQ(world.closes, 1);
 }
