@@ -103,6 +103,9 @@ T.Button {
             text: card.skin.displayName
             font.pixelSize: 11
             font.weight: Font.Medium
+            // Two lines before a name is cut.
+            wrapMode: Text.Wrap
+            maximumLineCount: 2
             elide: Text.ElideRight
             horizontalAlignment: Text.AlignHCenter
             color: !card.isOwned ? Theme.secondary : card.isSelected ? Theme.accent : Theme.primary
