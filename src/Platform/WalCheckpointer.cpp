@@ -1,5 +1,7 @@
 #include "Platform/WalCheckpointer.h"
 
+#include "Platform/Log.h"
+
 #include <QFile>
 #include <sqlite3.h>
 
@@ -34,6 +36,14 @@ int WalCheckpointer::completed() const
     return m_completed;
 }
 
+void WalCheckpointer::tellFailure(const QString& problem)
+{
+    // A failing disk fails every checkpoint alike: one line says it.
+    if (std::exchange(m_failureTold, true))
+        return;
+    Log::line(QStringLiteral("Could not copy the preferences store's log into %1 (%2); the log grows until that works (told once)").arg(m_path, problem));
+}
+
 void WalCheckpointer::run()
 {
     sqlite3* db = nullptr;
@@ -48,6 +58,7 @@ void WalCheckpointer::run()
         if (!db) {
             const QByteArray path = QFile::encodeName(m_path);
             if (sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
+                tellFailure(QString::fromUtf8(db ? sqlite3_errmsg(db) : "out of memory"));
                 sqlite3_close(db);
                 db = nullptr;
                 continue; // the next request tries again; the log only grows meanwhile
@@ -64,6 +75,8 @@ void WalCheckpointer::run()
         if (code == SQLITE_OK && logPages >= 0) {
             const std::lock_guard lock(m_mutex);
             ++m_completed;
+        } else if (code != SQLITE_BUSY) { // busy: another checkpoint is running, nothing is wrong
+            tellFailure(QString::fromUtf8(sqlite3_errmsg(db)));
         }
     }
     sqlite3_close(db);

@@ -21,6 +21,7 @@ public:
     int completed() const;
 
 private:
+    void tellFailure(const QString& problem);
     void run();
 
     QString m_path;
@@ -29,5 +30,6 @@ private:
     bool m_requested = false;
     bool m_stopping = false;
     int m_completed = 0;
+    bool m_failureTold = false; // the thread's own
     std::thread m_thread;
 };
