@@ -96,6 +96,13 @@ Preferences::Preferences(const QString& path)
 
 Preferences::~Preferences()
 {
+    // A last try for what the disk refused: it may take it now.
+    if (m_db && !m_unsaved.empty()) {
+        beginTransaction();
+        if (!finishTransaction())
+            Log::line(QStringLiteral("%1 changes could not be written to the preferences store %2 (%3) and are lost")
+                          .arg(m_unsaved.size()).arg(m_path, m_lastError));
+    }
     close();
 }
 
@@ -377,6 +384,13 @@ void Preferences::beginTransaction()
 
 bool Preferences::endTransaction()
 {
+    const bool stored = finishTransaction();
+    noteResult(stored);
+    return stored;
+}
+
+bool Preferences::finishTransaction()
+{
     // What failed before and was not written again in this one is tried now too.
     bool stored = m_inTransaction && (m_storedAll || storeUnsaved()) && !m_transactionFailed;
     if (stored && !runOnce(m_commit)) {
@@ -388,7 +402,6 @@ bool Preferences::endTransaction()
     else if (!sqlite3_get_autocommit(m_db))
         runOnce(m_rollback);
     m_inTransaction = false;
-    noteResult(stored);
     return stored;
 }
 

@@ -108,6 +108,8 @@ private:
     void beginTransaction();
     // Commits (or rolls back) the outermost transaction; true when everything kept is stored.
     bool endTransaction();
+    // The same, without telling or retrying.
+    bool finishTransaction();
     void noteResult(bool stored);
     void scheduleRetry();
 
