@@ -52,8 +52,8 @@ private:
     QCoro::Task<QList<CloudSkin>> fetchRows(QString pathAndQuery);
 
     QString m_supabaseURL;
-    QString m_backendProblem;
     QString m_supabaseAnonKey;
+    QString m_backendProblem;
     HttpAccess& m_http;
     Clock& m_clock;
     QString m_cacheRoot;
