@@ -8,6 +8,7 @@
 #include "App/RemotePlayerWindows.h"
 #include "App/ScreenCoordinates.h"
 #include "App/WindowGeometry.h"
+#include "Character/SkinManager.h"
 #include "Models/ActivityTracker.h"
 #include "Multiplayer/InviteLink.h"
 #include "Multiplayer/RealtimeManager.h"
@@ -297,6 +298,7 @@ void AppDelegate::skinDidChange(const QVariantMap& userInfo)
         return;
     if (characterScene())
         characterScene()->characterSprite()->loadSkin(skin.toString());
+    m_services.skins.fetchChosenSkin(skin.toString()); // its frames, if they could not be fetched before
     QMetaObject::invokeMethod(this, [self = QPointer<AppDelegate>(this)] {
         if (self)
             self->m_services.realtime.updatePresence();

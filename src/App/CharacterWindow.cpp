@@ -35,8 +35,10 @@ CharacterWindow::CharacterWindow(const QRectF& frame, Services services)
         CharacterSprite* sprite = m_scene->characterSprite();
         const QString name = sprite->currentSkinName();
         const std::optional<Skin>& shown = sprite->currentSkin();
-        if ((!shown || shown->name != name) && m_services.skins.getSkin(name))
+        if ((!shown || shown->name != name) && m_services.skins.getSkin(name)) {
             sprite->loadSkin(name);
+            m_services.skins.fetchChosenSkin(name); // its frames, when they could not be fetched before
+        }
     });
 }
 

@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
+#include <QCoroTimer>
 
 const QList<SkinManager::BuiltInSkinDefinition> SkinManager::builtInSkinDefinitions = {};
 
@@ -194,6 +195,37 @@ QCoro::Task<void> SkinManager::ensureCloudSkinCached(QString id)
     co_await m_cloud.downloadAndCacheSkin(*row);
     listCachedFolder(id);
     postSkinsDidChange();
+}
+
+void SkinManager::fetchChosenSkin(const QString& name)
+{
+    const std::optional<Skin> skin = getSkin(name);
+    if (!skin || !skin->remoteURLs || skin->hasAllFrames() || m_refetching.contains(skin->id))
+        return;
+    m_refetching.insert(skin->id);
+    refetch(this, skin->id, name);
+}
+
+QCoro::Task<void> SkinManager::refetch(QPointer<SkinManager> self, QString id, QString name)
+{
+    for (int attempt = 0;; ++attempt) {
+        bool gone = false;
+        try {
+            co_await self->ensureCloudSkinCached(id);
+            break; // here, and told
+        } catch (const CloudSkinError& error) {
+            gone = error.errorCase() == CloudSkinError::Case::skinNotFound;
+        } catch (const Error&) {
+        }
+        if (!self || gone)
+            break;
+        const QList<int>& delays = self->m_refetchDelaysMs;
+        co_await QCoro::sleepFor(std::chrono::milliseconds(delays.value(attempt, delays.isEmpty() ? 30000 : delays.last())));
+        if (!self || self->m_store.preferences().string(QStringLiteral("selectedSkin")) != name)
+            break;
+    }
+    if (self)
+        self->m_refetching.remove(id);
 }
 
 bool SkinManager::listCachedFolder(const QString& id)

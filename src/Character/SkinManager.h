@@ -5,6 +5,8 @@
 #include "Platform/RecordStore.h"
 
 #include <QObject>
+#include <QPointer>
+#include <QSet>
 #include <QSet>
 #include <QCoroTask>
 
@@ -50,6 +52,11 @@ public:
     QCoro::Task<void> loadCloudSkins();
     QCoro::Task<std::optional<Skin>> getCloudSkin(QString id);
     QCoro::Task<void> ensureCloudSkinCached(QString id);
+    // The chosen catalogue skin whose frames are not here (a box bought while the backend was
+    // away): fetched again and again, after 1, 2, 5, 10, then every 30 s, until they are here
+    // ("SkinsDidChange"), another skin is chosen, or the catalogue has no such skin.
+    void fetchChosenSkin(const QString& name);
+    void setRefetchDelays(QList<int> delaysMs) { m_refetchDelaysMs = std::move(delaysMs); }
     void registerCustomSkin(const QString& name, const QString& directoryPath, std::optional<SkinRemoteURLs> remoteURLs);
     // Downloads another player's skin into the custom skins folder, from the backend's storage or
     // public addresses only (PeerAddress). A name that is not a plain file name, a refused address
@@ -73,6 +80,7 @@ Q_SIGNALS:
     void loadingChanged();
 
 private:
+    static QCoro::Task<void> refetch(QPointer<SkinManager> self, QString id, QString name);
     void loadBuiltInSkins();
     void loadShippedSkins();
     std::optional<QString> findBundledSkinPath(const QString& id) const;
@@ -87,6 +95,8 @@ private:
     void postSkinsDidChange();
 
     RecordStore m_store;
+    QList<int> m_refetchDelaysMs{1000, 2000, 5000, 10000, 30000};
+    QSet<QString> m_refetching; // skin ids
     CloudSkinService& m_cloud;
     HttpAccess& m_http;
     NotificationCenter& m_notifications;

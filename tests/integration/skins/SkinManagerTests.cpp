@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QTimer>
 #include <QUrl>
 #include <gtest/gtest.h>
 
@@ -252,4 +253,26 @@ TEST(SkinManagerNames, DisplayNamesDropTheLastWordAndCapitalise)
         {"mIXED_case_name", "Mixed Case"}, {"", ""}, {"_", "_"}, {"two words", "Two"}};
     for (const auto& [name, expected] : cases)
         EXPECT_EQ(SkinManager::displayNameFor(QString::fromUtf8(name)), QString::fromUtf8(expected)) << name;
+}
+
+TEST(SkinManagerOutage, TheChosenSkinsFramesAreFetchedOnceTheBackendIsBack)
+{
+    BackendProcess server;
+    SkinWorld world{server.url(), server.anonKey()};
+    SkinManager& skins = world.launchSkinManager();
+    skins.setRefetchDelays({100});
+    run(skins.loadCloudSkins()); // listed, no frames yet
+    ASSERT_TRUE(skins.getSkin("tiger"));
+    ASSERT_FALSE(skins.getSkin("tiger")->hasAllFrames());
+    world.store.preferences().setString("selectedSkin", "tiger"); // a box won it while the backend was away
+    // While the backend is down the tries fail; the one after it is back brings the frames.
+    bool triedWhileDown = false;
+    QTimer::singleShot(200, [&] {
+        skins.fetchChosenSkin("tiger");
+        skins.fetchChosenSkin("tiger"); // one at a time
+        triedWhileDown = true;
+    });
+    ASSERT_TRUE(server.restart(900));
+    ASSERT_TRUE(triedWhileDown);
+    EXPECT_TRUE(waitUntil([&] { return skins.getSkin("tiger")->hasAllFrames(); }, 10000));
 }
