@@ -92,6 +92,9 @@ void AppDelegate::applicationDidFinishLaunching()
         return;
     }
     Log::line(QStringLiteral("[DEBUG] Skipping onboarding, setting up normal app"));
+    // The welcome says it where it matters; a returning player is told here.
+    if (!m_services.config.localBackendProblem.isEmpty())
+        DesktopNotification::show(QStringLiteral("The local backend could not start"), m_services.config.localBackendProblem);
     setupNormalApp();
 }
 

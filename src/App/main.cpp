@@ -26,6 +26,7 @@
 
 #include <QApplication>
 #include <QProcess>
+#include <QTime>
 #include <QtQml/QQmlExtensionPlugin>
 #include <cstdio>
 #include <memory>
@@ -77,6 +78,8 @@ int main(int argc, char** argv)
                 AppConfig::localBackendFailed(localBackend->problem());
             localBackend->onEndedUnexpectedly([](const QString& what) {
                 DesktopNotification::show(QStringLiteral("The local backend stopped"), what);
+                AppConfig::localBackendEnded(QStringLiteral("It ended at %1: %2").arg(QTime::currentTime().toString(QStringLiteral("HH:mm")), what));
+                NotificationCenter::shared().post(AppConfig::backendDidChange, {{QStringLiteral("description"), AppConfig::shared().backendDescription()}});
             });
         } else {
             Log::line(QStringLiteral("No wumpets-backend beside the program and none named in config.json: skins and rooms are unavailable"));

@@ -119,6 +119,8 @@ QString AppConfig::backendDescription() const
 {
     if (!localBackendProblem.isEmpty())
         return QStringLiteral("Backend: this computer's own is not running. ") + localBackendProblem;
+    if (!localBackendEnding.isEmpty())
+        return QStringLiteral("Backend: this computer's own, at %1. %2").arg(backendURL, localBackendEnding);
     return namesBackend ? QStringLiteral("Backend: %1 (set in config.json)").arg(backendURL)
                         : QStringLiteral("Backend: this computer's own, at %1").arg(backendURL);
 }
@@ -126,6 +128,11 @@ QString AppConfig::backendDescription() const
 void AppConfig::localBackendFailed(const QString& problem)
 {
     sharedConfig().localBackendProblem = problem;
+}
+
+void AppConfig::localBackendEnded(const QString& ending)
+{
+    sharedConfig().localBackendEnding = ending;
 }
 
 void AppConfig::useLocalBackend(const QString& url, const QString& anonKey)

@@ -16,6 +16,10 @@ struct AppConfig {
     bool namesBackend = false;
     // Why the local backend is not there, in a sentence with where its log is; empty while it is.
     QString localBackendProblem;
+    // When and why the local backend last ended while the application ran; empty if it has not.
+    QString localBackendEnding;
+    // The notification posted when the backend line changes ("description": the new line).
+    static inline const QString backendDidChange = QStringLiteral("BackendDidChange");
 
     // The defaults with whatever the file sets; a file that is missing changes nothing, and one
     // that cannot be read prints one line and changes nothing.
@@ -28,4 +32,6 @@ struct AppConfig {
     static void useLocalBackend(const QString& url, const QString& anonKey);
     // Records why the local backend could not be started, for the screens to say.
     static void localBackendFailed(const QString& problem);
+    // Records that the local backend ended while running (it is started again by itself).
+    static void localBackendEnded(const QString& ending);
 };

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# A newcomer whose local backend cannot start (a file where its data folder should be): the
-# welcome appears at once and says why, in the backend's own words, and where its log is; the log
-# is the user's alone.
+# A local backend that cannot start (a file where its data folder should be): a newcomer's welcome
+# appears at once and says why, in the backend's own words, and where its log is; a returning
+# player is told the same in a desktop notification; the log is the user's alone.
 # Usage: backend-cannot-start.sh WUMPETS
 set -euo pipefail
 app=$1
@@ -30,4 +30,18 @@ echo "the welcome said why $(( ($(date +%s%N) - started) / 1000000 )) ms after t
 shot backend-cannot-start
 [ "$(stat -c %a "$log")" = 600 ] || fail "the backend's log is readable by others: $(stat -c %a "$log")"
 at "TRY AGAIN" > /dev/null
+kill "${pids[-1]}"
+wait "${pids[-1]}" 2>/dev/null || true
+
+# A returning player: no welcome, a notification says the same.
+sqlite3 "$XDG_DATA_HOME/Wumpets/preferences.sqlite3" "INSERT OR REPLACE INTO preferences VALUES ('playerStateV2', 'data',
+  CAST('{\"pawPoints\":10,\"lifetimePawPoints\":10,\"currentStreak\":0,\"ownedSkinIds\":[],\"hasClaimedFreeLootBox\":true,\"unlockedBonkTiers\":[]}' AS BLOB))"
+dbus-monitor "interface='org.freedesktop.Notifications',member='Notify'" > "$work/notifications" 2>&1 &
+pids+=($!)
+sleep 0.3
+"$app" > "$work/app.log" 2>&1 &
+pids+=($!)
+for _ in $(seq 50); do grep -q 'cannot create the data folder' "$work/notifications" && break; sleep 0.1; done
+grep -q 'The local backend could not start' "$work/notifications" && grep -q "Its log: $log" "$work/notifications" \
+  || fail "a returning player is not told: $(cat "$work/notifications")"
 echo "1 passed, 0 failed"

@@ -1,6 +1,7 @@
 #include "UI/Settings/GeneralPage.h"
 
 #include "App/LaunchAtLoginManager.h"
+#include "Platform/AppConfig.h"
 #include "Platform/NotificationCenter.h"
 #include "Platform/Preferences.h"
 #include "Platform/TimerSource.h"
@@ -17,6 +18,10 @@ GeneralPage::GeneralPage(Services services, Actions actions, QString backendText
 {
     connect(&m_launchManager, &LaunchAtLoginManager::isEnabledChanged, this, &GeneralPage::launchAtLoginChanged);
     services.notifications.observe(Preferences::writeProblemDidChange, this, [this](const QVariantMap&) { Q_EMIT storeProblemChanged(); });
+    services.notifications.observe(AppConfig::backendDidChange, this, [this](const QVariantMap& info) {
+        m_backendText = info.value(QStringLiteral("description")).toString();
+        Q_EMIT backendTextChanged();
+    });
 }
 
 QString GeneralPage::storeProblemText() const

@@ -19,7 +19,7 @@ class GeneralPage : public QObject {
     Q_PROPERTY(bool accessibilityEnabled READ accessibilityEnabled NOTIFY accessibilityChanged)
     Q_PROPERTY(bool showRestartAlert READ showRestartAlert NOTIFY accessibilityChanged)
     Q_PROPERTY(QString versionText READ versionText CONSTANT)
-    Q_PROPERTY(QString backendText READ backendText CONSTANT)
+    Q_PROPERTY(QString backendText READ backendText NOTIFY backendTextChanged)
     Q_PROPERTY(QString storeProblemText READ storeProblemText NOTIFY storeProblemChanged)
 
 public:
@@ -59,6 +59,7 @@ Q_SIGNALS:
     void launchAtLoginChanged();
     void accessibilityChanged();
     void storeProblemChanged();
+    void backendTextChanged();
 
 private:
     LaunchAtLoginManager& m_launchManager;

@@ -118,6 +118,14 @@ TEST(AppConfig, FileValuesOverrideTheDefaultsAndBadFilesChangeNothing)
     EXPECT_TRUE(defaults.anonKey.isEmpty());
     EXPECT_FALSE(defaults.namesBackend); // the application runs its own
     EXPECT_EQ(defaults.backendDescription(), "Backend: this computer's own, at http://127.0.0.1:54321");
+    // The line says what became of the local backend: it could not start, or it ended meanwhile.
+    AppConfig failed = defaults;
+    failed.localBackendProblem = "The local backend could not start: no room. Its log: /l";
+    EXPECT_EQ(failed.backendDescription(), "Backend: this computer's own is not running. The local backend could not start: no room. Its log: /l");
+    AppConfig ended = defaults;
+    ended.localBackendEnding = "It ended at 06:01: killed. Flumbo Zomps starts it again by itself; its log: /l";
+    EXPECT_EQ(ended.backendDescription(),
+        "Backend: this computer's own, at http://127.0.0.1:54321. It ended at 06:01: killed. Flumbo Zomps starts it again by itself; its log: /l");
 
     const auto write = [&](const QByteArray& text) {
         QFile file(path);

@@ -8,6 +8,7 @@
 #include "Models/ActivityTracker.h"
 #include "Multiplayer/PlayerNameManager.h"
 #include "Multiplayer/RealtimeManager.h"
+#include "Platform/AppConfig.h"
 #include "Platform/ManualClock.h"
 #include "Platform/ManualTimerSource.h"
 #include "Platform/Preferences.h"
@@ -393,6 +394,10 @@ TEST(SettingsView, EachPageShowsItsParts)
     store.setBool("probe", false);
     world.world.notifications.post(Preferences::writeProblemDidChange);
     EXPECT_EQ(world.pages.general()->storeProblemText(), QString());
+    // A local backend that ends while the page is open: the line says so at once.
+    const QString ended = "Backend: this computer's own, at http://127.0.0.1:1. It ended at 06:01: killed.";
+    world.world.notifications.post(AppConfig::backendDidChange, {{"description", ended}});
+    EXPECT_TRUE(screen.control(ended));
     world.pages.general()->checkAndRequestAccessibility();
     world.keysReadable = true;
     world.timers.advance(1000);
