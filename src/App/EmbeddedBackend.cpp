@@ -259,7 +259,7 @@ void EmbeddedBackend::fail(const QString& reason)
 {
     m_problem = QStringLiteral("The local backend could not start: %1. Its log: %2")
                     .arg(reason.isEmpty() ? QStringLiteral("it said nothing") : reason, m_logFile);
-    Log::line(m_problem);
+    Log::line(Log::escaped(m_problem)); // the backend's own words: one line, whatever they hold
 }
 
 void EmbeddedBackend::onEnded(int status)

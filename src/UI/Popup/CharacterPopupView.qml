@@ -123,7 +123,7 @@ Rectangle {
 
     Component { id: characterTab; CharacterTabContent { model: card.popup.characterTab; flickable: content } }
     Component { id: rewardsTab; RewardsTabContent { model: card.popup.rewardsTab; onOpenLootBox: {
-            card.focusBeforeBox = card.Window.activeFocusItem
+            card.focusBeforeBox = card.Window.activeFocusItem || card
             card.popup.openLootBox()
         } } }
     Component { id: friendsTab; FriendsTabContent { model: card.popup.friendsTab } }
@@ -149,6 +149,6 @@ Rectangle {
         focus: active
         sourceComponent: FittedLootBoxOpening { opening: card.popup.lootBox }
         // Once the card shows again (its bindings settle after this).
-        onActiveChanged: if (!active) Qt.callLater(card.restoreFocus)
+        onActiveChanged: if (!active && card.focusBeforeBox) Qt.callLater(card.restoreFocus)
     }
 }

@@ -275,7 +275,6 @@ Rectangle {
                             text: general.storeProblemText
                             textStyle: "caption"
                             wrapMode: Text.Wrap
-                            Accessible.name: text
                         }
                     }
                     StyledText {

@@ -99,7 +99,7 @@ T.Button {
             }
         }
         StyledText {
-            width: 64
+            width: card.width - 4 // the name may use the card's padding: "Champion III" fits on a line
             text: card.skin.displayName
             font.pixelSize: 11
             font.weight: Font.Medium
