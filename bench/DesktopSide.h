@@ -2,7 +2,7 @@
 // What the desktop benchmarks share: a player's side with the application's objects on a real
 // profile, and the process's own memory and CPU.
 #include "App/AppDelegate.h"
-#include "App/LaunchAtLoginManager.h"
+#include "Platform/LaunchAtLoginManager.h"
 #include "BenchSupport.h"
 #include "Character/CloudSkinService.h"
 #include "Character/SkinManager.h"
@@ -50,7 +50,7 @@ struct Side {
     CloudSkinService cloud{config, http, SystemClock::shared(), dir.filePath("SkinCache")};
     SkinManager skins{preferences, cloud, http, notifications, dir.filePath("CustomSkins"), {}};
     RewardManager rewards{preferences, SystemClock::shared(), SecureRandom::shared(), http, QString()};
-    ActivityTracker tracker{preferences, SystemClock::shared(), rewards};
+    ActivityTracker tracker{preferences, SystemClock::shared()};
     RealtimeClient client;
     PlayerNameManager names{preferences, SecureRandom::shared()};
     RealtimeManager realtime{client, preferences, skins, names, SecureRandom::shared()};

@@ -65,7 +65,8 @@ void BM_KeyPress(benchmark::State& state)
         rewards.reset();
         preferences.remove(RewardManager::dailyChallengesKey);
         rewards = std::make_unique<RewardManager>(preferences, SystemClock::shared(), SecureRandom::shared(), HttpAccess::shared(), QString());
-        tracker = std::make_unique<ActivityTracker>(preferences, SystemClock::shared(), *rewards);
+        tracker = std::make_unique<ActivityTracker>(preferences, SystemClock::shared());
+        rewards->earnFrom(*tracker);
     };
     freshDay();
 

@@ -6,7 +6,7 @@
 #include "App/ApplicationEnvironment.h"
 #include "BenchSupport.h"
 #include "App/FloatingWindow.h"
-#include "App/LaunchAtLoginManager.h"
+#include "Platform/LaunchAtLoginManager.h"
 #include "Character/CloudSkinService.h"
 #include "Character/SkinManager.h"
 #include "Models/ActivityTracker.h"
@@ -45,7 +45,8 @@ void BM_PressToPicture(benchmark::State& state)
     CloudSkinService cloud(config, http, SystemClock::shared(), dir.filePath("SkinCache"));
     SkinManager skins(preferences, cloud, http, notifications, dir.filePath("CustomSkins"), {});
     RewardManager rewards(preferences, SystemClock::shared(), SecureRandom::shared(), http, QString());
-    ActivityTracker tracker(preferences, SystemClock::shared(), rewards);
+    ActivityTracker tracker(preferences, SystemClock::shared());
+    rewards.earnFrom(tracker);
     RealtimeClient client(config.backendURL, QString());
     PlayerNameManager names(preferences, SecureRandom::shared());
     RealtimeManager realtime(client, preferences, skins, names, SecureRandom::shared());

@@ -97,7 +97,8 @@ void BM_KeyPressDuringTapFlood(benchmark::State& state)
     join(typist);
     waitUntil([&] { return flood.manager.players().size() == 2 && typist.manager.players().size() == 2; }, 10000);
     RewardManager rewards(typist.preferences, SystemClock::shared(), SecureRandom::shared(), typist.http, QString());
-    ActivityTracker tracker(typist.preferences, SystemClock::shared(), rewards);
+    ActivityTracker tracker(typist.preferences, SystemClock::shared());
+    rewards.earnFrom(tracker);
 
     std::optional<QuietStdout> quiet(std::in_place);
     int received = 0;
@@ -149,7 +150,8 @@ void BM_KeyPressUnderHostileServer(benchmark::State& state)
     std::optional<QuietStdout> quiet(std::in_place);
     join(typist);
     RewardManager rewards(typist.preferences, SystemClock::shared(), SecureRandom::shared(), typist.http, QString());
-    ActivityTracker tracker(typist.preferences, SystemClock::shared(), rewards);
+    ActivityTracker tracker(typist.preferences, SystemClock::shared());
+    rewards.earnFrom(tracker);
     const qint64 rssBefore = statusKiB();
     qint64 rssPeak = rssBefore;
     QTimer sampler;

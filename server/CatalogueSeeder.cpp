@@ -2,7 +2,7 @@
 
 #include "BackendDatabase.h"
 #include "Platform/SecureRandom.h"
-#include "SkinArt.h"
+#include "SkinArt/SkinArt.h"
 
 #include <stdexcept>
 

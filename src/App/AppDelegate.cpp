@@ -3,7 +3,7 @@
 #include "App/ApplicationIcon.h"
 #include "App/CommandMenu.h"
 #include "App/FirstFrameReport.h"
-#include "App/OnboardingLog.h"
+#include "Platform/OnboardingLog.h"
 #include "App/OwnWindows.h"
 #include "App/RemotePlayerWindows.h"
 #include "App/ScreenCoordinates.h"
@@ -61,6 +61,7 @@ AppDelegate::AppDelegate(Services services, QObject* parent)
         }, Qt::QueuedConnection);
     })
 {
+    m_services.rewards.earnFrom(m_services.tracker);
     m_services.preferences.onWriteProblemChanged([self = QPointer<AppDelegate>(this)] {
         if (self)
             self->tellAboutStoreWrites();

@@ -8,11 +8,12 @@
 #include "Character/SkinManager.h"
 #include "Platform/NotificationCenter.h"
 #include "Platform/Preferences.h"
+#include "Rewards/RewardManager.h"
 
 CharacterWindow::CharacterWindow(const QRectF& frame, Services services)
     : FloatingWindow(frame)
     , m_services(std::move(services))
-    , m_scene(new CharacterScene(frame.size(), m_services.rewards, m_services.skins, m_services.preferences, m_services.resourceDir, this))
+    , m_scene(new CharacterScene(frame.size(), m_services.skins, m_services.preferences, m_services.resourceDir, this))
 {
     setTitle(QStringLiteral("Flumbo Zomps Character")); // what window lists and screen readers name it
     auto* grip = new ResizeHandleView(*this, m_services.preferences, m_services.notifications, this);
@@ -26,6 +27,10 @@ CharacterWindow::CharacterWindow(const QRectF& frame, Services services)
         if (ok)
             m_scene->updateScale(QSizeF(side, side));
     });
+    // Points arrive from the main queue after the reward manager's change.
+    const auto showPoints = [this] { m_scene->showPoints(m_services.rewards.playerState().pawPoints); };
+    connect(&m_services.rewards, &RewardManager::playerStateChanged, m_scene, showPoints, Qt::QueuedConnection);
+    showPoints();
     connect(m_scene->characterSprite(), &CharacterSprite::presentationChanged, this, &CharacterWindow::updateClickableRegion);
     connect(m_scene, &CharacterScene::layoutChanged, this, &CharacterWindow::updateClickableRegion);
     updateClickableRegion();

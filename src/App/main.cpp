@@ -1,7 +1,7 @@
 // Flumbo Zomps: the desktop companion.
 #include "App/AppDelegate.h"
 #include "App/EmbeddedBackend.h"
-#include "App/LaunchAtLoginManager.h"
+#include "Platform/LaunchAtLoginManager.h"
 #include "App/ApplicationEnvironment.h"
 #include "App/SessionEndSignals.h"
 #include "App/SingleInstance.h"
@@ -20,6 +20,7 @@
 #include "Platform/Paths.h"
 #include "Platform/Preferences.h"
 #include "Platform/SecureRandom.h"
+#include "Platform/SystemClock.h"
 #include "Rewards/LootBoxService.h"
 #include "Rewards/RewardManager.h"
 #include "UI/Kit/AccessibleControl.h"
@@ -87,8 +88,8 @@ int main(int argc, char** argv)
                                               .arg(QApplication::applicationDirPath()));
         }
     }
-    ActivityTracker& tracker = ActivityTracker::shared();
     RewardManager& rewards = RewardManager::shared();
+    ActivityTracker tracker(Preferences::shared(), SystemClock::shared());
     AppDelegate appDelegate({tracker, rewards, SkinManager::shared(), RealtimeManager::shared(), Preferences::shared(),
         NotificationCenter::shared(), QApplication::applicationDirPath() + QStringLiteral("/../share/wumpets"), LootBoxService::shared(),
         CloudSkinService::shared(), HttpAccess::shared(), PlayerNameManager::shared(), LaunchAtLoginManager::shared(), SecureRandom::shared(),

@@ -1,13 +1,10 @@
 #include "Character/CharacterScene.h"
 
-#include "Rewards/RewardManager.h"
-
 #include <QLineF>
 
-CharacterScene::CharacterScene(QSizeF size, RewardManager& rewards, SkinManager& skins, Preferences& preferences, QString resourceDir,
+CharacterScene::CharacterScene(QSizeF size, SkinManager& skins, Preferences& preferences, QString resourceDir,
     QObject* parent)
     : QObject(parent)
-    , m_rewards(rewards)
     , m_sprite(new CharacterSprite(skins, preferences, std::move(resourceDir), this))
     , m_size(size)
     , m_spritePosition(size.width() * 0.5, size.height() * 0.5 + 15)
@@ -18,9 +15,6 @@ CharacterScene::CharacterScene(QSizeF size, RewardManager& rewards, SkinManager&
     // at once, not only at its first resize.
     if (size.width() != baseSize)
         updateScale(size);
-    // Points arrive from the main queue after the reward manager's change.
-    connect(&rewards, &RewardManager::playerStateChanged, this, &CharacterScene::refreshPoints, Qt::QueuedConnection);
-    refreshPoints();
 }
 
 QString CharacterScene::formatPoints(qint64 points)
@@ -34,9 +28,9 @@ QString CharacterScene::formatPoints(qint64 points)
     return QString::number(points);
 }
 
-void CharacterScene::refreshPoints()
+void CharacterScene::showPoints(qint64 points)
 {
-    const QString text = formatPoints(m_rewards.playerState().pawPoints);
+    const QString text = formatPoints(points);
     if (text == m_pointsText)
         return;
     m_pointsText = text;

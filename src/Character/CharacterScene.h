@@ -7,8 +7,6 @@
 #include <QSizeF>
 #include <functional>
 
-class RewardManager;
-
 // The local character's scene: the sprite, the left/right alternation of key taps and the points
 // pill. Positions are in the scene's own coordinates, origin bottom left, y upwards; the view
 // turns them upside down once.
@@ -26,7 +24,7 @@ public:
     static constexpr double pillPressRadius = 50;
 
     // Laid out for size: at the base size with the set-up positions, at any other as by updateScale.
-    CharacterScene(QSizeF size, RewardManager& rewards, SkinManager& skins, Preferences& preferences, QString resourceDir,
+    CharacterScene(QSizeF size, SkinManager& skins, Preferences& preferences, QString resourceDir,
         QObject* parent = nullptr);
 
     CharacterSprite* characterSprite() const { return m_sprite; }
@@ -38,6 +36,8 @@ public:
 
     // "1.5M", "15K", "2.3K", "999".
     static QString formatPoints(qint64 points);
+    // The pill shows the player's points; whoever owns them tells the scene.
+    void showPoints(qint64 points);
     void updateScale(QSizeF size);
     // A press at a scene location; near the pill it calls onSettingsPressed. True when handled.
     Q_INVOKABLE bool mouseDown(QPointF location);
@@ -57,13 +57,10 @@ Q_SIGNALS:
     void layoutChanged();
 
 private:
-    void refreshPoints();
-
-    RewardManager& m_rewards;
     CharacterSprite* m_sprite;
     QSizeF m_size;
     QPointF m_spritePosition;
     QPointF m_pillPosition;
     double m_pillScale = 1;
-    QString m_pointsText;
+    QString m_pointsText = formatPoints(0);
 };

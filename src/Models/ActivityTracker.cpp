@@ -2,8 +2,6 @@
 
 #include "Platform/Clock.h"
 #include "Platform/Saturating.h"
-#include "Platform/SystemClock.h"
-#include "Rewards/RewardManager.h"
 
 #include <QMap>
 #include <cmath>
@@ -14,21 +12,14 @@ const QMap<qint64, double> streakMultipliers{{0, 1.0}, {1, 1.0}, {2, 1.1}, {3, 1
 
 }
 
-ActivityTracker::ActivityTracker(Preferences& preferences, Clock& clock, RewardManager& rewards, QObject* parent)
+ActivityTracker::ActivityTracker(Preferences& preferences, Clock& clock, QObject* parent)
     : QObject(parent)
     , m_store(preferences)
     , m_clock(clock)
-    , m_rewards(rewards)
 {
     if (std::optional<ActivityData> stored = m_store.load<ActivityData>(userDefaultsKey))
         m_data = std::move(*stored);
     checkAndUpdateStreak();
-}
-
-ActivityTracker& ActivityTracker::shared()
-{
-    static ActivityTracker* tracker = new ActivityTracker(Preferences::shared(), SystemClock::shared(), RewardManager::shared());
-    return *tracker;
 }
 
 void ActivityTracker::checkAndUpdateStreak()
@@ -117,7 +108,7 @@ void ActivityTracker::awardPoints(const QString& today, qint64 points)
     m_data.totalPawPoints = saturatingAdd(m_data.totalPawPoints, awarded);
     m_sessionPawPoints = saturatingAdd(m_sessionPawPoints, awarded);
     updateTodayStats(today, [awarded](DailyStats& day) { day.pointsEarned = saturatingAdd(day.pointsEarned, awarded); });
-    m_rewards.addPoints(awarded);
+    Q_EMIT pointsAwarded(awarded);
     saveData();
 }
 

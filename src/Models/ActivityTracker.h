@@ -7,10 +7,9 @@
 #include <functional>
 
 class Clock;
-class RewardManager;
 
 // Counts key presses and clicks (lifetime and this launch), keeps the day streak and the
-// last 30 days of statistics, and awards one paw point per event. Every event is written
+// last 30 days of statistics, and awards one paw point per event (pointsAwarded). Every event is written
 // to the preferences store before the call returns.
 class ActivityTracker : public QObject {
     Q_OBJECT
@@ -30,9 +29,7 @@ public:
     static constexpr qsizetype keptDays = 30;
 
     // Loads the stored record, then resets a streak whose last active day is before yesterday.
-    ActivityTracker(Preferences& preferences, Clock& clock, RewardManager& rewards, QObject* parent = nullptr);
-
-    static ActivityTracker& shared();
+    ActivityTracker(Preferences& preferences, Clock& clock, QObject* parent = nullptr);
 
     void recordKeystroke();
     void recordClick();
@@ -56,6 +53,8 @@ public:
 
 Q_SIGNALS:
     void countersChanged();
+    // Announced before the event is written, so that the points are stored with it.
+    void pointsAwarded(qint64 points);
 
 private:
     void recordEvent(qint64& total, qint64& session, qint64 DailyStats::*dayCounter);
@@ -68,7 +67,6 @@ private:
 
     RecordStore m_store;
     Clock& m_clock;
-    RewardManager& m_rewards;
 
     ActivityData m_data;
     qint64 m_sessionKeystrokes = 0;

@@ -1,5 +1,6 @@
 #include "Rewards/RewardManager.h"
 
+#include "Models/ActivityTracker.h"
 #include "Platform/AppConfig.h"
 #include "Platform/Clock.h"
 #include "Platform/HttpAccess.h"
@@ -103,6 +104,11 @@ PlayerState RewardManager::migrateFromV1()
     m_store.remove(legacyWalletKey);
     m_store.remove(legacyInventoryKey);
     return state;
+}
+
+void RewardManager::earnFrom(const ActivityTracker& tracker)
+{
+    connect(&tracker, &ActivityTracker::pointsAwarded, this, &RewardManager::addPoints, Qt::UniqueConnection);
 }
 
 void RewardManager::addPoints(qint64 amount)

@@ -11,6 +11,7 @@
 #include <QMap>
 #include <QObject>
 
+class ActivityTracker;
 class Clock;
 class HttpAccess;
 class Random;
@@ -47,6 +48,8 @@ public:
     // The key the player's unreadable progress was kept under when this launch started afresh.
     std::optional<QString> playerStateKeptAside() const { return m_store.keptAside(playerStateKey); }
 
+    // Credits every point the tracker awards, as it awards it (once, however often asked).
+    void earnFrom(const ActivityTracker& tracker);
     // Points: credited without a sign check; spent only when the player has enough.
     void addPoints(qint64 amount);
     bool spendPoints(qint64 amount);

@@ -18,7 +18,8 @@ int main(int argc, char** argv)
     }
     Preferences preferences(QString::fromLocal8Bit(argv[1]));
     RewardManager rewards(preferences, SystemClock::shared(), SecureRandom::shared(), HttpAccess::shared(), QString());
-    ActivityTracker tracker(preferences, SystemClock::shared(), rewards);
+    ActivityTracker tracker(preferences, SystemClock::shared());
+    rewards.earnFrom(tracker);
     for (;;) {
         {
             const Preferences::Batch oneCommit(preferences);

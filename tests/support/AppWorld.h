@@ -1,6 +1,6 @@
 #pragma once
 
-#include "App/LaunchAtLoginManager.h"
+#include "Platform/LaunchAtLoginManager.h"
 #include "Models/ActivityTracker.h"
 #include "Multiplayer/PlayerNameManager.h"
 #include "Multiplayer/RealtimeManager.h"
@@ -22,13 +22,14 @@ public:
     explicit AppWorld(const QString& url, const QByteArray& key = "key")
         : world(url, key)
         , rewards(world.store.preferences(), world.clock, SecureRandom::shared(), world.http, url)
-        , tracker(world.store.preferences(), world.clock, rewards)
+        , tracker(world.store.preferences(), world.clock)
         , lootBoxes(*world.cloud, SecureRandom::shared(), world.clock)
         , client(url, QString::fromUtf8(key))
         , names(world.store.preferences(), SecureRandom::shared())
         , realtime(client, world.store.preferences(), world.launchSkinManager(), names, SecureRandom::shared())
         , launchAtLogin(autostart.filePath("autostart"), QStringLiteral("/usr/bin/wumpets"))
     {
+        rewards.earnFrom(tracker);
     }
 
     LootBoxOpening::Services opening() { return {lootBoxes, *world.cloud, world.http, world.store.preferences(), world.notifications, timers}; }

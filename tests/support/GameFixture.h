@@ -29,7 +29,8 @@ protected:
         tracker.reset();
         rewards.reset();
         rewards = std::make_unique<RewardManager>(store.preferences(), clock, SecureRandom::shared(), HttpAccess::shared(), backendURL);
-        tracker = std::make_unique<ActivityTracker>(store.preferences(), clock, *rewards);
+        tracker = std::make_unique<ActivityTracker>(store.preferences(), clock);
+        rewards->earnFrom(*tracker);
     }
 
     QJsonObject storedObject(const QString& key) { return JsonReader::parse(store.preferences().data(key).value_or("{}")).toObject(); }

@@ -4,7 +4,7 @@
 //   skin-art sheet FILE.png   every design and pose on one enlarged sheet, to look at
 //   skin-art icons FOLDER     the application's icon, the default cat, as FOLDER/<n>x<n>/apps/wumpets.png
 //   skin-art upload FOLDER    the catalogue as a backend stores it: FOLDER/<id>/ and FOLDER/catalogue.json
-#include "SkinArt.h"
+#include "SkinArt/SkinArt.h"
 
 #include <QGuiApplication>
 #include <QDir>

@@ -1,6 +1,6 @@
 #include "UI/Onboarding/Onboarding.h"
 
-#include "App/OnboardingLog.h"
+#include "Platform/OnboardingLog.h"
 #include "Character/CloudSkinService.h"
 #include "Character/SkinManager.h"
 #include "Platform/Error.h"

@@ -1,6 +1,5 @@
 #include "UI/Popup/SettingsTab.h"
 
-#include "App/LaunchAtLoginManager.h"
 #include "Platform/AccessibilityTrust.h"
 
 #include <QCoreApplication>
@@ -12,24 +11,6 @@ SettingsTab::SettingsTab(LaunchAtLoginManager& launchManager, QString inviteURL,
     , m_inviteURL(std::move(inviteURL))
     , m_actions(std::move(actions))
 {
-    connect(&launchManager, &LaunchAtLoginManager::isEnabledChanged, this, &SettingsTab::launchAtLoginChanged);
-}
-
-bool SettingsTab::launchAtLogin() const
-{
-    return m_launchManager.isEnabled();
-}
-
-void SettingsTab::setLaunchAtLogin(bool enabled)
-{
-    m_launchManager.setLaunchAtLogin(enabled);
-    // A refused change leaves isEnabled as it was: the switch follows it back.
-    Q_EMIT launchAtLoginChanged();
-}
-
-void SettingsTab::readLaunchAtLogin()
-{
-    m_launchManager.refresh();
 }
 
 QString SettingsTab::permissionExplanation() const

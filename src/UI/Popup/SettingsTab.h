@@ -4,7 +4,7 @@
 #include <QtQml/qqmlregistration.h>
 #include <functional>
 
-class LaunchAtLoginManager;
+#include "Platform/LaunchAtLoginManager.h"
 
 // The popup's settings tab (SettingsTabContent.qml draws it): launch at login, hiding the
 // character, whether key presses can be read, the community links and the version.
@@ -12,7 +12,7 @@ class SettingsTab : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Made by the popup")
-    Q_PROPERTY(bool launchAtLogin READ launchAtLogin NOTIFY launchAtLoginChanged)
+    Q_PROPERTY(LaunchAtLoginManager* launchAtLogin READ launchAtLogin CONSTANT)
     Q_PROPERTY(bool canReadKeys READ canReadKeys NOTIFY permissionChanged)
     // How to allow reading key presses, while they cannot be read; empty otherwise.
     Q_PROPERTY(QString permissionExplanation READ permissionExplanation NOTIFY permissionChanged)
@@ -28,15 +28,12 @@ public:
 
     SettingsTab(LaunchAtLoginManager& launchManager, QString inviteURL, Actions actions, QObject* parent = nullptr);
 
-    bool launchAtLogin() const;
+    LaunchAtLoginManager* launchAtLogin() const { return &m_launchManager; }
     bool canReadKeys() const { return m_actions.canReadKeys(); }
     QString permissionExplanation() const;
     // "Flumbo Zomps v" and the application's version, "?" when there is none.
     static QString versionText();
 
-    Q_INVOKABLE void setLaunchAtLogin(bool enabled);
-    // Reads the autostart folder again: the entry may have changed outside the application.
-    Q_INVOKABLE void readLaunchAtLogin();
     Q_INVOKABLE void hide() { m_actions.hide(); }
     // The permission row: checks again and, when keys still cannot be read, explains how to allow it.
     Q_INVOKABLE void checkKeyAccess();
@@ -44,7 +41,6 @@ public:
     Q_INVOKABLE void openInvite();
 
 Q_SIGNALS:
-    void launchAtLoginChanged();
     void permissionChanged();
 
 private:

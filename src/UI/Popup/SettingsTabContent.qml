@@ -10,10 +10,10 @@ Column {
 
     spacing: 12
     // The autostart entry may have been added or removed from outside since the tab was last seen.
-    Component.onCompleted: model.readLaunchAtLogin()
+    Component.onCompleted: model.launchAtLogin.refresh()
     Connections {
         target: tab.Window.window
-        function onVisibleChanged() { if (tab.Window.window.visible) tab.model.readLaunchAtLogin() }
+        function onVisibleChanged() { if (tab.Window.window.visible) tab.model.launchAtLogin.refresh() }
     }
 
     SectionLabel { text: "App Settings"; width: parent.width }
@@ -22,17 +22,9 @@ Column {
         symbol: "power"
         label: "Launch at Login"
         pressable: false
-        KitSwitch {
-            id: launchSwitch
+        LaunchAtLoginSwitch {
             scale: 0.8
-            name: "Launch at Login"
-            checked: tab.model.launchAtLogin
-            onToggled: tab.model.setLaunchAtLogin(checked)
-            // A refused change snaps back to what the autostart folder says.
-            Connections {
-                target: tab.model
-                function onLaunchAtLoginChanged() { launchSwitch.checked = tab.model.launchAtLogin }
-            }
+            manager: tab.model.launchAtLogin
         }
     }
     SettingsRow {

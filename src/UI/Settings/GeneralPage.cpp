@@ -1,6 +1,5 @@
 #include "UI/Settings/GeneralPage.h"
 
-#include "App/LaunchAtLoginManager.h"
 #include "Platform/AppConfig.h"
 #include "Platform/NotificationCenter.h"
 #include "Platform/Preferences.h"
@@ -16,7 +15,6 @@ GeneralPage::GeneralPage(Services services, Actions actions, QString backendText
     , m_actions(std::move(actions))
     , m_backendText(std::move(backendText))
 {
-    connect(&m_launchManager, &LaunchAtLoginManager::isEnabledChanged, this, &GeneralPage::launchAtLoginChanged);
     services.notifications.observe(Preferences::writeProblemDidChange, this, [this](const QVariantMap&) { Q_EMIT storeProblemChanged(); });
     services.notifications.observe(AppConfig::backendDidChange, this, [this](const QVariantMap& info) {
         m_backendText = info.value(QStringLiteral("description")).toString();
@@ -32,17 +30,6 @@ QString GeneralPage::storeProblemText() const
     return QStringLiteral("Your progress cannot be saved right now (%1). It is kept while Flumbo Zomps runs and saved as soon as "
                           "the disk takes it again.")
         .arg(*problem);
-}
-
-bool GeneralPage::launchAtLogin() const
-{
-    return m_launchManager.isEnabled();
-}
-
-void GeneralPage::setLaunchAtLogin(bool enabled)
-{
-    m_launchManager.setLaunchAtLogin(enabled);
-    Q_EMIT launchAtLoginChanged(); // a refused change snaps the switch back
 }
 
 QString GeneralPage::versionText()

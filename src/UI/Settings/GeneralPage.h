@@ -4,7 +4,8 @@
 #include <QtQml/qqmlregistration.h>
 #include <functional>
 
-class LaunchAtLoginManager;
+#include "Platform/LaunchAtLoginManager.h"
+
 class NotificationCenter;
 class Preferences;
 class TimerSource;
@@ -15,7 +16,7 @@ class GeneralPage : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Made by the settings window")
-    Q_PROPERTY(bool launchAtLogin READ launchAtLogin NOTIFY launchAtLoginChanged)
+    Q_PROPERTY(LaunchAtLoginManager* launchAtLogin READ launchAtLogin CONSTANT)
     Q_PROPERTY(bool accessibilityEnabled READ accessibilityEnabled NOTIFY accessibilityChanged)
     Q_PROPERTY(bool showRestartAlert READ showRestartAlert NOTIFY accessibilityChanged)
     Q_PROPERTY(QString versionText READ versionText CONSTANT)
@@ -37,7 +38,7 @@ public:
     };
     GeneralPage(Services services, Actions actions, QString backendText, QObject* parent = nullptr);
 
-    bool launchAtLogin() const;
+    LaunchAtLoginManager* launchAtLogin() const { return &m_launchManager; }
     QString backendText() const { return m_backendText; }
     bool accessibilityEnabled() const { return m_accessibilityEnabled; }
     bool showRestartAlert() const { return m_showRestartAlert; }
@@ -46,7 +47,6 @@ public:
     // "Wumpets v" and the application's version.
     static QString versionText();
 
-    Q_INVOKABLE void setLaunchAtLogin(bool enabled);
     // The page appears: what is known now of key access and of the autostart entry.
     Q_INVOKABLE void appear();
     // Explains how to allow key access and looks again a second later; access that arrived
@@ -56,7 +56,6 @@ public:
     Q_INVOKABLE void dismissRestartAlert();
 
 Q_SIGNALS:
-    void launchAtLoginChanged();
     void accessibilityChanged();
     void storeProblemChanged();
     void backendTextChanged();

@@ -226,16 +226,7 @@ Rectangle {
                             spacing: 8
                             Item { Layout.preferredWidth: 20; Layout.preferredHeight: 20; Symbol { anchors.centerIn: parent; name: "power"; color: Theme.green } }
                             StyledText { text: "Launch at Login"; Layout.fillWidth: true }
-                            KitSwitch {
-                                id: launchSwitch
-                                name: "Launch at Login"
-                                checked: general.launchAtLogin
-                                onToggled: general.setLaunchAtLogin(checked)
-                                Connections {
-                                    target: general
-                                    function onLaunchAtLoginChanged() { launchSwitch.checked = general.launchAtLogin }
-                                }
-                            }
+                            LaunchAtLoginSwitch { manager: general.launchAtLogin }
                         }
                     }
                     SettingsSection {

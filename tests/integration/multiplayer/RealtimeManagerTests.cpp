@@ -449,8 +449,9 @@ TEST_F(RoomTest, ARoomIsSharedWithTheOfficialJavaScriptClient)
     for (const QJsonValue& state : seen->value("states").toArray()) {
         QJsonObject presence = state.toObject();
         presence.remove("presence_ref");
-        if (presence.value("id") == alice->manager.localPlayerId())
+        if (presence.value("id") == alice->manager.localPlayerId()) {
             EXPECT_EQ(presence, (QJsonObject{{"id", alice->manager.localPlayerId()}, {"name", "Alice"}, {"skin", "cat"}}));
+        }
     }
 
     // Taps cross in both directions (the JavaScript client sends binary frames).

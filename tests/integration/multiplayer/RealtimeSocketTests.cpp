@@ -159,8 +159,9 @@ TEST(RealtimeSocket, WhatTheServerSendsIsCheckedAndBounded)
         EXPECT_TRUE(socket.problem().contains(QLatin1String(testCase.problem))) << socket.problem().toStdString();
         EXPECT_EQ(firstClientFrame(server.received).first, testCase.clientFrame);
         EXPECT_EQ(watched.texts, testCase.texts);
-        if (testCase.clientFrame == 10)
+        if (testCase.clientFrame == 10) {
             EXPECT_EQ(firstClientFrame(server.received).second, QByteArray("p"));
+        }
     }
 }
 

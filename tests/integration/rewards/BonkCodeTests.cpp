@@ -72,10 +72,11 @@ TEST_P(BonkRefusal, FailsWithTheRightTextAndChangesNothing)
     answer(GetParam().status, GetParam().body, QByteArray(GetParam().body).startsWith('<') ? "text/html" : "application/json");
     const auto outcome = redeem();
     EXPECT_FALSE(outcome.ok());
-    if (*GetParam().error)
+    if (*GetParam().error) {
         EXPECT_EQ(outcome.error, GetParam().error);
-    else
+    } else {
         EXPECT_FALSE(outcome.error.isEmpty()); // the decoder's own words
+    }
     EXPECT_EQ(rewards->playerState(), before);
 }
 

@@ -154,10 +154,11 @@ TEST_P(CatalogueFailure, FailsAndKeepsTheListReceivedBefore)
     world.clock.advance(600);
     const auto outcome = run(world.cloud->fetchSkinCatalog());
     EXPECT_FALSE(outcome.ok());
-    if (*GetParam().error)
+    if (*GetParam().error) {
         EXPECT_EQ(outcome.error, GetParam().error);
-    else
+    } else {
         EXPECT_FALSE(outcome.error.isEmpty());
+    }
     EXPECT_EQ(world.cloud->cloudSkins().size(), 1);
     EXPECT_EQ(world.cloud->lastFetchTime(), fetchedAt);
 }

@@ -3,7 +3,7 @@
 #include "UI/Popup/CharacterPopup.h"
 #include "UI/Settings/SettingsPages.h"
 #include "App/FloatingWindow.h"
-#include "App/LaunchAtLoginManager.h"
+#include "Platform/LaunchAtLoginManager.h"
 #include "App/PopupWindow.h"
 #include "App/ResizeHandleView.h"
 #include "App/ScreenCoordinates.h"
@@ -163,7 +163,7 @@ protected:
     QTemporaryDir resources;
     QTemporaryDir skinFolder;
     RewardManager rewards{world.store.preferences(), world.clock, SecureRandom::shared(), world.http, QString()};
-    ActivityTracker tracker{world.store.preferences(), world.clock, rewards};
+    ActivityTracker tracker{world.store.preferences(), world.clock};
     RealtimeClient client{"http://127.0.0.1:9", "key"};
     PlayerNameManager names{world.store.preferences(), SecureRandom::shared()};
     RealtimeManager realtime{client, world.store.preferences(), world.launchSkinManager(), names, SecureRandom::shared()};
@@ -221,7 +221,7 @@ TEST_F(DelegateTest, PressesTheDiskRefusesAreKeptToldAndStoredWhenItTakesThemAga
     EXPECT_FALSE(store.writeProblem());
     EXPECT_EQ(told, 2);
     EXPECT_EQ(pages->general()->storeProblemText(), QString());
-    ActivityTracker reopened{store, world.clock, rewards};
+    ActivityTracker reopened{store, world.clock};
     EXPECT_EQ(reopened.totalKeystrokes(), 2);
 }
 
@@ -437,10 +437,12 @@ TEST_F(DelegateTest, AChosenSkinKnownOnlyLaterIsDrawnWhenItArrives)
     EXPECT_TRUE(sprite->isUsingCustomSkin());
 }
 
-TEST_F(DelegateTest, ThePillIsOneUnbrokenShapeAtAnyScale)
+TEST_F(DelegateTest, ThePillIsOneUnbrokenShapeAtAnyScaleAndShowsThePoints)
 {
     FloatingWindow* window = delegate->characterWindow();
     CharacterScene* scene = delegate->characterScene();
+    rewards.addPoints(2345);
+    EXPECT_TRUE(waitUntil([&] { return scene->pointsText() == "2.3K"; }));
     for (const double side : {150.0, 200.0, 260.0, 333.0}) {
         window->setFrame(QRectF(window->frame().topLeft(), QSizeF(side, side)));
         world.notifications.post("CharacterWindowDidResize", {{"size", side}});
@@ -481,7 +483,7 @@ TEST_F(DelegateTest, ANewPlayerGetsOnlyTheWelcomeUntilItCompletes)
 {
     TempStore freshStore;
     RewardManager freshRewards(freshStore.preferences(), world.clock, SecureRandom::shared(), world.http, QString());
-    ActivityTracker freshTracker(freshStore.preferences(), world.clock, freshRewards);
+    ActivityTracker freshTracker(freshStore.preferences(), world.clock);
     AppDelegate firstRun({freshTracker, freshRewards, *world.skins, realtime, freshStore.preferences(), world.notifications, resources.path(),
         lootBoxes, *world.cloud, world.http, names, launchAtLogin, SecureRandom::shared(), world.config});
     testing::internal::CaptureStdout();
@@ -531,10 +533,12 @@ TEST(RemoteWindowPlacement, EveryShownWindowIsOnTheScreenAndApartThroughJoinsAnd
             int shown = 0;
             for (int i = 0; i < 12; ++i)
                 shown += join() ? 1 : 0;
-            if (screen.width() >= 1280)
+            if (screen.width() >= 1280) {
                 EXPECT_EQ(shown, 12);
-            if (screen.width() == 3840 && characterX > 1000)
-                EXPECT_EQ(members.first(), WindowGeometry::remoteWindowFrame(character, side, 0, visible)); // the usual place, while it fits
+            }
+            if (screen.width() == 3840 && characterX > 1000) { // the usual place, while it fits
+                EXPECT_EQ(members.first(), WindowGeometry::remoteWindowFrame(character, side, 0, visible));
+            }
             // Three leave and three join: the newcomers fill the places left, on no one else.
             for (const int leaver : {7, 4, 1}) {
                 if (leaver < members.size())
@@ -638,8 +642,9 @@ TEST_F(DelegateTest, RemoteWindowsFollowTheMemberListAndStayWhereTheyOpened)
              "[WINDOWS] Updating existing window for: C with skin: cat", "[WINDOWS] 2 more players in the room are not shown (at most 12 are)",
              "[WINDOWS] 1 more player in the room is not shown (at most 12 are)"})
         EXPECT_NE(output.find(line), std::string::npos) << line;
-    if (shown < RemotePlayerWindows::maxWindows) // a small screen says how many it could not show
+    if (shown < RemotePlayerWindows::maxWindows) { // a small screen says how many it could not show
         EXPECT_NE(output.find("[WINDOWS] No room on the screen for"), std::string::npos) << output;
+    }
 }
 
 TEST_F(DelegateTest, RemoteTapsReachTheirMembersCharacter)

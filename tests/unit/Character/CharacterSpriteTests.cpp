@@ -77,8 +77,9 @@ TEST_F(SpriteTest, FastTypingStaysInTapFramesUntilAfterTheLastKey)
     while (typing.elapsed() < 600) {
         waitUntil([] { return false; }, 60); // a key every 60 ms
         // Only a gap shorter than the return can prove anything on a busy machine.
-        if (sinceKey.elapsed() < CharacterSprite::shortReturnMs - 20)
+        if (sinceKey.elapsed() < CharacterSprite::shortReturnMs - 20) {
             ASSERT_NE(sprite.currentState(), State::idle);
+        }
         right ? sprite.playTapRight() : sprite.playTapLeft();
         sinceKey.restart();
         right = !right;
@@ -144,16 +145,15 @@ TEST(CharacterSceneFormat, PointsUseKAndMAtTheirThresholds)
 
 TEST_F(SpriteTest, TheSceneIsLaidOutForItsSizeAndOpensThePillNearby)
 {
-    RewardManager rewards(world.store.preferences(), world.clock, SecureRandom::shared(), world.http, QString());
-    CharacterScene base(QSizeF(200, 200), rewards, world.launchSkinManager(), world.store.preferences(), resources.path());
+    CharacterScene base(QSizeF(200, 200), world.launchSkinManager(), world.store.preferences(), resources.path());
     EXPECT_EQ(base.characterSprite()->baseScale(), 1.0);
     EXPECT_EQ(base.spritePosition(), QPointF(100, 115));
     EXPECT_EQ(base.pillPosition(), QPointF(100, 20));
     // A stored size other than the base one is laid out at creation, not drawn at scale 1.
-    CharacterScene small(QSizeF(100, 100), rewards, world.launchSkinManager(), world.store.preferences(), resources.path());
+    CharacterScene small(QSizeF(100, 100), world.launchSkinManager(), world.store.preferences(), resources.path());
     EXPECT_EQ(small.characterSprite()->baseScale(), 0.5);
     EXPECT_EQ(small.pillScale(), 0.5);
-    CharacterScene scene(QSizeF(300, 300), rewards, world.launchSkinManager(), world.store.preferences(), resources.path());
+    CharacterScene scene(QSizeF(300, 300), world.launchSkinManager(), world.store.preferences(), resources.path());
     EXPECT_EQ(scene.characterSprite()->baseScale(), 1.5);
     EXPECT_EQ(scene.spritePosition(), QPointF(150, 172.5));
     EXPECT_EQ(scene.pillPosition(), QPointF(150, 37.5));
@@ -165,9 +165,9 @@ TEST_F(SpriteTest, TheSceneIsLaidOutForItsSizeAndOpensThePillNearby)
     EXPECT_FALSE(scene.mouseDown(QPointF(150, 37.5 + 50)));
     EXPECT_EQ(opened, 1);
 
-    // Points follow the reward manager from the main queue.
-    rewards.addPoints(2345);
-    EXPECT_TRUE(waitUntil([&] { return scene.pointsText() == "2.3K"; }));
+    EXPECT_EQ(scene.pointsText(), "0");
+    scene.showPoints(2345);
+    EXPECT_EQ(scene.pointsText(), "2.3K");
 
     // A rescale during a tap does not restart idle.
     scene.characterSprite()->playTapLeft();

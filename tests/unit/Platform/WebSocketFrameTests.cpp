@@ -81,7 +81,8 @@ TEST(WebSocketMessage, JoinsFragmentsAndRefusesWhatBreaksTheSequence)
         EXPECT_EQ(step.kind, testCase.last);
         EXPECT_EQ(step.closeCode, testCase.closeCode);
         EXPECT_EQ(step.text, testCase.text);
-        if (testCase.last != Kind::refused)
+        if (testCase.last != Kind::refused) {
             EXPECT_EQ(message.size(), 0); // nothing kept once a message is whole
+        }
     }
 }

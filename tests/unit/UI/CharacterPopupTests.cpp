@@ -1,4 +1,4 @@
-#include "App/LaunchAtLoginManager.h"
+#include "Platform/LaunchAtLoginManager.h"
 #include "AppWorld.h"
 #include "BackendProcess.h"
 #include "EventWait.h"
@@ -18,6 +18,9 @@
 #include "UI/Popup/CharacterPopup.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QQmlEngine>
 #include <QQmlProperty>
 #include <QQuickItem>
@@ -377,26 +380,7 @@ TEST(SettingsTab, LinksVersionPermissionAndLaunchAtLogin)
     EXPECT_EQ(world.explanations, 1);
     EXPECT_TRUE(tab.permissionExplanation().contains("input"));
 
-    tab.setLaunchAtLogin(true);
-    EXPECT_TRUE(tab.launchAtLogin());
-    EXPECT_TRUE(QFile::exists(world.launchAtLogin.entryPath()));
-    tab.setLaunchAtLogin(false);
-    EXPECT_FALSE(tab.launchAtLogin());
-
-    // An entry added or removed outside the application is what the tab reads when shown.
-    tab.setLaunchAtLogin(true);
-    QFile entry(world.launchAtLogin.entryPath());
-    ASSERT_TRUE(entry.open(QIODevice::ReadOnly));
-    const QByteArray text = entry.readAll();
-    entry.close();
-    ASSERT_TRUE(entry.remove());
-    tab.readLaunchAtLogin();
-    EXPECT_FALSE(tab.launchAtLogin());
-    ASSERT_TRUE(entry.open(QIODevice::WriteOnly));
-    entry.write(text);
-    entry.close();
-    tab.readLaunchAtLogin();
-    EXPECT_TRUE(tab.launchAtLogin());
+    EXPECT_EQ(tab.launchAtLogin(), &world.launchAtLogin); // the application's one switch
 }
 
 namespace {
@@ -504,7 +488,7 @@ TEST_F(PopupViewTest, TheFocusedControlScrollsIntoViewAndTheSwitchReadsTheFolder
     shot("settings-focus-scrolled");
 
     // The autostart entry goes away outside the application: the switch says so when shown again.
-    world.popup.settingsTab()->setLaunchAtLogin(true);
+    world.launchAtLogin.setLaunchAtLogin(true);
     QQuickItem* launch = nullptr; // the switch, inside the row of the same name
     for (QQuickItem* item : screen.view.rootObject()->findChildren<QQuickItem*>()) {
         if (item->inherits("QQuickSwitch") && item->isVisible())
@@ -516,6 +500,16 @@ TEST_F(PopupViewTest, TheFocusedControlScrollsIntoViewAndTheSwitchReadsTheFolder
     screen.view.hide();
     screen.view.show();
     EXPECT_TRUE(waitUntil([&] { return !launch->property("checked").toBool(); }));
+
+    // A folder that cannot be written: the switch the player turned on snaps back off.
+    const QString folder = QFileInfo(world.launchAtLogin.entryPath()).absolutePath();
+    ASSERT_TRUE(QDir(folder).removeRecursively());
+    QFile blocker(folder);
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    screen.click(launch->mapToScene(QPointF(launch->width() / 2, launch->height() / 2)));
+    EXPECT_FALSE(launch->property("checked").toBool());
+    EXPECT_FALSE(world.launchAtLogin.isEnabled());
 }
 
 TEST_F(PopupViewTest, TheBoxOpensOverTheCardAndEscapeCloses)

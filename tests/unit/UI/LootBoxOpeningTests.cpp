@@ -255,9 +255,10 @@ TEST_P(RevealTest, TheScreenShowsTheCardOfTheDraw)
     const QRectF shown = name->mapRectToItem(root, QRectF(0, 0, name->width(), name->height()));
     EXPECT_GE(shown.left(), 0);
     EXPECT_LE(shown.right(), 350);
-    if (GetParam().owned)
+    if (GetParam().owned) {
         EXPECT_EQ(item("refund")->property("text").toString(),
             QStringLiteral("+%1 points refunded").arg(LootBoxService::refundAmount(fromRawValue<ItemRarity>(GetParam().rarity).value_or(ItemRarity::common))));
+    }
     shot(QString::fromUtf8(GetParam().rarity) + (GetParam().owned ? "-duplicate" : ""));
     // Return again: equip a new skin, close a duplicate.
     QCoreApplication::sendEvent(&view, &enter);

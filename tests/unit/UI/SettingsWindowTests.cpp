@@ -1,6 +1,6 @@
 #include "App/AppDelegate.h"
 #include "AppWorld.h"
-#include "App/LaunchAtLoginManager.h"
+#include "Platform/LaunchAtLoginManager.h"
 #include "App/SingleInstance.h"
 #include "App/WindowGeometry.h"
 #include "BackendProcess.h"
@@ -277,8 +277,7 @@ TEST(GeneralPage, AccessGrantedMeanwhileOffersARestartOnce)
     page.restartApp();
     EXPECT_EQ(world.restarts, 1);
 
-    page.setLaunchAtLogin(true);
-    EXPECT_TRUE(page.launchAtLogin());
+    EXPECT_EQ(page.launchAtLogin(), &world.launchAtLogin);
     EXPECT_TRUE(GeneralPage::versionText().startsWith("Wumpets v"));
 }
 

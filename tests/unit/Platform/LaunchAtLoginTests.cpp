@@ -1,4 +1,4 @@
-#include "App/LaunchAtLoginManager.h"
+#include "Platform/LaunchAtLoginManager.h"
 #include "TestFiles.h"
 
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "App/OnboardingLog.h"
+#include "Platform/OnboardingLog.h"
 
 #include "Platform/Log.h"
 

@@ -1,4 +1,4 @@
-#include "SkinArt.h"
+#include "SkinArt/SkinArt.h"
 
 #include <QUuid>
 

@@ -1,4 +1,4 @@
-#include "App/LaunchAtLoginManager.h"
+#include "Platform/LaunchAtLoginManager.h"
 
 #include "Platform/Log.h"
 #include "Platform/Paths.h"
@@ -7,7 +7,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QQmlEngine>
 #include <QSaveFile>
 
 namespace {
@@ -36,12 +35,6 @@ LaunchAtLoginManager& LaunchAtLoginManager::shared()
 {
     static LaunchAtLoginManager manager(Paths::autostartDir(), QCoreApplication::applicationFilePath());
     return manager;
-}
-
-LaunchAtLoginManager* LaunchAtLoginManager::create(QQmlEngine*, QJSEngine*)
-{
-    QQmlEngine::setObjectOwnership(&shared(), QQmlEngine::CppOwnership);
-    return &shared();
 }
 
 QString LaunchAtLoginManager::entryPath() const
