@@ -19,15 +19,17 @@ public:
         m_process.setStandardOutputFile(log);
         m_process.start(QStringLiteral(WUMPETS_BACKEND_PATH), QStringList{"--data-dir", m_dir.path(), "--port", "0"} + extraArguments);
         const QRegularExpression listening(QStringLiteral("listening on (http://127\\.0\\.0\\.1:\\d+)"));
-        waitUntil([&] {
-            QFile file(log);
-            if (file.open(QIODevice::ReadOnly)) {
-                const auto match = listening.match(QString::fromUtf8(file.read(64 * 1024)));
-                if (match.hasMatch())
-                    url = match.captured(1);
-            }
-            return !url.isEmpty() || m_process.state() == QProcess::NotRunning;
-        }, 20000);
+        waitUntil(
+            [&] {
+                QFile file(log);
+                if (file.open(QIODevice::ReadOnly)) {
+                    const auto match = listening.match(QString::fromUtf8(file.read(64 * 1024)));
+                    if (match.hasMatch())
+                        url = match.captured(1);
+                }
+                return !url.isEmpty() || m_process.state() == QProcess::NotRunning;
+            },
+            20000);
         QProcess keyCommand;
         keyCommand.start(QStringLiteral(WUMPETS_BACKEND_PATH), {"--data-dir", m_dir.path(), "anon-key"});
         keyCommand.waitForFinished();

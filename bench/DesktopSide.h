@@ -2,7 +2,6 @@
 // What the desktop benchmarks share: a player's side with the application's objects on a real
 // profile, and the process's own memory and CPU.
 #include "App/AppDelegate.h"
-#include "Platform/LaunchAtLoginManager.h"
 #include "BenchSupport.h"
 #include "Character/CloudSkinService.h"
 #include "Character/SkinManager.h"
@@ -11,6 +10,7 @@
 #include "Multiplayer/RealtimeManager.h"
 #include "Platform/AppConfig.h"
 #include "Platform/HttpAccess.h"
+#include "Platform/LaunchAtLoginManager.h"
 #include "Platform/NotificationCenter.h"
 #include "Platform/Realtime/RealtimeClient.h"
 #include "Platform/SecureRandom.h"

@@ -19,8 +19,7 @@ namespace {
 // Per-iteration times, so that the report can give the median and the 99th percentile.
 class Samples {
 public:
-    template <typename Work>
-    void time(Work work)
+    template<typename Work> void time(Work work)
     {
         const auto start = std::chrono::steady_clock::now();
         work();
@@ -64,7 +63,8 @@ void BM_KeyPress(benchmark::State& state)
         tracker.reset();
         rewards.reset();
         preferences.remove(RewardManager::dailyChallengesKey);
-        rewards = std::make_unique<RewardManager>(preferences, SystemClock::shared(), SecureRandom::shared(), HttpAccess::shared(), QString());
+        rewards
+            = std::make_unique<RewardManager>(preferences, SystemClock::shared(), SecureRandom::shared(), HttpAccess::shared(), QString());
         tracker = std::make_unique<ActivityTracker>(preferences, SystemClock::shared());
         rewards->earnFrom(*tracker);
     };

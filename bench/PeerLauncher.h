@@ -13,13 +13,15 @@ public:
         m_process.setProcessChannelMode(QProcess::MergedChannels);
         m_process.start(QStringLiteral(NODE_EXECUTABLE), QStringList{QStringLiteral(PEER_DIR "/") + script} + arguments);
         QByteArray output;
-        waitUntil([&] {
-            output += m_process.readAll();
-            const qsizetype at = output.indexOf("listening on ");
-            if (at >= 0 && output.indexOf('\n', at) > at)
-                port = output.mid(at + 13, output.indexOf('\n', at) - at - 13).trimmed().toInt();
-            return port != 0 || m_process.state() == QProcess::NotRunning;
-        }, 20000);
+        waitUntil(
+            [&] {
+                output += m_process.readAll();
+                const qsizetype at = output.indexOf("listening on ");
+                if (at >= 0 && output.indexOf('\n', at) > at)
+                    port = output.mid(at + 13, output.indexOf('\n', at) - at - 13).trimmed().toInt();
+                return port != 0 || m_process.state() == QProcess::NotRunning;
+            },
+            20000);
     }
     ~PeerLauncher()
     {

@@ -4,9 +4,8 @@
 // Runs on an X display (scripts/bench gives it one under Xvfb).
 #include "App/AppDelegate.h"
 #include "App/ApplicationEnvironment.h"
-#include "BenchSupport.h"
 #include "App/FloatingWindow.h"
-#include "Platform/LaunchAtLoginManager.h"
+#include "BenchSupport.h"
 #include "Character/CloudSkinService.h"
 #include "Character/SkinManager.h"
 #include "Models/ActivityTracker.h"
@@ -14,6 +13,7 @@
 #include "Multiplayer/RealtimeManager.h"
 #include "Platform/AppConfig.h"
 #include "Platform/HttpAccess.h"
+#include "Platform/LaunchAtLoginManager.h"
 #include "Platform/NotificationCenter.h"
 #include "Platform/Realtime/RealtimeClient.h"
 #include "Platform/SecureRandom.h"
@@ -72,7 +72,8 @@ void BM_PressToPicture(benchmark::State& state)
     clock.start();
     for (auto _ : state) {
         // Let the character settle back to idle so that every press changes the picture.
-        waitUntil([&] { return delegate.characterScene()->characterSprite()->currentState() == CharacterSprite::AnimationState::idle; }, 2000);
+        waitUntil(
+            [&] { return delegate.characterScene()->characterSprite()->currentState() == CharacterSprite::AnimationState::idle; }, 2000);
         waitUntil([] { return false; }, 20);
         const int before = frames;
         const qint64 start = clock.nsecsElapsed();

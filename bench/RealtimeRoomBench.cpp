@@ -39,7 +39,10 @@ public:
         if (!m_client.open(port, target, size))
             return;
         for (int i = 0; i < size; ++i) {
-            send(i, "phx_join", QJsonObject{{"config", QJsonObject{{"broadcast", QJsonObject{{"self", false}, {"ack", false}}}, {"presence", QJsonObject{{"key", ""}, {"enabled", false}}}}}});
+            send(i, "phx_join",
+                QJsonObject{{"config",
+                    QJsonObject{{"broadcast", QJsonObject{{"self", false}, {"ack", false}}},
+                        {"presence", QJsonObject{{"key", ""}, {"enabled", false}}}}}});
             pump([&] { return m_members[i].joined; }, 10000);
         }
         m_clock.start();
@@ -117,7 +120,8 @@ private:
     void tap(int from)
     {
         send(from, "broadcast",
-            QJsonObject{{"type", "broadcast"}, {"event", "wumpets_event"}, {"payload", QJsonObject{{"sentUs", nowUs()}, {"event", "tap_left"}}}});
+            QJsonObject{
+                {"type", "broadcast"}, {"event", "wumpets_event"}, {"payload", QJsonObject{{"sentUs", nowUs()}, {"event", "tap_left"}}}});
     }
 
     void topUp()
@@ -132,7 +136,9 @@ private:
     void send(int index, const char* event, const QJsonObject& payload)
     {
         const QString ref = QString::number(++m_members[index].ref);
-        m_client.send(index, QJsonDocument(QJsonObject{{"topic", room}, {"event", event}, {"payload", payload}, {"ref", ref}, {"join_ref", "1"}}).toJson(QJsonDocument::Compact));
+        m_client.send(index,
+            QJsonDocument(QJsonObject{{"topic", room}, {"event", event}, {"payload", payload}, {"ref", ref}, {"join_ref", "1"}})
+                .toJson(QJsonDocument::Compact));
     }
 
     void onMessage(int index, const QByteArray& text)
@@ -144,7 +150,8 @@ private:
         } else if (event == QLatin1String("broadcast")) {
             ++m_deliveries;
             if (m_recordLatency)
-                m_latenciesUs.push_back(double(nowUs() - message.value("payload").toObject().value("payload").toObject().value("sentUs").toInteger()));
+                m_latenciesUs.push_back(
+                    double(nowUs() - message.value("payload").toObject().value("payload").toObject().value("sentUs").toInteger()));
             topUp();
         }
     }
@@ -199,7 +206,8 @@ void measure(benchmark::State& state, uint16_t port, const QByteArray& target, c
 }
 
 // Our server with its per-client limits lifted: one address opens every connection.
-const QStringList unlimited{"--realtime-message-rate", "1000000", "--realtime-join-rate", "1000000", "--max-connections-per-address", "5000"};
+const QStringList unlimited{
+    "--realtime-message-rate", "1000000", "--realtime-join-rate", "1000000", "--max-connections-per-address", "5000"};
 
 void BM_FanOutOurs(benchmark::State& state)
 {
@@ -276,7 +284,7 @@ int main(int argc, char** argv)
             peer.deliveriesPerSecond);
     }
     if (idleKiB.contains("ours") && idleKiB.contains("peer"))
-        std::printf("idle member's memory ours/peer %.2f (%.1f / %.1f KiB), goal at most 1\n", idleKiB["ours"] / idleKiB["peer"], idleKiB["ours"],
-            idleKiB["peer"]);
+        std::printf("idle member's memory ours/peer %.2f (%.1f / %.1f KiB), goal at most 1\n", idleKiB["ours"] / idleKiB["peer"],
+            idleKiB["ours"], idleKiB["peer"]);
     return status;
 }

@@ -1,29 +1,29 @@
 // One tap from a player's broadcastEvent to the peer's onRemoteEvent: two full room managers
 // in one room on a real wumpets-backend over loopback.
 #include "BackendLauncher.h"
-#include "PeerLauncher.h"
 #include "Character/CloudSkinService.h"
 #include "Character/SkinManager.h"
+#include "Models/ActivityTracker.h"
 #include "Multiplayer/PlayerNameManager.h"
 #include "Multiplayer/RealtimeManager.h"
+#include "PeerLauncher.h"
 #include "Platform/AppConfig.h"
 #include "Platform/HttpAccess.h"
 #include "Platform/NotificationCenter.h"
 #include "Platform/Realtime/RealtimeClient.h"
 #include "Platform/SecureRandom.h"
 #include "Platform/SystemClock.h"
-#include "Models/ActivityTracker.h"
 #include "Rewards/RewardManager.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTimer>
 #include <atomic>
-#include <thread>
 #include <cstdio>
 #include <fcntl.h>
-#include <unistd.h>
 #include <optional>
+#include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -121,10 +121,13 @@ void BM_KeyPressDuringTapFlood(benchmark::State& state)
         // The press takes the road a real one does: queued on the main loop behind whatever waits.
         const qint64 start = clock.nsecsElapsed();
         qint64 recorded = 0;
-        QMetaObject::invokeMethod(qApp, [&] {
-            tracker.recordKeystroke();
-            recorded = clock.nsecsElapsed();
-        }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            qApp,
+            [&] {
+                tracker.recordKeystroke();
+                recorded = clock.nsecsElapsed();
+            },
+            Qt::QueuedConnection);
         waitUntil([&] { return recorded != 0; }, 5000);
         latenciesUs.push_back(double(recorded - start) / 1000.0);
         waitUntil([] { return false; }, 20); // typing pace
@@ -170,10 +173,13 @@ void BM_KeyPressUnderHostileServer(benchmark::State& state)
         std::thread presser([&] {
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
             start = clock.nsecsElapsed();
-            QMetaObject::invokeMethod(qApp, [&] {
-                tracker.recordKeystroke();
-                recorded = clock.nsecsElapsed();
-            }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                qApp,
+                [&] {
+                    tracker.recordKeystroke();
+                    recorded = clock.nsecsElapsed();
+                },
+                Qt::QueuedConnection);
         });
         waitUntil([&] { return recorded != 0; }, 10000);
         presser.join();

@@ -38,8 +38,7 @@ QByteArray catalogueOf1000()
     return QJsonDocument(array).toJson(QJsonDocument::Compact);
 }
 
-template <typename T>
-T finish(QCoro::Task<T> task)
+template<typename T> T finish(QCoro::Task<T> task)
 {
     waitUntil([&] { return task.isReady(); }, 10000);
     if constexpr (std::is_void_v<T>)
@@ -60,9 +59,8 @@ struct LoadedCatalogue {
 
     static AppConfig serve(QHttpServer& server)
     {
-        server.route("/rest/v1/skins", [](const QHttpServerRequest&) {
-            return QHttpServerResponse(QByteArrayLiteral("application/json"), catalogueOf1000());
-        });
+        server.route("/rest/v1/skins",
+            [](const QHttpServerRequest&) { return QHttpServerResponse(QByteArrayLiteral("application/json"), catalogueOf1000()); });
         AppConfig config;
         config.backendURL = QStringLiteral("http://127.0.0.1:%1").arg(server.listen(QHostAddress::LocalHost, 0));
         return config;

@@ -49,8 +49,8 @@ public:
 
     QString text(int column) const
     {
-        return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(m_statement, column)),
-            sqlite3_column_bytes(m_statement, column));
+        return QString::fromUtf8(
+            reinterpret_cast<const char*>(sqlite3_column_text(m_statement, column)), sqlite3_column_bytes(m_statement, column));
     }
     qint64 integer(int column) const { return sqlite3_column_int64(m_statement, column); }
     bool isNull(int column) const { return sqlite3_column_type(m_statement, column) == SQLITE_NULL; }
@@ -76,9 +76,17 @@ const QList<BackendDatabase::Column>& BackendDatabase::skinColumns()
 {
     using T = Column::Type;
     static const QList<Column> columns = {
-        {"id", T::text}, {"name", T::text}, {"display_name", T::text}, {"rarity", T::text},
-        {"idle_url", T::text}, {"tap_left_url", T::text}, {"tap_right_url", T::text}, {"tap_both_url", T::text},
-        {"is_active", T::boolean}, {"lootbox_eligible", T::boolean}, {"created_at", T::text},
+        {"id", T::text},
+        {"name", T::text},
+        {"display_name", T::text},
+        {"rarity", T::text},
+        {"idle_url", T::text},
+        {"tap_left_url", T::text},
+        {"tap_right_url", T::text},
+        {"tap_both_url", T::text},
+        {"is_active", T::boolean},
+        {"lootbox_eligible", T::boolean},
+        {"created_at", T::text},
     };
     return columns;
 }
@@ -108,7 +116,8 @@ BackendDatabase::BackendDatabase(const QString& path, int busyTimeoutMs)
          "CREATE TABLE IF NOT EXISTS bonk_codes ("
          " code TEXT PRIMARY KEY NOT NULL, tier INTEGER NOT NULL, created_at TEXT NOT NULL, redeemed_at TEXT);");
     // Asked before every catalogue answer: prepared once.
-    if (const int code = sqlite3_prepare_v3(m_db, "PRAGMA data_version", -1, SQLITE_PREPARE_PERSISTENT, &m_dataVersion, nullptr); code != SQLITE_OK)
+    if (const int code = sqlite3_prepare_v3(m_db, "PRAGMA data_version", -1, SQLITE_PREPARE_PERSISTENT, &m_dataVersion, nullptr);
+        code != SQLITE_OK)
         throwFor(m_db, code);
 }
 
@@ -166,9 +175,8 @@ QJsonArray BackendDatabase::selectSkins(const QList<QPair<QString, QString>>& eq
         // Named, not a structured binding: clang 14 cannot capture those in the lambda.
         const QString& name = equalities[i].first;
         const QString& value = equalities[i].second;
-        const bool boolean = std::any_of(columns.begin(), columns.end(), [&](const Column& c) {
-            return name == QLatin1String(c.name) && c.type == Column::Type::boolean;
-        });
+        const bool boolean = std::any_of(columns.begin(), columns.end(),
+            [&](const Column& c) { return name == QLatin1String(c.name) && c.type == Column::Type::boolean; });
         if (boolean)
             select.bind(int(i + 1), qint64(value == QLatin1String("true") ? 1 : 0));
         else
@@ -217,12 +225,13 @@ void BackendDatabase::insertSkin(const SkinRow& row)
 
 QList<BackendDatabase::SkinRow> BackendDatabase::allSkins() const
 {
-    Statement select(m_db, QStringLiteral("SELECT id, name, display_name, rarity, idle_url, tap_left_url, tap_right_url, "
-                                          "tap_both_url, is_active, lootbox_eligible, created_at FROM skins ORDER BY rowid"));
+    Statement select(m_db,
+        QStringLiteral("SELECT id, name, display_name, rarity, idle_url, tap_left_url, tap_right_url, "
+                       "tap_both_url, is_active, lootbox_eligible, created_at FROM skins ORDER BY rowid"));
     QList<SkinRow> rows;
     while (select.step()) {
-        SkinRow row{select.text(0), select.text(1), select.text(2), select.text(3), select.text(4), select.text(5),
-            select.text(6), select.text(7), select.integer(8) != 0, std::nullopt, select.text(10)};
+        SkinRow row{select.text(0), select.text(1), select.text(2), select.text(3), select.text(4), select.text(5), select.text(6),
+            select.text(7), select.integer(8) != 0, std::nullopt, select.text(10)};
         if (!select.isNull(9))
             row.lootboxEligible = select.integer(9) != 0;
         rows.append(row);

@@ -10,8 +10,8 @@
 #include <QHttpServerResponder>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QUrlQuery>
 #include <QTcpSocket>
+#include <QUrlQuery>
 
 namespace {
 
@@ -20,11 +20,16 @@ using Status = QHttpServerResponse::StatusCode;
 QString methodName(QHttpServerRequest::Method method)
 {
     switch (method) {
-    case QHttpServerRequest::Method::Get: return QStringLiteral("GET");
-    case QHttpServerRequest::Method::Post: return QStringLiteral("POST");
-    case QHttpServerRequest::Method::Head: return QStringLiteral("HEAD");
-    case QHttpServerRequest::Method::Options: return QStringLiteral("OPTIONS");
-    default: return QStringLiteral("OTHER");
+    case QHttpServerRequest::Method::Get:
+        return QStringLiteral("GET");
+    case QHttpServerRequest::Method::Post:
+        return QStringLiteral("POST");
+    case QHttpServerRequest::Method::Head:
+        return QStringLiteral("HEAD");
+    case QHttpServerRequest::Method::Options:
+        return QStringLiteral("OPTIONS");
+    default:
+        return QStringLiteral("OTHER");
     }
 }
 
@@ -40,21 +45,22 @@ std::optional<PhoenixMessage::Version> protocolVersion(const QUrlQuery& query)
 
 // Runs a route handler so that nothing it throws can leave the event loop (which would end the
 // process): a database another process holds is 503, anything else 500, in PostgREST's shape.
-template <typename Handler>
-QHttpServerResponse guarded(const QHttpServerRequest& request, Handler handler)
+template<typename Handler> QHttpServerResponse guarded(const QHttpServerRequest& request, Handler handler)
 {
     try {
         return handler();
     } catch (const DatabaseBusy& error) {
-        Log::line(QStringLiteral("busy: %1 %2: %3").arg(methodName(request.method()), request.url().path(), QString::fromUtf8(error.what())));
+        Log::line(
+            QStringLiteral("busy: %1 %2: %3").arg(methodName(request.method()), request.url().path(), QString::fromUtf8(error.what())));
         QHttpServerResponse response = RestApi::error(Status::ServiceUnavailable, QStringLiteral("PGRST000"),
             QStringLiteral("The database is busy"), QString::fromUtf8(error.what()), QStringLiteral("Try again in a moment."));
         response.setHeader(QByteArrayLiteral("Retry-After"), QByteArrayLiteral("1"));
         return response;
     } catch (const std::exception& error) {
-        Log::line(QStringLiteral("error: %1 %2: %3").arg(methodName(request.method()), request.url().path(), QString::fromUtf8(error.what())));
-        return RestApi::error(Status::InternalServerError, QStringLiteral("XX000"), QStringLiteral("Internal server error"),
-            QString::fromUtf8(error.what()));
+        Log::line(
+            QStringLiteral("error: %1 %2: %3").arg(methodName(request.method()), request.url().path(), QString::fromUtf8(error.what())));
+        return RestApi::error(
+            Status::InternalServerError, QStringLiteral("XX000"), QStringLiteral("Internal server error"), QString::fromUtf8(error.what()));
     }
 }
 
@@ -72,7 +78,8 @@ BackendServer::BackendServer(DataDirectory& data, BackendDatabase& database, Opt
     , m_options(std::move(options))
     , m_redeem(database, m_options.redeemFailureLimit, m_options.redeemWindowMs)
     , m_frames(data.storageFolder())
-    , m_realtime(data.secret(), m_options.realtimeIdleTimeoutMs, {m_options.realtimeJoinsPerSecond, m_options.realtimeNewRoomsPerSecond}, m_options.realtimeMessagesPerSecond)
+    , m_realtime(data.secret(), m_options.realtimeIdleTimeoutMs, {m_options.realtimeJoinsPerSecond, m_options.realtimeNewRoomsPerSecond},
+          m_options.realtimeMessagesPerSecond)
     , m_tokens(data.secret())
 {
     addRoutes();
@@ -80,11 +87,10 @@ BackendServer::BackendServer(DataDirectory& data, BackendDatabase& database, Opt
 
 quint16 BackendServer::listen()
 {
-    auto* gate = new TcpGate(m_options.limits, [this](QTcpSocket* socket, const HttpHead& head, qsizetype headBytes) {
-        upgrade(socket, head, headBytes);
-    });
+    auto* gate = new TcpGate(
+        m_options.limits, [this](QTcpSocket* socket, const HttpHead& head, qsizetype headBytes) { upgrade(socket, head, headBytes); });
     const bool listening = m_options.listenDescriptor >= 0 ? gate->setSocketDescriptor(m_options.listenDescriptor)
-                                                          : gate->listen(m_options.address, m_options.port);
+                                                           : gate->listen(m_options.address, m_options.port);
     if (!listening) {
         delete gate;
         return 0;
@@ -94,7 +100,8 @@ quint16 BackendServer::listen()
     m_http.bind(gate);
     m_publicUrl = m_options.publicUrl;
     if (m_publicUrl.isEmpty()) {
-        const QString host = address.protocol() == QAbstractSocket::IPv6Protocol ? QLatin1Char('[') + address.toString() + QLatin1Char(']') : address.toString();
+        const QString host = address.protocol() == QAbstractSocket::IPv6Protocol ? QLatin1Char('[') + address.toString() + QLatin1Char(']')
+                                                                                 : address.toString();
         m_publicUrl = QStringLiteral("http://%1:%2").arg(host).arg(port);
     }
     while (m_publicUrl.endsWith(QLatin1Char('/')))
@@ -112,8 +119,8 @@ std::optional<QHttpServerResponse> BackendServer::refuseUnauthorised(const QHttp
 {
     const QByteArray key = request.value(QByteArrayLiteral("apikey"));
     if (key.isEmpty())
-        return RestApi::error(Status::Unauthorized, QStringLiteral("PGRST301"), QStringLiteral("No API key found in request"),
-            {}, QStringLiteral("Send the anonymous key in the apikey header."));
+        return RestApi::error(Status::Unauthorized, QStringLiteral("PGRST301"), QStringLiteral("No API key found in request"), {},
+            QStringLiteral("Send the anonymous key in the apikey header."));
     if (!isValidKey(key))
         return RestApi::error(Status::Unauthorized, QStringLiteral("PGRST301"), QStringLiteral("Invalid API key"));
     const QByteArray authorization = request.value(QByteArrayLiteral("authorization"));
@@ -163,7 +170,8 @@ void BackendServer::upgrade(QTcpSocket* socket, const HttpHead& head, qsizetype 
     const QUrl url = QUrl::fromEncoded(head.target);
     const QUrlQuery query(url);
     const auto refuse = [&](int status, const QByteArray& reason, const QString& error) {
-        TcpGate::answerAndClose(socket, status, reason, QJsonDocument(QJsonObject{{QStringLiteral("error"), error}}).toJson(QJsonDocument::Compact));
+        TcpGate::answerAndClose(
+            socket, status, reason, QJsonDocument(QJsonObject{{QStringLiteral("error"), error}}).toJson(QJsonDocument::Compact));
         Log::line(QStringLiteral("GET %1 %2").arg(url.path()).arg(status));
     };
     if (url.path() != QLatin1String("/realtime/v1/websocket") && url.path() != QLatin1String("/socket/websocket"))
@@ -183,5 +191,6 @@ void BackendServer::upgrade(QTcpSocket* socket, const HttpHead& head, qsizetype 
         return refuse(400, "Bad Request", QStringLiteral("Not a WebSocket handshake (RFC 6455, version 13)"));
     socket->read(headBytes);
     Log::line(QStringLiteral("GET %1 101").arg(url.path()));
-    m_realtime.accept(new WebSocketConnection(socket, clientKey, RealtimeConnection::maxMessageBytes, m_options.realtimeMaxQueuedBytes), *version);
+    m_realtime.accept(
+        new WebSocketConnection(socket, clientKey, RealtimeConnection::maxMessageBytes, m_options.realtimeMaxQueuedBytes), *version);
 }

@@ -9,8 +9,8 @@
 #include <QFileInfo>
 #include <QJsonObject>
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <stdexcept>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -26,7 +26,7 @@ QByteArray readFile(const QString& path)
 void makePrivate(const QString& path)
 {
     const QByteArray name = QFile::encodeName(path);
-    struct stat info {};
+    struct stat info { };
     if (::lstat(name.constData(), &info) != 0)
         return;
     if (!S_ISREG(info.st_mode))
@@ -78,7 +78,8 @@ QByteArray DataDirectory::loadOrCreateSecret()
     if (!secret.isEmpty())
         return secret;
     if (QFileInfo::exists(file))
-        throw std::runtime_error(file.toStdString() + " is empty; remove it to make a new secret (the keys signed with the old one stop working)");
+        throw std::runtime_error(
+            file.toStdString() + " is empty; remove it to make a new secret (the keys signed with the old one stop working)");
     QByteArray bytes;
     for (int i = 0; i < 4; ++i) {
         const quint64 bits = SecureRandom::shared().next64();
@@ -98,8 +99,7 @@ QByteArray DataDirectory::loadOrCreateAnonKey()
         return key;
     QFile::remove(file);
     const qint64 tenYears = 10LL * 365 * 24 * 3600;
-    key = Jwt::sign({{QStringLiteral("iss"), QStringLiteral("wumpets-backend")},
-                        {QStringLiteral("role"), QStringLiteral("anon")},
+    key = Jwt::sign({{QStringLiteral("iss"), QStringLiteral("wumpets-backend")}, {QStringLiteral("role"), QStringLiteral("anon")},
                         {QStringLiteral("exp"), now + tenYears}},
         m_secret);
     // Public by design (clients embed it), but whoever runs the server hands it out, not the disk.

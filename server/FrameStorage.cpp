@@ -17,8 +17,8 @@ QHttpServerResponse notFound()
 QHttpServerResponse FrameStorage::get(const QString& bucket, const QString& skinId, const QString& file) const
 {
     static const QRegularExpression plainId(QStringLiteral("^[A-Za-z0-9_-]{1,64}$"));
-    static const QStringList frames = {QStringLiteral("idle.png"), QStringLiteral("tap_left.png"),
-        QStringLiteral("tap_right.png"), QStringLiteral("tap_both.png")};
+    static const QStringList frames
+        = {QStringLiteral("idle.png"), QStringLiteral("tap_left.png"), QStringLiteral("tap_right.png"), QStringLiteral("tap_both.png")};
     if (bucket != QLatin1String("skins") || !plainId.match(skinId).hasMatch() || !frames.contains(file))
         return notFound();
     QFile frame(m_folder + QStringLiteral("/skins/") + skinId + QLatin1Char('/') + file);

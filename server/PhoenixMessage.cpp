@@ -95,7 +95,8 @@ std::optional<PhoenixMessage> PhoenixMessage::fromBinary(const QByteArray& frame
         const QJsonDocument document = QJsonDocument::fromJson(body);
         if (document.isNull())
             return std::nullopt;
-        message.payload.insert(QStringLiteral("payload"), document.isArray() ? QJsonValue(document.array()) : QJsonValue(document.object()));
+        message.payload.insert(
+            QStringLiteral("payload"), document.isArray() ? QJsonValue(document.array()) : QJsonValue(document.object()));
     } else {
         message.binaryBody = body;
     }
@@ -107,8 +108,8 @@ QString PhoenixMessage::toText(Version version) const
     QJsonDocument document;
     if (version == Version::v1) {
         // Servers leave join_ref out of vsn 1.0.0 messages.
-        document.setObject({{QStringLiteral("topic"), topic}, {QStringLiteral("event"), event},
-            {QStringLiteral("payload"), payload}, {QStringLiteral("ref"), refValue(ref)}});
+        document.setObject({{QStringLiteral("topic"), topic}, {QStringLiteral("event"), event}, {QStringLiteral("payload"), payload},
+            {QStringLiteral("ref"), refValue(ref)}});
     } else {
         document.setArray({refValue(joinRef), refValue(ref), topic, event, payload});
     }

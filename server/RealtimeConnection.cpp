@@ -34,7 +34,8 @@ qint64 jsonSize(const QJsonValue& value)
 
 }
 
-RealtimeConnection::RealtimeConnection(RealtimeHub& hub, WebSocketConnection* socket, PhoenixMessage::Version version, int idleTimeoutMs, QObject* parent)
+RealtimeConnection::RealtimeConnection(
+    RealtimeHub& hub, WebSocketConnection* socket, PhoenixMessage::Version version, int idleTimeoutMs, QObject* parent)
     : QObject(parent)
     , m_hub(hub)
     , m_socket(socket)
@@ -76,7 +77,9 @@ bool RealtimeConnection::withinRate()
         return true;
     if (now - m_lastRateLogMs >= 1000) {
         m_lastRateLogMs = now;
-        Log::line(QStringLiteral("realtime: %1 sends more than %2 messages a second; the rest are dropped").arg(m_peer).arg(m_hub.messagesPerSecond()));
+        Log::line(QStringLiteral("realtime: %1 sends more than %2 messages a second; the rest are dropped")
+                      .arg(m_peer)
+                      .arg(m_hub.messagesPerSecond()));
     }
     return false;
 }
@@ -147,7 +150,8 @@ void RealtimeConnection::handleJoin(const PhoenixMessage& message)
     // Joining a topic again replaces the earlier membership.
     const bool rejoin = m_channels.contains(message.topic);
     if (!rejoin && m_channels.size() >= maxChannels) {
-        reply(message, false, {{QStringLiteral("reason"), QStringLiteral("Too many channels on one connection (at most %1)").arg(maxChannels)}});
+        reply(message, false,
+            {{QStringLiteral("reason"), QStringLiteral("Too many channels on one connection (at most %1)").arg(maxChannels)}});
         return;
     }
     if (const std::optional<QString> refusal = m_hub.refusesJoin(ClientAddress::key(m_socket->peerAddress()), message.topic)) {
@@ -169,8 +173,8 @@ void RealtimeConnection::handleJoin(const PhoenixMessage& message)
     member->presenceEnabled = flag(presence.value(QStringLiteral("enabled")));
     const QJsonValue key = presence.value(QStringLiteral("key"));
     member->presenceKey = key.isString() && !key.toString().isEmpty() ? key.toString()
-        : key.isDouble()                                                ? QString::number(key.toDouble())
-                                                                        : SecureRandom::shared().uuidString().toLower();
+        : key.isDouble()                                              ? QString::number(key.toDouble())
+                                                                      : SecureRandom::shared().uuidString().toLower();
     m_channels.insert(message.topic, member);
     m_hub.join(member.get());
 
@@ -209,7 +213,8 @@ void RealtimeConnection::handlePresence(const PhoenixMessage& message, ChannelMe
         }
         // Every member of the room receives it and the room keeps it: a name and a skin, not a file.
         if (jsonSize(state) > maxPresenceBytes) {
-            reply(message, false, {{QStringLiteral("reason"), QStringLiteral("Presence payload too large (at most %1 bytes)").arg(maxPresenceBytes)}});
+            reply(message, false,
+                {{QStringLiteral("reason"), QStringLiteral("Presence payload too large (at most %1 bytes)").arg(maxPresenceBytes)}});
             return;
         }
         reply(message, true, {});
@@ -230,7 +235,8 @@ void RealtimeConnection::handleBroadcast(const PhoenixMessage& message, ChannelM
     }
     const qint64 size = message.binaryBody ? message.binaryBody->size() : jsonSize(message.payload.value(QStringLiteral("payload")));
     if (size > maxBroadcastBytes) {
-        reply(message, false, {{QStringLiteral("reason"), QStringLiteral("Broadcast payload too large (at most %1 bytes)").arg(maxBroadcastBytes)}});
+        reply(message, false,
+            {{QStringLiteral("reason"), QStringLiteral("Broadcast payload too large (at most %1 bytes)").arg(maxBroadcastBytes)}});
         return;
     }
     m_hub.broadcast(member, message);
@@ -247,7 +253,8 @@ void RealtimeConnection::reply(const PhoenixMessage& request, bool ok, const QJs
     answer.ref = request.ref;
     answer.topic = request.topic;
     answer.event = QStringLiteral("phx_reply");
-    answer.payload = {{QStringLiteral("status"), ok ? QStringLiteral("ok") : QStringLiteral("error")}, {QStringLiteral("response"), response}};
+    answer.payload
+        = {{QStringLiteral("status"), ok ? QStringLiteral("ok") : QStringLiteral("error")}, {QStringLiteral("response"), response}};
     sendText(answer.toText(m_version));
 }
 

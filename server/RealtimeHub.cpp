@@ -5,10 +5,10 @@
 #include "Platform/SecureRandom.h"
 #include "RealtimeConnection.h"
 
+#include "WebSocketConnection.h"
 #include <QDateTime>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include "WebSocketConnection.h"
 
 namespace {
 
@@ -142,8 +142,9 @@ void RealtimeHub::sendDiff(const QString& topic, const QJsonObject& joins, const
     diff.topic = topic;
     diff.event = QStringLiteral("presence_diff");
     diff.payload = {{QStringLiteral("joins"), joins}, {QStringLiteral("leaves"), leaves}};
-    const QByteArray frames[] = {WebSocketConnection::frame(WebSocketConnection::Opcode::text, diff.toText(PhoenixMessage::Version::v1).toUtf8()),
-        WebSocketConnection::frame(WebSocketConnection::Opcode::text, diff.toText(PhoenixMessage::Version::v2).toUtf8())};
+    const QByteArray frames[]
+        = {WebSocketConnection::frame(WebSocketConnection::Opcode::text, diff.toText(PhoenixMessage::Version::v1).toUtf8()),
+            WebSocketConnection::frame(WebSocketConnection::Opcode::text, diff.toText(PhoenixMessage::Version::v2).toUtf8())};
     for (const ChannelMember* member : m_topics.value(topic))
         member->connection->sendFrame(frames[int(member->connection->version())]);
 }
@@ -166,10 +167,11 @@ void RealtimeHub::broadcast(const ChannelMember* sender, const PhoenixMessage& m
             if (!v2Frame) {
                 const QJsonValue body = message.payload.value(QStringLiteral("payload"));
                 const QByteArray bytes = message.binaryBody ? *message.binaryBody
-                    : body.isArray() ? QJsonDocument(body.toArray()).toJson(QJsonDocument::Compact)
-                                     : QJsonDocument(body.toObject()).toJson(QJsonDocument::Compact);
-                v2Frame = WebSocketConnection::frame(Opcode::binary, PhoenixMessage::userBroadcastFrame(message.topic,
-                    message.payload.value(QStringLiteral("event")).toString(), bytes, !message.binaryBody));
+                    : body.isArray()                        ? QJsonDocument(body.toArray()).toJson(QJsonDocument::Compact)
+                                                            : QJsonDocument(body.toObject()).toJson(QJsonDocument::Compact);
+                v2Frame = WebSocketConnection::frame(Opcode::binary,
+                    PhoenixMessage::userBroadcastFrame(
+                        message.topic, message.payload.value(QStringLiteral("event")).toString(), bytes, !message.binaryBody));
             }
             connection->sendFrame(*v2Frame);
         } else if (connection->version() == PhoenixMessage::Version::v2) {

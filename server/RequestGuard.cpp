@@ -34,7 +34,8 @@ void RequestGuard::beforeServer()
     m_admitted = true;
     m_gate.admit(m_socket);
     connect(m_socket, &QTcpSocket::readyRead, this, &RequestGuard::afterServer);
-    QMetaObject::invokeMethod(m_socket, [socket = m_socket] { Q_EMIT socket->readyRead(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        m_socket, [socket = m_socket] { Q_EMIT socket->readyRead(); }, Qt::QueuedConnection);
 }
 
 void RequestGuard::afterServer()
@@ -160,7 +161,10 @@ void RequestGuard::refuse(int status, const QByteArray& reason)
     m_timer.stop();
     m_socket->readAll();
     TcpGate::answerAndClose(m_socket, status, reason, "{\"error\":\"" + reason + "\"}");
-    Log::line(QStringLiteral("refused a request from %1: %2 %3").arg(m_socket->peerAddress().toString()).arg(status).arg(QString::fromLatin1(reason)));
+    Log::line(QStringLiteral("refused a request from %1: %2 %3")
+                  .arg(m_socket->peerAddress().toString())
+                  .arg(status)
+                  .arg(QString::fromLatin1(reason)));
 }
 
 void RequestGuard::expire()

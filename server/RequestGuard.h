@@ -34,10 +34,10 @@ private:
 
     TcpGate& m_gate;
     QTcpSocket* m_socket;
-    QByteArray m_head;       // the head being read
-    qint64 m_bodyLeft = 0;   // bytes of the current body still to come
+    QByteArray m_head; // the head being read
+    qint64 m_bodyLeft = 0; // bytes of the current body still to come
     bool m_inBody = false;
-    qint64 m_unread = 0;     // inspected bytes the HTTP server has not read yet
+    qint64 m_unread = 0; // inspected bytes the HTTP server has not read yet
     bool m_admitted = false; // the HTTP server has the socket
     bool m_admitWhenDone = false;
     bool m_closeRequested = false;

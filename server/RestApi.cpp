@@ -49,7 +49,8 @@ std::variant<RestApi::Query, QHttpServerResponse> RestApi::readQuery(const QUrlQ
             for (const QString& column : value.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
                 const QString trimmed = column.trimmed();
                 if (trimmed != QLatin1String("*") && !findColumn(trimmed))
-                    return error(Status::BadRequest, QStringLiteral("42703"), QStringLiteral("column skins.%1 does not exist").arg(trimmed));
+                    return error(
+                        Status::BadRequest, QStringLiteral("42703"), QStringLiteral("column skins.%1 does not exist").arg(trimmed));
                 selected.append(trimmed);
             }
             continue;
@@ -58,11 +59,13 @@ std::variant<RestApi::Query, QHttpServerResponse> RestApi::readQuery(const QUrlQ
         if (!column)
             return error(Status::BadRequest, QStringLiteral("42703"), QStringLiteral("column skins.%1 does not exist").arg(name));
         if (!value.startsWith(QLatin1String("eq.")))
-            return error(Status::BadRequest, QStringLiteral("PGRST100"), QStringLiteral("\"failed to parse filter (%1)\" (line 1, column 1)").arg(value),
-                QStringLiteral("unexpected operator"), QStringLiteral("This server supports only the eq operator."));
+            return error(Status::BadRequest, QStringLiteral("PGRST100"),
+                QStringLiteral("\"failed to parse filter (%1)\" (line 1, column 1)").arg(value), QStringLiteral("unexpected operator"),
+                QStringLiteral("This server supports only the eq operator."));
         const QString operand = value.mid(3);
         if (column->type == BackendDatabase::Column::Type::boolean && operand != QLatin1String("true") && operand != QLatin1String("false"))
-            return error(Status::BadRequest, QStringLiteral("22P02"), QStringLiteral("invalid input syntax for type boolean: \"%1\"").arg(operand));
+            return error(
+                Status::BadRequest, QStringLiteral("22P02"), QStringLiteral("invalid input syntax for type boolean: \"%1\"").arg(operand));
         equalities.append({name, operand});
         // Each filter is one more term for SQLite to plan; a table of eleven columns needs few.
         if (equalities.size() > maxFilters)

@@ -21,7 +21,7 @@ public:
         qint64 maxTargetBytes = 8 * 1024;
         qint64 maxBodyBytes = 64 * 1024;
         int requestTimeoutMs = 15'000; // from a request's first byte to its last
-        int idleTimeoutMs = 30'000;    // a kept-alive connection without a request
+        int idleTimeoutMs = 30'000; // a kept-alive connection without a request
         // Answers a client has left unread: past this, it sends requests faster than it reads
         // what they ask for (pipelining without reading) and is closed.
         qint64 maxUnreadAnswerBytes = 1024 * 1024;

@@ -17,7 +17,8 @@ constexpr quint16 policyViolation = 1008;
 
 thread_local QList<WebSocketConnection*> WebSocketConnection::waiting;
 
-WebSocketConnection::WebSocketConnection(QTcpSocket* socket, const QByteArray& clientKey, qint64 maxMessageBytes, qint64 maxQueuedBytes, QObject* parent)
+WebSocketConnection::WebSocketConnection(
+    QTcpSocket* socket, const QByteArray& clientKey, qint64 maxMessageBytes, qint64 maxQueuedBytes, QObject* parent)
     : QObject(parent)
     , m_socket(socket)
     , m_maxMessageBytes(maxMessageBytes)
@@ -32,7 +33,8 @@ WebSocketConnection::WebSocketConnection(QTcpSocket* socket, const QByteArray& c
     m_closeDeadline.setSingleShot(true);
     m_closeDeadline.setInterval(5000);
     connect(&m_closeDeadline, &QTimer::timeout, m_socket, &QTcpSocket::abort);
-    queue("HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\nConnection: Upgrade\r\nSec-WebSocket-Accept: " + acceptKey(clientKey) + "\r\n\r\n");
+    queue("HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\nConnection: Upgrade\r\nSec-WebSocket-Accept: " + acceptKey(clientKey)
+        + "\r\n\r\n");
     if (m_socket->bytesAvailable() > 0)
         QMetaObject::invokeMethod(this, &WebSocketConnection::readFrames, Qt::QueuedConnection);
 }
@@ -172,8 +174,7 @@ void WebSocketConnection::endAfterClose()
 void WebSocketConnection::readFrames()
 {
     m_buffer += m_socket->readAll();
-    while (!m_closing && takeFrame()) {
-    }
+    while (!m_closing && takeFrame()) { }
     // An idle connection holds no buffer: what readAll() handed over is tens of KiB, and
     // thousands of members sit idle between taps.
     if (m_closing || m_buffer.isEmpty())

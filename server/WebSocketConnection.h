@@ -23,8 +23,8 @@ public:
 
     // Takes the socket over and answers the upgrade with the accept key for the client's
     // Sec-WebSocket-Key; bytes already in its buffer after the handshake are read as frames.
-    WebSocketConnection(QTcpSocket* socket, const QByteArray& clientKey, qint64 maxMessageBytes, qint64 maxQueuedBytes = defaultMaxQueuedBytes,
-        QObject* parent = nullptr);
+    WebSocketConnection(QTcpSocket* socket, const QByteArray& clientKey, qint64 maxMessageBytes,
+        qint64 maxQueuedBytes = defaultMaxQueuedBytes, QObject* parent = nullptr);
     ~WebSocketConnection() override;
 
     // The Sec-WebSocket-Accept value for a client's Sec-WebSocket-Key.

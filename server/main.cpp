@@ -11,9 +11,9 @@
 #include <QCoreApplication>
 #include <QSocketNotifier>
 #include <csignal>
+#include <cstdio>
 #include <fcntl.h>
 #include <sys/resource.h>
-#include <cstdio>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -39,7 +39,7 @@ void quitOnSignals(QCoreApplication& app)
         Log::line(QStringLiteral("shutting down"));
         app.quit();
     });
-    struct sigaction action {};
+    struct sigaction action { };
     action.sa_handler = onSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
@@ -66,7 +66,10 @@ void seedIfNew(BackendDatabase& database, const DataDirectory& data)
 int listCodes(const BackendDatabase& database)
 {
     for (const BackendDatabase::Code& code : database.allCodes())
-        Log::line(QStringLiteral("%1  tier %2  %3").arg(code.code).arg(code.tier).arg(code.redeemedAt.isEmpty() ? QStringLiteral("unused") : QStringLiteral("redeemed ") + code.redeemedAt));
+        Log::line(QStringLiteral("%1  tier %2  %3")
+                      .arg(code.code)
+                      .arg(code.tier)
+                      .arg(code.redeemedAt.isEmpty() ? QStringLiteral("unused") : QStringLiteral("redeemed ") + code.redeemedAt));
     return 0;
 }
 
@@ -91,8 +94,7 @@ int listSkins(const BackendDatabase& database)
 {
     for (const BackendDatabase::SkinRow& row : database.allSkins()) {
         Log::line(QStringLiteral("%1  %2  %3  %4%5%6")
-                      .arg(row.id, row.name, row.displayName, row.rarity,
-                          row.isActive ? QString() : QStringLiteral("  inactive"),
+                      .arg(row.id, row.name, row.displayName, row.rarity, row.isActive ? QString() : QStringLiteral("  inactive"),
                           row.lootboxEligible.value_or(true) ? QString() : QStringLiteral("  not in loot boxes")));
     }
     return 0;
@@ -126,7 +128,8 @@ int listeningDescriptor(const QString& number)
         socklen_t size = sizeof value;
         return ::getsockopt(fd, SOL_SOCKET, name, &value, &size) == 0 ? value : -1;
     };
-    if (!ok || fd < 3 || option(SO_ACCEPTCONN) != 1 || option(SO_TYPE) != SOCK_STREAM || (option(SO_DOMAIN) != AF_INET && option(SO_DOMAIN) != AF_INET6))
+    if (!ok || fd < 3 || option(SO_ACCEPTCONN) != 1 || option(SO_TYPE) != SOCK_STREAM
+        || (option(SO_DOMAIN) != AF_INET && option(SO_DOMAIN) != AF_INET6))
         return -1;
     ::fcntl(fd, F_SETFD, FD_CLOEXEC);
     return fd;
@@ -161,7 +164,8 @@ std::optional<QString> readServerOptions(const QCommandLineParser& parser, Backe
     if (parser.isSet(QStringLiteral("realtime-message-rate")))
         options.realtimeMessagesPerSecond = qMax(1, parser.value(QStringLiteral("realtime-message-rate")).toInt());
     if (parser.isSet(QStringLiteral("http-idle-timeout")))
-        options.limits.idleTimeoutMs = options.limits.requestTimeoutMs = qMax(1, parser.value(QStringLiteral("http-idle-timeout")).toInt()) * 1000;
+        options.limits.idleTimeoutMs = options.limits.requestTimeoutMs
+            = qMax(1, parser.value(QStringLiteral("http-idle-timeout")).toInt()) * 1000;
     return std::nullopt;
 }
 
@@ -189,19 +193,31 @@ int main(int argc, char** argv)
         {QStringLiteral("listen"), QStringLiteral("Address to listen on (default 127.0.0.1)."), QStringLiteral("ADDR")},
         {QStringLiteral("port"), QStringLiteral("Port to listen on (default 54321; 0 picks a free one)."), QStringLiteral("N")},
         {QStringLiteral("data-dir"), QStringLiteral("Data folder (default $XDG_DATA_HOME/wumpets-backend)."), QStringLiteral("DIR")},
-        {QStringLiteral("listen-fd"), QStringLiteral("Serve on an inherited socket that already listens (descriptor N) instead of --listen and --port."), QStringLiteral("N")},
-        {QStringLiteral("public-url"), QStringLiteral("Base URL clients reach this server at (default from the listen address)."), QStringLiteral("URL")},
-        {QStringLiteral("redeem-failure-limit"), QStringLiteral("Failed redemptions allowed per client in 10 minutes (default 10)."), QStringLiteral("N")},
-        {QStringLiteral("realtime-idle-timeout"), QStringLiteral("Seconds without data before a realtime socket is closed (default 60)."), QStringLiteral("S")},
-        {QStringLiteral("realtime-join-rate"), QStringLiteral("Channel joins allowed per client address per second (default 20)."), QStringLiteral("N")},
-        {QStringLiteral("realtime-new-room-rate"), QStringLiteral("Joins of rooms nobody is in, allowed per second from all addresses together (default 50)."), QStringLiteral("N")},
-        {QStringLiteral("realtime-message-rate"), QStringLiteral("Messages one realtime socket may send per second (default 100)."), QStringLiteral("N")},
-        {QStringLiteral("max-connections-per-address"), QStringLiteral("Open connections allowed per client address (default 64)."), QStringLiteral("N")},
-        {QStringLiteral("http-idle-timeout"), QStringLiteral("Seconds an idle HTTP connection stays open, and a request may take (default 30 and 15)."), QStringLiteral("S")},
+        {QStringLiteral("listen-fd"),
+            QStringLiteral("Serve on an inherited socket that already listens (descriptor N) instead of --listen and --port."),
+            QStringLiteral("N")},
+        {QStringLiteral("public-url"), QStringLiteral("Base URL clients reach this server at (default from the listen address)."),
+            QStringLiteral("URL")},
+        {QStringLiteral("redeem-failure-limit"), QStringLiteral("Failed redemptions allowed per client in 10 minutes (default 10)."),
+            QStringLiteral("N")},
+        {QStringLiteral("realtime-idle-timeout"), QStringLiteral("Seconds without data before a realtime socket is closed (default 60)."),
+            QStringLiteral("S")},
+        {QStringLiteral("realtime-join-rate"), QStringLiteral("Channel joins allowed per client address per second (default 20)."),
+            QStringLiteral("N")},
+        {QStringLiteral("realtime-new-room-rate"),
+            QStringLiteral("Joins of rooms nobody is in, allowed per second from all addresses together (default 50)."),
+            QStringLiteral("N")},
+        {QStringLiteral("realtime-message-rate"), QStringLiteral("Messages one realtime socket may send per second (default 100)."),
+            QStringLiteral("N")},
+        {QStringLiteral("max-connections-per-address"), QStringLiteral("Open connections allowed per client address (default 64)."),
+            QStringLiteral("N")},
+        {QStringLiteral("http-idle-timeout"),
+            QStringLiteral("Seconds an idle HTTP connection stays open, and a request may take (default 30 and 15)."), QStringLiteral("S")},
         {QStringLiteral("tier"), QStringLiteral("codes add: the tier the codes unlock."), QStringLiteral("N")},
         {QStringLiteral("count"), QStringLiteral("codes add: how many codes (default 1)."), QStringLiteral("K"), QStringLiteral("1")},
     });
-    parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("anon-key, codes add, codes list or skins list; none to serve."));
+    parser.addPositionalArgument(
+        QStringLiteral("command"), QStringLiteral("anon-key, codes add, codes list or skins list; none to serve."));
     parser.process(app);
 
     const QStringList command = parser.positionalArguments();
@@ -211,7 +227,8 @@ int main(int argc, char** argv)
             return fail(*refusal);
     }
     try {
-        DataDirectory data(parser.isSet(QStringLiteral("data-dir")) ? parser.value(QStringLiteral("data-dir")) : DataDirectory::defaultPath());
+        DataDirectory data(
+            parser.isSet(QStringLiteral("data-dir")) ? parser.value(QStringLiteral("data-dir")) : DataDirectory::defaultPath());
         // Serving waits only briefly for a lock an admin command holds (and answers 503); the
         // admin commands may wait longer for the server.
         BackendDatabase database(data.databaseFile(), command.isEmpty() ? serverBusyTimeoutMs : 5000);

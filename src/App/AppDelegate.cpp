@@ -3,7 +3,6 @@
 #include "App/ApplicationIcon.h"
 #include "App/CommandMenu.h"
 #include "App/FirstFrameReport.h"
-#include "Platform/OnboardingLog.h"
 #include "App/OwnWindows.h"
 #include "App/RemotePlayerWindows.h"
 #include "App/ScreenCoordinates.h"
@@ -17,6 +16,7 @@
 #include "Platform/DesktopNotification.h"
 #include "Platform/Log.h"
 #include "Platform/NotificationCenter.h"
+#include "Platform/OnboardingLog.h"
 #include "Platform/Preferences.h"
 #include "Platform/SystemClock.h"
 #include "Platform/TimerSource.h"
@@ -47,18 +47,21 @@ AppDelegate::AppDelegate(Services services, QObject* parent)
     , m_characterPopup(std::make_unique<CharacterPopupWindow>(
           [this](const std::function<void()>& close, QObject* parent) { return makeCharacterPopup(close, parent); },
           [this] { return characterFrame(); }, screenReleaseMs))
-    , m_settings(std::make_unique<SettingsWindow>([this](QObject* parent) { return makeSettingsPages(parent); },
-          m_services.resourceDir, screenReleaseMs))
-    , m_remotePlayers(std::make_unique<RemotePlayerWindows>(
-          RemotePlayerWindows::Services{m_services.realtime, m_services.skins, m_services.preferences, m_services.http,
-              m_services.resourceDir, QUrl(m_services.config.backendURL)},
-          [this] { return characterFrame(); }))
+    , m_settings(std::make_unique<SettingsWindow>(
+          [this](QObject* parent) { return makeSettingsPages(parent); }, m_services.resourceDir, screenReleaseMs))
+    , m_remotePlayers(
+          std::make_unique<RemotePlayerWindows>(RemotePlayerWindows::Services{m_services.realtime, m_services.skins, m_services.preferences,
+                                                    m_services.http, m_services.resourceDir, QUrl(m_services.config.backendURL)},
+              [this] { return characterFrame(); }))
     , m_clicks([this] {
         // After the press's own turn of the event loop, as keys are.
-        QMetaObject::invokeMethod(this, [self = QPointer<AppDelegate>(this)] {
-            if (self)
-                self->recordPress(true);
-        }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this,
+            [self = QPointer<AppDelegate>(this)] {
+                if (self)
+                    self->recordPress(true);
+            },
+            Qt::QueuedConnection);
     })
 {
     m_services.rewards.earnFrom(m_services.tracker);
@@ -112,13 +115,17 @@ void AppDelegate::showOnboarding()
 {
     Log::line(QStringLiteral("[DEBUG] showOnboarding() called"));
     m_onboardingWindow = std::make_unique<OnboardingWindow>(
-        Onboarding::Services{{m_services.lootBoxes, m_services.cloud, m_services.http, m_services.preferences, m_services.notifications, TimerSource::system()},
+        Onboarding::Services{{m_services.lootBoxes, m_services.cloud, m_services.http, m_services.preferences, m_services.notifications,
+                                 TimerSource::system()},
             m_services.rewards, m_services.skins, OnboardingLog::defaultPath},
         [self = QPointer<AppDelegate>(this)] {
-            QMetaObject::invokeMethod(self, [self] {
-                if (self)
-                    self->onboardingComplete();
-            }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                self,
+                [self] {
+                    if (self)
+                        self->onboardingComplete();
+                },
+                Qt::QueuedConnection);
         });
     // Closing the welcome (its close box, Alt+F4) ends the application: nothing is owed yet, and
     // nothing else of it is on the screen.
@@ -145,7 +152,8 @@ void AppDelegate::tellAboutUnreadableProgress()
     if (!aside)
         return;
     DesktopNotification::show(QStringLiteral("Your progress could not be read"),
-        QStringLiteral("Flumbo Zomps started with fresh progress. Nothing was deleted: the unreadable record is kept in %1 under the key \"%2\".")
+        QStringLiteral(
+            "Flumbo Zomps started with fresh progress. Nothing was deleted: the unreadable record is kept in %1 under the key \"%2\".")
             .arg(m_services.preferences.path(), *aside));
 }
 
@@ -174,7 +182,10 @@ void AppDelegate::setupCharacterWindow()
         frame, CharacterWindow::Services{m_services.rewards, m_services.skins, prefs, m_services.notifications, m_services.resourceDir});
     if (frame != remembered) {
         Log::line(QStringLiteral("[WINDOW] The remembered place (%1, %2) is on no screen: the character is at (%3, %4)")
-                      .arg(remembered.x()).arg(remembered.y()).arg(frame.x()).arg(frame.y()));
+                      .arg(remembered.x())
+                      .arg(remembered.y())
+                      .arg(frame.x())
+                      .arg(frame.y()));
         m_characterWindow->rememberPlace(frame);
     }
     const QPointer<AppDelegate> self(this);
@@ -198,7 +209,10 @@ void AppDelegate::keepWindowsOnScreen()
         const QRectF placed = WindowGeometry::onScreen(frame, ScreenCoordinates::visibleFrames());
         if (placed != frame) {
             Log::line(QStringLiteral("[WINDOW] The screens changed: the character moves from (%1, %2) to (%3, %4)")
-                          .arg(frame.x()).arg(frame.y()).arg(placed.x()).arg(placed.y()));
+                          .arg(frame.x())
+                          .arg(frame.y())
+                          .arg(placed.x())
+                          .arg(placed.y()));
             m_characterWindow->setFrame(placed); // and the new place is remembered
         }
     }
@@ -278,14 +292,20 @@ void AppDelegate::handleGlobalEvent(const InputEvent& event)
     if (click)
         m_clicks.click(m_tray && m_tray->isDrawnByHost());
     else
-        QMetaObject::invokeMethod(this, [self] {
+        QMetaObject::invokeMethod(
+            this,
+            [self] {
+                if (self)
+                    self->recordPress(false);
+            },
+            Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this,
+        [self, tap] {
             if (self)
-                self->recordPress(false);
-        }, Qt::QueuedConnection);
-    QMetaObject::invokeMethod(this, [self, tap] {
-        if (self)
-            self->m_services.realtime.broadcastEvent(tap);
-    }, Qt::QueuedConnection);
+                self->m_services.realtime.broadcastEvent(tap);
+        },
+        Qt::QueuedConnection);
 }
 
 void AppDelegate::recordPress(bool click)
@@ -303,10 +323,13 @@ void AppDelegate::skinDidChange(const QVariantMap& userInfo)
     if (characterScene())
         characterScene()->characterSprite()->loadSkin(skin.toString());
     m_services.skins.fetchChosenSkin(skin.toString()); // its frames, if they could not be fetched before
-    QMetaObject::invokeMethod(this, [self = QPointer<AppDelegate>(this)] {
-        if (self)
-            self->m_services.realtime.updatePresence();
-    }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this,
+        [self = QPointer<AppDelegate>(this)] {
+            if (self)
+                self->m_services.realtime.updatePresence();
+        },
+        Qt::QueuedConnection);
 }
 
 void AppDelegate::toggleCharacter()
@@ -341,10 +364,11 @@ CharacterPopup* AppDelegate::makeCharacterPopup(const std::function<void()>& clo
     return new CharacterPopup(
         {m_services.tracker, m_services.rewards, m_services.skins, m_services.realtime, m_services.names, m_services.launchAtLogin,
             m_services.random,
-            {m_services.lootBoxes, m_services.cloud, m_services.http, m_services.preferences, m_services.notifications, TimerSource::system()},
-            config.communityInviteURL, config.webSiteDomain,
-            [self] { return self && self->canReadKeys(); }, [] { AccessibilityTrust::showPrompt(); },
-            [](const QUrl& url) { QDesktopServices::openUrl(url); }, [](const QString& text) { QGuiApplication::clipboard()->setText(text); }},
+            {m_services.lootBoxes, m_services.cloud, m_services.http, m_services.preferences, m_services.notifications,
+                TimerSource::system()},
+            config.communityInviteURL, config.webSiteDomain, [self] { return self && self->canReadKeys(); },
+            [] { AccessibilityTrust::showPrompt(); }, [](const QUrl& url) { QDesktopServices::openUrl(url); },
+            [](const QString& text) { QGuiApplication::clipboard()->setText(text); }},
         [self, close] {
             close();
             if (self)
@@ -390,12 +414,14 @@ void AppDelegate::setupMenuBar()
                 (self.data()->*run)();
         };
     };
-    m_tray = std::make_unique<TrayItem>(m_services.tracker, m_services.rewards, *m_commandMenu, ApplicationIcon::load(m_services.resourceDir),
-        TrayItem::Commands{command(&AppDelegate::toggleCharacter), command(&AppDelegate::openSettings), [self] {
-            if (self)
-                self->quit();
-        }},
-        screenReleaseMs);
+    m_tray
+        = std::make_unique<TrayItem>(m_services.tracker, m_services.rewards, *m_commandMenu, ApplicationIcon::load(m_services.resourceDir),
+            TrayItem::Commands{command(&AppDelegate::toggleCharacter), command(&AppDelegate::openSettings),
+                [self] {
+                    if (self)
+                        self->quit();
+                }},
+            screenReleaseMs);
     connect(m_tray.get(), &TrayItem::iconUsed, &m_clicks, &TrayClickFilter::iconClicked);
     m_tray->start();
 }
@@ -404,8 +430,10 @@ SettingsPages* AppDelegate::makeSettingsPages(QObject* parent)
 {
     const QPointer<AppDelegate> self(this);
     return new SettingsPages(
-        {m_services.tracker, SystemClock::shared(), m_services.rewards, m_services.skins, m_services.realtime, m_services.names, m_services.launchAtLogin,
-            {m_services.lootBoxes, m_services.cloud, m_services.http, m_services.preferences, m_services.notifications, TimerSource::system()},
+        {m_services.tracker, SystemClock::shared(), m_services.rewards, m_services.skins, m_services.realtime, m_services.names,
+            m_services.launchAtLogin,
+            {m_services.lootBoxes, m_services.cloud, m_services.http, m_services.preferences, m_services.notifications,
+                TimerSource::system()},
             m_services.config.webSiteDomain,
             {[self] { return self && self->canReadKeys(); }, [] { AccessibilityTrust::showPrompt(); },
                 [self] {

@@ -1,23 +1,23 @@
 #pragma once
 
-#include "App/GlobalEventMonitor.h"
 #include "App/CharacterPopupWindow.h"
 #include "App/CharacterWindow.h"
+#include "App/GlobalEventMonitor.h"
 #include "App/OnboardingWindow.h"
 #include "App/RemotePlayerWindows.h"
 #include "App/ScreenChanges.h"
-#include "App/TrayClickFilter.h"
 #include "App/SettingsWindow.h"
+#include "App/TrayClickFilter.h"
 #include "App/TrayItem.h"
 #include "Character/CharacterScene.h"
 #include "Models/RoomPlayer.h"
 #include "Platform/Input/InputEvent.h"
 
+#include <QCoroTask>
 #include <QObject>
 #include <QPointer>
 #include <QRectF>
 #include <QVariantMap>
-#include <QCoroTask>
 #include <memory>
 #include <optional>
 

@@ -1,8 +1,8 @@
 #include "App/CharacterPopupWindow.h"
 
 #include "App/ScreenCoordinates.h"
-#include "App/WindowGeometry.h"
 #include "App/ViewSource.h"
+#include "App/WindowGeometry.h"
 #include "UI/Popup/CharacterPopup.h"
 
 #include <QPointer>
@@ -29,10 +29,12 @@ void CharacterPopupWindow::toggle()
         return;
     }
     if (!m_popup)
-        m_popup = m_makePopup([self = QPointer<CharacterPopupWindow>(this)] {
-            if (self)
-                self->hide();
-        }, this);
+        m_popup = m_makePopup(
+            [self = QPointer<CharacterPopupWindow>(this)] {
+                if (self)
+                    self->hide();
+            },
+            this);
     PopupWindow& window = m_window.get();
     window.showAt(placement(window));
 }

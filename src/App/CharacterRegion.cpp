@@ -17,7 +17,8 @@ QRegion of(const CharacterSprite& sprite, QPointF centre, double devicePixelRati
         return QRectF(centre.x() - box / 2, centre.y() - box / 2, box, box).toRect();
     }
     const double side = CharacterSprite::pixelArtSide(frame.width(), devicePixelRatio) * scale;
-    const QImage scaled = frame.scaled(QSizeF(side, side * frame.height() / frame.width()).toSize(), Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    const QImage scaled
+        = frame.scaled(QSizeF(side, side * frame.height() / frame.width()).toSize(), Qt::IgnoreAspectRatio, Qt::FastTransformation);
     const QPoint offset = (centre - QPointF(scaled.width() / 2.0, scaled.height() / 2.0)).toPoint();
     return QRegion(QBitmap::fromImage(scaled.createAlphaMask())).translated(offset);
 }

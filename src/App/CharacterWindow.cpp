@@ -17,7 +17,8 @@ CharacterWindow::CharacterWindow(const QRectF& frame, Services services)
 {
     setTitle(QStringLiteral("Flumbo Zomps Character")); // what window lists and screen readers name it
     auto* grip = new ResizeHandleView(*this, m_services.preferences, m_services.notifications, this);
-    setInitialProperties({{QStringLiteral("scene"), QVariant::fromValue<QObject*>(m_scene)}, {QStringLiteral("grip"), QVariant::fromValue<QObject*>(grip)}});
+    setInitialProperties(
+        {{QStringLiteral("scene"), QVariant::fromValue<QObject*>(m_scene)}, {QStringLiteral("grip"), QVariant::fromValue<QObject*>(grip)}});
     ViewSource::load(*this, QStringLiteral("Character/CharacterView.qml"), QStringLiteral("the character view"));
 
     connect(this, &FloatingWindow::moved, this, &CharacterWindow::rememberPlace);

@@ -13,9 +13,9 @@
 #include <QSignalBlocker>
 #include <QTcpSocket>
 #include <QUrl>
-#include <csignal>
 #include <arpa/inet.h>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -94,7 +94,8 @@ EmbeddedBackend::~EmbeddedBackend()
 
 std::optional<QString> EmbeddedBackend::findProgram(const QString& applicationDir)
 {
-    for (const QString& candidate : {applicationDir + QStringLiteral("/wumpets-backend"), applicationDir + QStringLiteral("/../server/wumpets-backend")}) {
+    for (const QString& candidate :
+        {applicationDir + QStringLiteral("/wumpets-backend"), applicationDir + QStringLiteral("/../server/wumpets-backend")}) {
         const QFileInfo info(candidate);
         if (info.isFile() && info.isExecutable())
             return info.canonicalFilePath();
@@ -152,7 +153,8 @@ std::optional<QString> EmbeddedBackend::readCurrentKey()
     const QByteArray key = file.read(maxKeyBytes + 1).trimmed();
     if (!looksLikeKey(key))
         return std::nullopt;
-    const QJsonObject claims = QJsonDocument::fromJson(QByteArray::fromBase64(key.split('.').at(1), QByteArray::Base64UrlEncoding)).object();
+    const QJsonObject claims
+        = QJsonDocument::fromJson(QByteArray::fromBase64(key.split('.').at(1), QByteArray::Base64UrlEncoding)).object();
     if (claims.value(QLatin1String("exp")).toInteger() <= QDateTime::currentSecsSinceEpoch())
         return std::nullopt;
     return QString::fromLatin1(key);
@@ -166,8 +168,8 @@ bool EmbeddedBackend::answersWithKey(const QString& url, const QString& anonKey)
     socket.connectToHost(address.host(), quint16(address.port()));
     if (!socket.waitForConnected(probeTimeoutMs))
         return false;
-    socket.write("GET /rest/v1/skins?select=id&id=eq.probe HTTP/1.1\r\nHost: " + address.authority().toLatin1() + "\r\napikey: " + anonKey.toLatin1()
-        + "\r\nAuthorization: Bearer " + anonKey.toLatin1() + "\r\nConnection: close\r\n\r\n");
+    socket.write("GET /rest/v1/skins?select=id&id=eq.probe HTTP/1.1\r\nHost: " + address.authority().toLatin1()
+        + "\r\napikey: " + anonKey.toLatin1() + "\r\nAuthorization: Bearer " + anonKey.toLatin1() + "\r\nConnection: close\r\n\r\n");
     QByteArray head;
     const QDeadlineTimer deadline(probeTimeoutMs);
     while (!head.contains("\r\n") && head.size() < 256 && !deadline.hasExpired() && socket.waitForReadyRead(int(deadline.remainingTime())))
@@ -230,7 +232,8 @@ bool EmbeddedBackend::openListener()
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (m_listener >= 0 && ::bind(m_listener, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 && ::listen(m_listener, SOMAXCONN) == 0)
+    if (m_listener >= 0 && ::bind(m_listener, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0
+        && ::listen(m_listener, SOMAXCONN) == 0)
         return true;
     fail(QStringLiteral("no loopback socket could be opened for it (%1)").arg(QString::fromLocal8Bit(std::strerror(errno))));
     if (m_listener >= 0)
@@ -269,7 +272,10 @@ void EmbeddedBackend::onEnded(int status)
     if (QDateTime::currentMSecsSinceEpoch() - m_launchedAtMs > m_restartDelaysMs.last())
         m_restartAttempt = 0;
     const int delayMs = scheduleRestart();
-    Log::line(QStringLiteral("The local backend ended (status %1); starting it again in %2 s; its log: %3").arg(status).arg(delayMs / 1000.0).arg(m_logFile));
+    Log::line(QStringLiteral("The local backend ended (status %1); starting it again in %2 s; its log: %3")
+                  .arg(status)
+                  .arg(delayMs / 1000.0)
+                  .arg(m_logFile));
     // Told once a run: it is started again by itself, and its last words say why it ended.
     if (m_onEnded && !std::exchange(m_endTold, true))
         m_onEnded(QStringLiteral("%1. Flumbo Zomps starts it again by itself; its log: %2").arg(lastLine(m_logFile), m_logFile));
@@ -293,8 +299,9 @@ bool EmbeddedBackend::waitUntilListening()
             return true;
         m_process.waitForFinished(5); // a backend that gives up is seen at once, not after the timeout
     }
-    const QString reason = m_process.state() == QProcess::Running ? QStringLiteral("it did not start within %1 s").arg(startTimeoutMs / 1000)
-                                                                   : lastLine(m_logFile);
+    const QString reason = m_process.state() == QProcess::Running
+        ? QStringLiteral("it did not start within %1 s").arg(startTimeoutMs / 1000)
+        : lastLine(m_logFile);
     fail(reason);
     m_process.disconnect(); // not to be started again
     m_process.kill();

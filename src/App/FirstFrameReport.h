@@ -18,13 +18,16 @@ inline void watch(QQuickWindow& window)
         return;
     const long long launchNs = std::atoll(launched);
     // Direct: the frame is reported the moment it is swapped, whichever thread swaps it.
-    QObject::connect(&window, &QQuickWindow::frameSwapped, &window, [launchNs] {
-        timespec now{};
-        clock_gettime(CLOCK_REALTIME, &now);
-        const double ms = double(now.tv_sec * 1'000'000'000LL + now.tv_nsec - launchNs) / 1e6;
-        std::printf("First frame %.1f ms after launch\n", ms);
-        std::fflush(stdout);
-    }, static_cast<Qt::ConnectionType>(Qt::DirectConnection | Qt::SingleShotConnection));
+    QObject::connect(
+        &window, &QQuickWindow::frameSwapped, &window,
+        [launchNs] {
+            timespec now{};
+            clock_gettime(CLOCK_REALTIME, &now);
+            const double ms = double(now.tv_sec * 1'000'000'000LL + now.tv_nsec - launchNs) / 1e6;
+            std::printf("First frame %.1f ms after launch\n", ms);
+            std::fflush(stdout);
+        },
+        static_cast<Qt::ConnectionType>(Qt::DirectConnection | Qt::SingleShotConnection));
 }
 
 }

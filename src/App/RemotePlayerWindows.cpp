@@ -4,8 +4,8 @@
 #include "App/FloatingWindow.h"
 #include "App/MemoryTrim.h"
 #include "App/ScreenCoordinates.h"
-#include "App/WindowGeometry.h"
 #include "App/ViewSource.h"
+#include "App/WindowGeometry.h"
 #include "Character/SkinManager.h"
 #include "Multiplayer/RealtimeManager.h"
 #include "Platform/Error.h"
@@ -69,12 +69,15 @@ void RemotePlayerWindows::scheduleUpdate()
     if (m_updatePending)
         return;
     m_updatePending = true;
-    QMetaObject::invokeMethod(this, [self = QPointer<RemotePlayerWindows>(this)] {
-        if (!self)
-            return;
-        self->m_updatePending = false;
-        self->update(self->m_services.realtime.players());
-    }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this,
+        [self = QPointer<RemotePlayerWindows>(this)] {
+            if (!self)
+                return;
+            self->m_updatePending = false;
+            self->update(self->m_services.realtime.players());
+        },
+        Qt::QueuedConnection);
 }
 
 void RemotePlayerWindows::update(const QList<RoomPlayer>& members)
@@ -115,7 +118,8 @@ void RemotePlayerWindows::update(const QList<RoomPlayer>& members)
     for (int index = 0; index < remote.size(); ++index) {
         const RoomPlayer& player = remote[index];
         if (RemoteCharacterScene* scene = m_scenes.value(player.id)) {
-            Log::line(QStringLiteral("[WINDOWS] Updating existing window for: %1 with skin: %2").arg(Log::escaped(player.name), Log::escaped(player.skin)));
+            Log::line(QStringLiteral("[WINDOWS] Updating existing window for: %1 with skin: %2")
+                          .arg(Log::escaped(player.name), Log::escaped(player.skin)));
             scene->configure(player);
             continue;
         }
@@ -212,8 +216,7 @@ bool RemotePlayerWindows::create(const RoomPlayer& player, int index)
     auto* scene = new RemoteCharacterScene(frame.size(),
         {m_services.skins, m_services.preferences, m_services.http, m_services.resourceDir, Paths::cacheDir() + QStringLiteral("/Hats"),
             m_services.backend},
-        player,
-        window.get());
+        player, window.get());
     window->setTitle(QStringLiteral("Flumbo Zomps: ") + player.name);
     window->setInitialProperties({{QStringLiteral("scene"), QVariant::fromValue<QObject*>(scene)}});
     ViewSource::load(*window, QStringLiteral("Character/RemoteCharacterView.qml"), QStringLiteral("a remote character"));
@@ -227,8 +230,10 @@ bool RemotePlayerWindows::create(const RoomPlayer& player, int index)
         const double label = scene->labelSize();
         QFont font = Theme::shared().font(QStringLiteral("body"), QStringLiteral("rounded"));
         font.setPixelSize(std::max(1, qRound(label)));
-        const double nameWidth = std::min(QFontMetricsF(font).horizontalAdvance(scene->name()) + label + 2, size.width()); // with its dark box
-        region += QRectF((size.width() - nameWidth) / 2, size.height() - scene->labelPosition().y() - label, nameWidth, 2 * label).toAlignedRect();
+        const double nameWidth
+            = std::min(QFontMetricsF(font).horizontalAdvance(scene->name()) + label + 2, size.width()); // with its dark box
+        region += QRectF((size.width() - nameWidth) / 2, size.height() - scene->labelPosition().y() - label, nameWidth, 2 * label)
+                      .toAlignedRect();
         shown->setClickableRegion(region);
     };
     // Taps only change the frame; the region follows the look (a new skin) and the name.

@@ -4,12 +4,12 @@
 #include "Models/RoomPlayer.h"
 #include "Platform/RepeatedLines.h"
 
+#include <QCoroTask>
 #include <QHash>
 #include <QObject>
 #include <QPointer>
 #include <QQmlEngine>
 #include <QRectF>
-#include <QCoroTask>
 #include <functional>
 #include <map>
 #include <memory>

@@ -30,10 +30,13 @@ void ScreenChanges::schedule()
     if (m_pending)
         return;
     m_pending = true;
-    QMetaObject::invokeMethod(this, [self = QPointer<ScreenChanges>(this)] {
-        if (!self)
-            return;
-        self->m_pending = false;
-        Q_EMIT self->changed();
-    }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this,
+        [self = QPointer<ScreenChanges>(this)] {
+            if (!self)
+                return;
+            self->m_pending = false;
+            Q_EMIT self->changed();
+        },
+        Qt::QueuedConnection);
 }

@@ -10,8 +10,7 @@
 // The window of a screen (the popup, the popover, the settings): made when first wanted, and
 // released, with its QML engine and scene, once it has been hidden for a while. What the screen
 // shows lives in its C++ object, which stays; the next open makes the window again from it.
-template <typename Window>
-class ScreenWindow {
+template<typename Window> class ScreenWindow {
 public:
     using Factory = std::function<std::unique_ptr<Window>()>;
 

@@ -26,9 +26,12 @@ void onSignal(int signal)
 const char* nameOf(int signal)
 {
     switch (signal) {
-    case SIGTERM: return "SIGTERM";
-    case SIGINT: return "SIGINT";
-    case SIGHUP: return "SIGHUP";
+    case SIGTERM:
+        return "SIGTERM";
+    case SIGINT:
+        return "SIGINT";
+    case SIGHUP:
+        return "SIGHUP";
     }
     return "a signal";
 }

@@ -14,8 +14,8 @@
 #include <QQuickItem>
 #include <QScreen>
 
-TrayItem::TrayItem(ActivityTracker& tracker, RewardManager& rewards, QMenu& commandMenu, QIcon icon, Commands commands, int releaseMs,
-    QObject* parent)
+TrayItem::TrayItem(
+    ActivityTracker& tracker, RewardManager& rewards, QMenu& commandMenu, QIcon icon, Commands commands, int releaseMs, QObject* parent)
     : QObject(parent)
     , m_tracker(tracker)
     , m_rewards(rewards)
@@ -105,7 +105,8 @@ void TrayItem::createMenuPopover()
             command();
         };
     };
-    m_menuPopover = new MenuPopover(m_tracker, m_rewards, {then(m_commands.toggleCharacter), then(m_commands.openSettings), m_commands.quit}, this);
+    m_menuPopover
+        = new MenuPopover(m_tracker, m_rewards, {then(m_commands.toggleCharacter), then(m_commands.openSettings), m_commands.quit}, this);
 }
 
 std::unique_ptr<PopupWindow> TrayItem::makePopoverWindow()

@@ -27,7 +27,8 @@ xcb_screen_t* firstScreen(xcb_connection_t* connection)
 
 quint32 atom(xcb_connection_t* connection, const QByteArray& name)
 {
-    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, quint16(name.size()), name.constData()), nullptr);
+    xcb_intern_atom_reply_t* reply
+        = xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, quint16(name.size()), name.constData()), nullptr);
     const quint32 value = reply ? reply->atom : 0;
     free(reply);
     return value;
@@ -45,7 +46,8 @@ bool xembedTrayNow()
     if (!connection)
         return false;
     const quint32 selection = atom(connection, "_NET_SYSTEM_TRAY_S0");
-    xcb_get_selection_owner_reply_t* reply = xcb_get_selection_owner_reply(connection, xcb_get_selection_owner(connection, selection), nullptr);
+    xcb_get_selection_owner_reply_t* reply
+        = xcb_get_selection_owner_reply(connection, xcb_get_selection_owner(connection, selection), nullptr);
     const bool owned = reply && reply->owner != XCB_NONE;
     free(reply);
     return owned;
@@ -67,8 +69,8 @@ TrayWatcher::TrayWatcher(QObject* parent)
         if (xcb_screen_t* screen = firstScreen(connection)) {
             m_managerAtom = atom(connection, "MANAGER");
             m_selectionAtom = atom(connection, "_NET_SYSTEM_TRAY_S0");
-            xcb_get_window_attributes_reply_t* attributes =
-                xcb_get_window_attributes_reply(connection, xcb_get_window_attributes(connection, screen->root), nullptr);
+            xcb_get_window_attributes_reply_t* attributes
+                = xcb_get_window_attributes_reply(connection, xcb_get_window_attributes(connection, screen->root), nullptr);
             const quint32 mask = (attributes ? attributes->your_event_mask : 0) | XCB_EVENT_MASK_STRUCTURE_NOTIFY;
             free(attributes);
             xcb_change_window_attributes(connection, screen->root, XCB_CW_EVENT_MASK, &mask);

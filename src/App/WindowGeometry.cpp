@@ -16,17 +16,17 @@ QRectF initialFrame(double storedSize, double storedX, double storedY, std::opti
 
 namespace {
 
-double distance(const QRectF& a, const QRectF& b)
-{
-    const double dx = std::max({0.0, b.left() - a.right(), a.left() - b.right()});
-    const double dy = std::max({0.0, b.top() - a.bottom(), a.top() - b.bottom()});
-    return std::hypot(dx, dy);
-}
+    double distance(const QRectF& a, const QRectF& b)
+    {
+        const double dx = std::max({0.0, b.left() - a.right(), a.left() - b.right()});
+        const double dy = std::max({0.0, b.top() - a.bottom(), a.top() - b.bottom()});
+        return std::hypot(dx, dy);
+    }
 
-double area(const QRectF& rect)
-{
-    return rect.isValid() ? rect.width() * rect.height() : 0;
-}
+    double area(const QRectF& rect)
+    {
+        return rect.isValid() ? rect.width() * rect.height() : 0;
+    }
 
 }
 
@@ -88,7 +88,8 @@ QRectF remoteWindowFrame(std::optional<QRectF> character, double side, int index
     return QRectF(x, character->top(), side, side);
 }
 
-std::optional<QRectF> remoteWindowSlot(const QRectF& character, double side, int index, const QRectF& visibleFrame, const QList<QRectF>& taken)
+std::optional<QRectF> remoteWindowSlot(
+    const QRectF& character, double side, int index, const QRectF& visibleFrame, const QList<QRectF>& taken)
 {
     // Frames that touch are apart; a shared edge is not an overlap.
     const auto fits = [&](const QRectF& frame) {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include <QPointF>
 #include <QList>
+#include <QPointF>
 #include <QRectF>
 #include <optional>
 
@@ -41,7 +41,8 @@ QRectF remoteWindowFrame(std::optional<QRectF> character, double side, int index
 // otherwise the first free place of a grid in steps of s + 20 around the character, row by row
 // upwards from the character's bottom, left of it before right of it (and over it in the rows
 // above). Nothing when the visible frame has no free place left.
-std::optional<QRectF> remoteWindowSlot(const QRectF& character, double side, int index, const QRectF& visibleFrame, const QList<QRectF>& taken);
+std::optional<QRectF> remoteWindowSlot(
+    const QRectF& character, double side, int index, const QRectF& visibleFrame, const QList<QRectF>& taken);
 
 // The tray popover, in Qt's screen coordinates (the tray reports its icon in them): centred on the
 // icon (or the pointer, an empty anchor), below it when the anchor is in the screen's top half,

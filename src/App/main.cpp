@@ -1,8 +1,7 @@
 // Flumbo Zomps: the desktop companion.
 #include "App/AppDelegate.h"
-#include "App/EmbeddedBackend.h"
-#include "Platform/LaunchAtLoginManager.h"
 #include "App/ApplicationEnvironment.h"
+#include "App/EmbeddedBackend.h"
 #include "App/SessionEndSignals.h"
 #include "App/SingleInstance.h"
 #include "Character/CloudSkinService.h"
@@ -14,8 +13,9 @@
 #include "Platform/AppConfig.h"
 #include "Platform/DesktopNotification.h"
 #include "Platform/Error.h"
-#include "Platform/Log.h"
 #include "Platform/HttpAccess.h"
+#include "Platform/LaunchAtLoginManager.h"
+#include "Platform/Log.h"
 #include "Platform/NotificationCenter.h"
 #include "Platform/Paths.h"
 #include "Platform/Preferences.h"
@@ -54,10 +54,12 @@ int main(int argc, char** argv)
     SingleInstance instance(Paths::runtimeDir());
     try {
         const QString request = invite.code ? QStringLiteral("join ") + *invite.code : QStringLiteral("show");
-        if (!instance.claim([&delegate](const QString& line) {
-                if (delegate)
-                    delegate->handleLaunchRequest(line);
-            }, request)) {
+        if (!instance.claim(
+                [&delegate](const QString& line) {
+                    if (delegate)
+                        delegate->handleLaunchRequest(line);
+                },
+                request)) {
             std::printf(invite.code ? "Flumbo Zomps is already running; it joins the room.\n"
                                     : "Flumbo Zomps is already running; it was brought to the front.\n");
             return 0;
@@ -73,27 +75,31 @@ int main(int argc, char** argv)
     if (!AppConfig::shared().namesBackend) {
         if (const std::optional<QString> program = EmbeddedBackend::findProgram(QApplication::applicationDirPath())) {
             localBackend = std::make_unique<EmbeddedBackend>(*program);
-            if (const std::optional<EmbeddedBackend::Endpoint> endpoint = localBackend->start(Paths::stateDir() + QStringLiteral("/backend.log")))
+            if (const std::optional<EmbeddedBackend::Endpoint> endpoint
+                = localBackend->start(Paths::stateDir() + QStringLiteral("/backend.log")))
                 AppConfig::useLocalBackend(endpoint->url, endpoint->anonKey);
             else
                 AppConfig::localBackendFailed(localBackend->problem());
             localBackend->onEndedUnexpectedly([](const QString& what) {
                 DesktopNotification::show(QStringLiteral("The local backend stopped"), what);
-                AppConfig::localBackendEnded(QStringLiteral("It ended at %1: %2").arg(QTime::currentTime().toString(QStringLiteral("HH:mm")), what));
-                NotificationCenter::shared().post(AppConfig::backendDidChange, {{QStringLiteral("description"), AppConfig::shared().backendDescription()}});
+                AppConfig::localBackendEnded(
+                    QStringLiteral("It ended at %1: %2").arg(QTime::currentTime().toString(QStringLiteral("HH:mm")), what));
+                NotificationCenter::shared().post(
+                    AppConfig::backendDidChange, {{QStringLiteral("description"), AppConfig::shared().backendDescription()}});
             });
         } else {
-            Log::line(QStringLiteral("No wumpets-backend beside the program and none named in config.json: skins and rooms are unavailable"));
-            AppConfig::localBackendFailed(QStringLiteral("wumpets-backend is not installed beside the program in %1.")
-                                              .arg(QApplication::applicationDirPath()));
+            Log::line(
+                QStringLiteral("No wumpets-backend beside the program and none named in config.json: skins and rooms are unavailable"));
+            AppConfig::localBackendFailed(
+                QStringLiteral("wumpets-backend is not installed beside the program in %1.").arg(QApplication::applicationDirPath()));
         }
     }
     RewardManager& rewards = RewardManager::shared();
     ActivityTracker tracker(Preferences::shared(), SystemClock::shared());
     AppDelegate appDelegate({tracker, rewards, SkinManager::shared(), RealtimeManager::shared(), Preferences::shared(),
         NotificationCenter::shared(), QApplication::applicationDirPath() + QStringLiteral("/../share/wumpets"), LootBoxService::shared(),
-        CloudSkinService::shared(), HttpAccess::shared(), PlayerNameManager::shared(), LaunchAtLoginManager::shared(), SecureRandom::shared(),
-        AppConfig::shared()});
+        CloudSkinService::shared(), HttpAccess::shared(), PlayerNameManager::shared(), LaunchAtLoginManager::shared(),
+        SecureRandom::shared(), AppConfig::shared()});
     delegate = &appDelegate;
     // Logout, shutdown, Ctrl+C: the same orderly quit as the Quit command.
     SessionEndSignals sessionEnd;

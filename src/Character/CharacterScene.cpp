@@ -2,8 +2,7 @@
 
 #include <QLineF>
 
-CharacterScene::CharacterScene(QSizeF size, SkinManager& skins, Preferences& preferences, QString resourceDir,
-    QObject* parent)
+CharacterScene::CharacterScene(QSizeF size, SkinManager& skins, Preferences& preferences, QString resourceDir, QObject* parent)
     : QObject(parent)
     , m_sprite(new CharacterSprite(skins, preferences, std::move(resourceDir), this))
     , m_size(size)

@@ -24,8 +24,7 @@ public:
     static constexpr double pillPressRadius = 50;
 
     // Laid out for size: at the base size with the set-up positions, at any other as by updateScale.
-    CharacterScene(QSizeF size, SkinManager& skins, Preferences& preferences, QString resourceDir,
-        QObject* parent = nullptr);
+    CharacterScene(QSizeF size, SkinManager& skins, Preferences& preferences, QString resourceDir, QObject* parent = nullptr);
 
     CharacterSprite* characterSprite() const { return m_sprite; }
     QString pointsText() const { return m_pointsText; }

@@ -36,7 +36,8 @@ QCoro::Task<void> ensureCached(QPointer<CharacterSprite> sprite, SkinManager* sk
 }
 
 CharacterSprite::CharacterSprite(SkinManager& skins, Preferences& preferences, QString resourceDir, QObject* parent)
-    : CharacterSprite(skins, preferences.string(QStringLiteral("selectedSkin")).value_or(QStringLiteral("cat")), std::move(resourceDir), parent)
+    : CharacterSprite(
+        skins, preferences.string(QStringLiteral("selectedSkin")).value_or(QStringLiteral("cat")), std::move(resourceDir), parent)
 {
 }
 

@@ -35,8 +35,8 @@ public:
     Q_ENUM(Presentation)
 
     static constexpr int shortReturnMs = 150; // frame mode: back to idle after the last tap
-    static constexpr int strikeMs = 120;      // a paw strike: 0.04 s down, 0.08 s up
-    static constexpr int longReturnMs = 300;  // after a strike
+    static constexpr int strikeMs = 120; // a paw strike: 0.04 s down, 0.08 s up
+    static constexpr int longReturnMs = 300; // after a strike
     static constexpr double nodeSize = 180;
 
     // resourceDir: the install's data folder, where shipped skins live under "Skins/<name>".

@@ -27,8 +27,8 @@ CloudSkinService::CloudSkinService(const AppConfig& config, HttpAccess& http, Cl
 
 CloudSkinService& CloudSkinService::shared()
 {
-    static CloudSkinService service(AppConfig::shared(), HttpAccess::shared(), SystemClock::shared(),
-        Paths::cacheDir() + QStringLiteral("/SkinCache"));
+    static CloudSkinService service(
+        AppConfig::shared(), HttpAccess::shared(), SystemClock::shared(), Paths::cacheDir() + QStringLiteral("/SkinCache"));
     return service;
 }
 

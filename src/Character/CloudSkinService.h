@@ -4,9 +4,9 @@
 #include "Platform/Date.h"
 #include "Platform/HttpAccess.h"
 
+#include <QCoroTask>
 #include <QList>
 #include <optional>
-#include <QCoroTask>
 
 struct AppConfig;
 class Clock;

@@ -69,10 +69,18 @@ void RemoteCharacterScene::configure(const RoomPlayer& player)
 void RemoteCharacterScene::triggerEvent(WumpetsEvent event)
 {
     switch (event) {
-    case WumpetsEvent::tapLeft: m_sprite->playTapLeft(); break;
-    case WumpetsEvent::tapRight: m_sprite->playTapRight(); break;
-    case WumpetsEvent::tapBoth: m_sprite->playTapBoth(); break;
-    case WumpetsEvent::idle: m_sprite->playIdle(); break;
+    case WumpetsEvent::tapLeft:
+        m_sprite->playTapLeft();
+        break;
+    case WumpetsEvent::tapRight:
+        m_sprite->playTapRight();
+        break;
+    case WumpetsEvent::tapBoth:
+        m_sprite->playTapBoth();
+        break;
+    case WumpetsEvent::idle:
+        m_sprite->playIdle();
+        break;
     }
 }
 

@@ -3,14 +3,14 @@
 #include "Character/CharacterSprite.h"
 #include "Models/RoomPlayer.h"
 
+#include <QCoroTask>
 #include <QElapsedTimer>
 #include <QObject>
+#include <QPointF>
+#include <QPointer>
+#include <QSizeF>
 #include <QTimer>
 #include <QUrl>
-#include <QPointer>
-#include <QPointF>
-#include <QSizeF>
-#include <QCoroTask>
 #include <optional>
 
 class HttpAccess;

@@ -12,11 +12,11 @@
 #include "Platform/SafeFileName.h"
 
 #include <QCoreApplication>
+#include <QCoroTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
-#include <QCoroTimer>
 
 const QList<SkinManager::BuiltInSkinDefinition> SkinManager::builtInSkinDefinitions = {};
 
@@ -332,7 +332,9 @@ void SkinManager::keepCustomSkinsWithinBounds()
     if (dropped == 0)
         return;
     Log::line(QStringLiteral("[PRESENCE] Removed the %1 oldest skins of other players to keep at most %2 (%3 MiB)")
-                  .arg(dropped).arg(maxCustomSkins).arg(maxCustomSkinBytes / (1024 * 1024)));
+                  .arg(dropped)
+                  .arg(maxCustomSkins)
+                  .arg(maxCustomSkinBytes / (1024 * 1024)));
     m_customSkins.remove(0, dropped);
     saveCustomSkins();
     postSkinsDidChange();
@@ -340,7 +342,8 @@ void SkinManager::keepCustomSkinsWithinBounds()
 
 bool SkinManager::isOwnSkinName(const QString& name) const
 {
-    const auto named = [&](const QList<Skin>& list) { return std::any_of(list.begin(), list.end(), [&](const Skin& s) { return s.name == name; }); };
+    const auto named
+        = [&](const QList<Skin>& list) { return std::any_of(list.begin(), list.end(), [&](const Skin& s) { return s.name == name; }); };
     return m_catalogueNames.contains(name) || named(m_shippedSkins) || named(m_builtInSkins) || named(m_cloudSkins);
 }
 

@@ -4,11 +4,10 @@
 #include "Models/Skin.h"
 #include "Platform/RecordStore.h"
 
+#include <QCoroTask>
 #include <QObject>
 #include <QPointer>
 #include <QSet>
-#include <QSet>
-#include <QCoroTask>
 
 class CloudSkinService;
 class HttpAccess;

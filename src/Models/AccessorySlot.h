@@ -6,8 +6,7 @@
 
 enum class AccessorySlot { hat, glasses, collar, effect, companion };
 
-template <>
-struct RawValues<AccessorySlot> {
+template<> struct RawValues<AccessorySlot> {
     static constexpr std::array names{"hat", "glasses", "collar", "effect", "companion"};
     static constexpr const char* typeName = "AccessorySlot";
 };

@@ -23,7 +23,8 @@ Achievement Achievement::fromJson(const QJsonValue& value, const QString& contex
     achievement.id = json.string(QStringLiteral("id"));
     achievement.title = json.string(QStringLiteral("title"));
     achievement.description = json.string(QStringLiteral("description"));
-    achievement.requirement = AchievementRequirement::fromJson(json.required(QStringLiteral("requirement")), json.where(QStringLiteral("requirement")));
+    achievement.requirement
+        = AchievementRequirement::fromJson(json.required(QStringLiteral("requirement")), json.where(QStringLiteral("requirement")));
     achievement.reward = json.integer(QStringLiteral("reward"));
     achievement.isUnlocked = json.boolean(QStringLiteral("isUnlocked"));
     achievement.unlockedDate = json.optionalDate(QStringLiteral("unlockedDate"));

@@ -18,8 +18,7 @@ struct AchievementRequirement {
     static AchievementRequirement fromJson(const QJsonValue& value, const QString& context = QStringLiteral("AchievementRequirement"));
 };
 
-template <>
-struct RawValues<AchievementRequirement::Kind> {
+template<> struct RawValues<AchievementRequirement::Kind> {
     static constexpr std::array names{"keystrokes", "clicks", "combos", "itemsOwned", "daysPlayed", "treatBoxesOpened"};
     static constexpr const char* typeName = "AchievementRequirement";
 };

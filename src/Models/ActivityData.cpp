@@ -2,7 +2,6 @@
 
 #include "Platform/JsonReader.h"
 
-
 void ActivityData::write(JsonWriter& json) const
 {
     json.beginObject()

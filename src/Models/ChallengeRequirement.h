@@ -18,8 +18,7 @@ struct ChallengeRequirement {
     static ChallengeRequirement fromJson(const QJsonValue& value, const QString& context = QStringLiteral("ChallengeRequirement"));
 };
 
-template <>
-struct RawValues<ChallengeRequirement::Kind> {
+template<> struct RawValues<ChallengeRequirement::Kind> {
     static constexpr std::array names{"keystrokes", "clicks", "combos"};
     static constexpr const char* typeName = "ChallengeRequirement";
 };

@@ -15,7 +15,7 @@ struct CloudSkin {
     QString tapBothURL;
     bool isActive = true;
     bool lootboxEligible = true; // absent or null in a row reads as true
-    QString createdAt;           // kept as text
+    QString createdAt; // kept as text
 
     friend bool operator==(const CloudSkin&, const CloudSkin&) = default;
 

@@ -24,7 +24,8 @@ DailyChallenge DailyChallenge::fromJson(const QJsonValue& value, const QString& 
     challenge.id = json.string(QStringLiteral("id"));
     challenge.title = json.string(QStringLiteral("title"));
     challenge.description = json.string(QStringLiteral("description"));
-    challenge.requirement = ChallengeRequirement::fromJson(json.required(QStringLiteral("requirement")), json.where(QStringLiteral("requirement")));
+    challenge.requirement
+        = ChallengeRequirement::fromJson(json.required(QStringLiteral("requirement")), json.where(QStringLiteral("requirement")));
     challenge.currentProgress = json.integer(QStringLiteral("currentProgress"));
     challenge.reward = json.integer(QStringLiteral("reward"));
     challenge.expiresAt = json.date(QStringLiteral("expiresAt"));

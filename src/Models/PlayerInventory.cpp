@@ -2,7 +2,6 @@
 
 #include "Platform/JsonReader.h"
 
-
 void PlayerInventory::write(JsonWriter& json) const
 {
     json.beginObject().key(QLatin1StringView("ownedItems")).beginArray();

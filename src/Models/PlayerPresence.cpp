@@ -3,7 +3,6 @@
 #include "Platform/JsonReader.h"
 #include "Platform/RecordStore.h"
 
-
 QJsonObject PlayerPresence::toJsonObject() const
 {
     QJsonObject json{{QStringLiteral("id"), id}, {QStringLiteral("name"), name}, {QStringLiteral("skin"), skin}};

@@ -2,7 +2,6 @@
 
 #include "Platform/JsonReader.h"
 
-
 void PlayerState::write(JsonWriter& json) const
 {
     json.beginObject()

@@ -6,8 +6,7 @@
 
 enum class RewardCategory { skin, accessory, visualEffect, title, deskTheme };
 
-template <>
-struct RawValues<RewardCategory> {
+template<> struct RawValues<RewardCategory> {
     static constexpr std::array names{"skin", "accessory", "visualEffect", "title", "deskTheme"};
     static constexpr const char* typeName = "RewardCategory";
 };

@@ -2,7 +2,6 @@
 
 #include "Platform/JsonReader.h"
 
-
 void RewardItem::write(JsonWriter& json) const
 {
     json.beginObject()
@@ -14,9 +13,7 @@ void RewardItem::write(JsonWriter& json) const
         .member(QLatin1StringView("rarity"), rawValue(rarity));
     if (accessorySlot)
         json.member(QLatin1StringView("accessorySlot"), rawValue(*accessorySlot));
-    json.member(QLatin1StringView("assetPath"), assetPath)
-        .member(QLatin1StringView("isAnimated"), isAnimated)
-        .endObject();
+    json.member(QLatin1StringView("assetPath"), assetPath).member(QLatin1StringView("isAnimated"), isAnimated).endObject();
 }
 
 RewardItem RewardItem::fromJson(const QJsonValue& value, const QString& context)

@@ -7,8 +7,7 @@
 // The four frames of a skin, in the order of every presence check and download loop.
 enum class SkinFrame { idle, tapLeft, tapRight, tapBoth };
 
-template <>
-struct RawValues<SkinFrame> {
+template<> struct RawValues<SkinFrame> {
     static constexpr std::array names{"idle", "tapLeft", "tapRight", "tapBoth"};
     static constexpr const char* typeName = "SkinFrame";
 };

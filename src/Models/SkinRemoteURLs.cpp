@@ -3,10 +3,14 @@
 const QString& SkinRemoteURLs::url(SkinFrame frame) const
 {
     switch (frame) {
-    case SkinFrame::idle: return idle;
-    case SkinFrame::tapLeft: return tapLeft;
-    case SkinFrame::tapRight: return tapRight;
-    case SkinFrame::tapBoth: return tapBoth;
+    case SkinFrame::idle:
+        return idle;
+    case SkinFrame::tapLeft:
+        return tapLeft;
+    case SkinFrame::tapRight:
+        return tapRight;
+    case SkinFrame::tapBoth:
+        return tapBoth;
     }
     return idle;
 }
@@ -24,6 +28,6 @@ void SkinRemoteURLs::write(JsonWriter& json) const
 SkinRemoteURLs SkinRemoteURLs::fromJson(const QJsonValue& value, const QString& context)
 {
     const JsonReader json(value, context);
-    return {json.string(QStringLiteral("idle")), json.string(QStringLiteral("tapLeft")),
-        json.string(QStringLiteral("tapRight")), json.string(QStringLiteral("tapBoth"))};
+    return {json.string(QStringLiteral("idle")), json.string(QStringLiteral("tapLeft")), json.string(QStringLiteral("tapRight")),
+        json.string(QStringLiteral("tapBoth"))};
 }

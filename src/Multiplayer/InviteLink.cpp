@@ -21,12 +21,12 @@ bool isRoomCode(const QString& code)
 
 namespace {
 
-Request checked(const QString& code)
-{
-    if (!isRoomCode(code))
-        return {std::nullopt, QStringLiteral("not a room code (four of %1)").arg(QLatin1String(RoomCode::alphabet))};
-    return {code.toUpper(), {}};
-}
+    Request checked(const QString& code)
+    {
+        if (!isRoomCode(code))
+            return {std::nullopt, QStringLiteral("not a room code (four of %1)").arg(QLatin1String(RoomCode::alphabet))};
+        return {code.toUpper(), {}};
+    }
 
 }
 

@@ -17,7 +17,7 @@ bool isRoomCode(const QString& code);
 
 struct Request {
     std::optional<QString> code; // upper-cased, when the arguments invite to a valid room
-    QString problem;             // why an invitation was not taken; empty when there was none
+    QString problem; // why an invitation was not taken; empty when there was none
 };
 // Reads the program's arguments (without the program's own name).
 Request fromArguments(const QStringList& arguments);

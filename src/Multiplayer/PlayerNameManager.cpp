@@ -4,9 +4,21 @@
 #include "Platform/SecureRandom.h"
 
 const QStringList PlayerNameManager::words = {
-    QStringLiteral("Cat"), QStringLiteral("Flumbo"), QStringLiteral("Kitty"), QStringLiteral("Meow"), QStringLiteral("Paws"),
-    QStringLiteral("Whiskers"), QStringLiteral("Fluffy"), QStringLiteral("Tabby"), QStringLiteral("Tiger"), QStringLiteral("Luna"),
-    QStringLiteral("Mochi"), QStringLiteral("Neko"), QStringLiteral("Pixel"), QStringLiteral("Bean"), QStringLiteral("Flumb"),
+    QStringLiteral("Cat"),
+    QStringLiteral("Flumbo"),
+    QStringLiteral("Kitty"),
+    QStringLiteral("Meow"),
+    QStringLiteral("Paws"),
+    QStringLiteral("Whiskers"),
+    QStringLiteral("Fluffy"),
+    QStringLiteral("Tabby"),
+    QStringLiteral("Tiger"),
+    QStringLiteral("Luna"),
+    QStringLiteral("Mochi"),
+    QStringLiteral("Neko"),
+    QStringLiteral("Pixel"),
+    QStringLiteral("Bean"),
+    QStringLiteral("Flumb"),
 };
 
 PlayerNameManager::PlayerNameManager(Preferences& preferences, Random& random)

@@ -42,8 +42,8 @@ QList<std::pair<PresenceChange::Entry, PlayerPresence>> readPresences(const QLis
 
 }
 
-RealtimeManager::RealtimeManager(RealtimeClient& client, Preferences& preferences, SkinManager& skins, PlayerNameManager& names,
-    Random& random, QObject* parent)
+RealtimeManager::RealtimeManager(
+    RealtimeClient& client, Preferences& preferences, SkinManager& skins, PlayerNameManager& names, Random& random, QObject* parent)
     : QObject(parent)
     , m_client(client)
     , m_preferences(preferences)
@@ -59,8 +59,8 @@ RealtimeManager::RealtimeManager(RealtimeClient& client, Preferences& preference
 
 RealtimeManager& RealtimeManager::shared()
 {
-    static RealtimeManager manager(RealtimeClient::shared(), Preferences::shared(), SkinManager::shared(), PlayerNameManager::shared(),
-        SecureRandom::shared());
+    static RealtimeManager manager(
+        RealtimeClient::shared(), Preferences::shared(), SkinManager::shared(), PlayerNameManager::shared(), SecureRandom::shared());
     return manager;
 }
 
@@ -101,7 +101,8 @@ QCoro::Task<void> RealtimeManager::joinRoom(QString code)
         if (channel != m_channel || !m_currentRoomCode || joined == m_isConnected)
             return;
         Log::line(joined ? QStringLiteral("[JOIN] Rejoined room ") + *m_currentRoomCode
-                         : QStringLiteral("[JOIN] Lost the connection to room ") + *m_currentRoomCode + QStringLiteral("; rejoining when it is back"));
+                         : QStringLiteral("[JOIN] Lost the connection to room ") + *m_currentRoomCode
+                    + QStringLiteral("; rejoining when it is back"));
         setConnected(joined, m_currentRoomCode);
         if (joined)
             keepLocalPlayerFirst();
@@ -236,7 +237,8 @@ void RealtimeManager::upsertPlayer(QList<RoomPlayer>& players, QHash<QString, qs
         return;
     }
     at.insert(presence.id, players.size());
-    players.append(RoomPlayer{presence.id, RoomPlayer::oneLine(presence.name), presence.skin, presence.skinURLs, presence.hatURL, WumpetsEvent::idle});
+    players.append(
+        RoomPlayer{presence.id, RoomPlayer::oneLine(presence.name), presence.skin, presence.skinURLs, presence.hatURL, WumpetsEvent::idle});
     Log::line(QStringLiteral("[PRESENCE] Added remote player: %1 with skin: %2").arg(presence.name, presence.skin));
     if (presence.skinURLs) {
         Log::line(QStringLiteral("[PRESENCE] Downloading remote skin: ") + presence.skin);

@@ -4,13 +4,13 @@
 #include "Platform/Realtime/RealtimeChannel.h"
 #include "Platform/RepeatedLines.h"
 
+#include <QCoroTask>
 #include <QElapsedTimer>
 #include <QHash>
 #include <QObject>
 #include <QPointer>
 #include <QSet>
 #include <QTimer>
-#include <QCoroTask>
 #include <functional>
 #include <optional>
 
@@ -36,8 +36,8 @@ public:
     // Another player's skin is downloaded at most once in this time, whatever it re-tracks.
     static constexpr int skinFetchIntervalMs = 10'000;
 
-    RealtimeManager(RealtimeClient& client, Preferences& preferences, SkinManager& skins, PlayerNameManager& names,
-        Random& random, QObject* parent = nullptr);
+    RealtimeManager(RealtimeClient& client, Preferences& preferences, SkinManager& skins, PlayerNameManager& names, Random& random,
+        QObject* parent = nullptr);
     static RealtimeManager& shared();
 
     // Leaves any room first. Fails with the realtime client's error when subscribing fails.
@@ -67,7 +67,7 @@ private:
     // What a presence key stands for: the member its meta is.
     struct Claim {
         QString ref; // the meta the member is followed by
-        QString id;  // the player id that meta gives
+        QString id; // the player id that meta gives
     };
 
     static QCoro::Task<void> presenceListener(QPointer<RealtimeManager> self, std::shared_ptr<RealtimeStream<PresenceChange>> stream);
@@ -116,6 +116,6 @@ private:
     QSet<QString> m_skinWaits;
     int m_skinFetchIntervalMs = skinFetchIntervalMs;
     RepeatedLines m_tapLog; // a tap's lines, merged when a peer sends many a second
-    QTimer m_tapBatch;      // taps change the list's last taps at most once a frame
+    QTimer m_tapBatch; // taps change the list's last taps at most once a frame
     QString m_localPlayerId;
 };

@@ -6,8 +6,8 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QUrl>
 #include <QJsonParseError>
+#include <QUrl>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -29,11 +29,12 @@ std::optional<QByteArray> readSmallRegularFile(const QString& path)
     const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         if (errno != ENOENT)
-            Log::line(QStringLiteral("Could not read %1 (%2); using the default configuration.").arg(path, QString::fromLocal8Bit(std::strerror(errno))));
+            Log::line(QStringLiteral("Could not read %1 (%2); using the default configuration.")
+                          .arg(path, QString::fromLocal8Bit(std::strerror(errno))));
         return std::nullopt;
     }
     QFile file;
-    struct stat info {};
+    struct stat info { };
     QString problem;
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
         problem = QStringLiteral("not a regular file");
@@ -83,8 +84,7 @@ AppConfig AppConfig::load(const QString& path)
         if (value.isString()) {
             *field = value.toString();
             config.namesBackend = config.namesBackend || field == &config.backendURL;
-        }
-        else if (!value.isUndefined())
+        } else if (!value.isUndefined())
             Log::line(QStringLiteral("%1: \"%2\" must be a string; using the default.").arg(path, QLatin1String(name)));
     }
     while (config.backendURL.endsWith(QLatin1Char('/')))

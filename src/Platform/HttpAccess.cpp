@@ -12,7 +12,8 @@ namespace {
 
 QString tooLarge(qint64 maxBytes)
 {
-    return QStringLiteral("The download is larger than %1 MiB and was stopped").arg(QString::number(double(maxBytes) / (1024.0 * 1024.0), 'g', 3));
+    return QStringLiteral("The download is larger than %1 MiB and was stopped")
+        .arg(QString::number(double(maxBytes) / (1024.0 * 1024.0), 'g', 3));
 }
 
 }
@@ -39,7 +40,8 @@ QCoro::Task<HttpAccess::Response> HttpAccess::post(QUrl url, QByteArray body, He
     co_return co_await send(std::move(url), QByteArrayLiteral("POST"), std::move(body), std::move(headers), timeoutMs, maxBytes, 0);
 }
 
-QCoro::Task<HttpAccess::Response> HttpAccess::send(QUrl url, QByteArray verb, QByteArray body, Headers headers, int timeoutMs, qint64 maxBytes, int redirects)
+QCoro::Task<HttpAccess::Response> HttpAccess::send(
+    QUrl url, QByteArray verb, QByteArray body, Headers headers, int timeoutMs, qint64 maxBytes, int redirects)
 {
     if (!isHttpUrl(url))
         throw Error(QStringLiteral("Only http and https addresses can be downloaded (%1)").arg(url.toDisplayString()));
@@ -52,11 +54,13 @@ QCoro::Task<HttpAccess::Response> HttpAccess::send(QUrl url, QByteArray verb, QB
         if (!exchange.redirect || verb != "GET")
             co_return std::move(exchange.response);
         if (!isHttpUrl(*exchange.redirect))
-            throw Error(QStringLiteral("Refused a redirect to %1: only http and https are followed").arg(exchange.redirect->toDisplayString()));
+            throw Error(
+                QStringLiteral("Refused a redirect to %1: only http and https are followed").arg(exchange.redirect->toDisplayString()));
         if (hop == redirects) {
             const QString from = url.toDisplayString().left(300);
-            const QString refusal = redirects == 0 ? QStringLiteral("Refused a redirect from %1: this download follows none").arg(from)
-                                                   : QStringLiteral("Stopped following redirects from %1 after %2").arg(from).arg(redirects);
+            const QString refusal = redirects == 0
+                ? QStringLiteral("Refused a redirect from %1: this download follows none").arg(from)
+                : QStringLiteral("Stopped following redirects from %1 after %2").arg(from).arg(redirects);
             Log::line(Log::escaped(refusal));
             throw Error(refusal);
         }
@@ -64,7 +68,8 @@ QCoro::Task<HttpAccess::Response> HttpAccess::send(QUrl url, QByteArray verb, QB
     }
 }
 
-QCoro::Task<HttpAccess::Exchange> HttpAccess::sendOnce(QUrl url, QByteArray verb, QByteArray body, Headers headers, QDeadlineTimer deadline, qint64 maxBytes)
+QCoro::Task<HttpAccess::Exchange> HttpAccess::sendOnce(
+    QUrl url, QByteArray verb, QByteArray body, Headers headers, QDeadlineTimer deadline, qint64 maxBytes)
 {
     QNetworkRequest request(url);
     for (const auto& [name, value] : headers) {
@@ -121,7 +126,8 @@ QCoro::Task<HttpAccess::Exchange> HttpAccess::sendOnce(QUrl url, QByteArray verb
     if (received->size() > maxBytes)
         throw Error(tooLarge(maxBytes));
     const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
-    Exchange exchange{Response{code, std::move(*received), length.isValid() ? std::optional<qint64>(length.toLongLong()) : std::nullopt}, std::nullopt};
+    Exchange exchange{
+        Response{code, std::move(*received), length.isValid() ? std::optional<qint64>(length.toLongLong()) : std::nullopt}, std::nullopt};
     const QByteArray location = reply->rawHeader("Location");
     if (code >= 300 && code <= 399 && !location.isEmpty())
         exchange.redirect = reply->url().resolved(QUrl::fromEncoded(location));

@@ -1,12 +1,12 @@
 #pragma once
 
 #include <QByteArray>
+#include <QCoroTask>
 #include <QDeadlineTimer>
 #include <QList>
 #include <QNetworkAccessManager>
 #include <QPair>
 #include <QUrl>
-#include <QCoroTask>
 #include <optional>
 
 // HTTP on the main loop through one long-lived QNetworkAccessManager. Only http and https are
@@ -34,7 +34,8 @@ public:
     // status line arrived (a body cut short is no answer). timeoutMs bounds the whole exchange,
     // so a server that drips its answer ends too, with "The server did not answer in time".
     // redirects: how many to follow; a download whose address was checked before takes none.
-    QCoro::Task<Response> get(QUrl url, Headers headers = {}, int timeoutMs = 60'000, qint64 maxBytes = defaultMaxBytes, int redirects = maxRedirects);
+    QCoro::Task<Response> get(
+        QUrl url, Headers headers = {}, int timeoutMs = 60'000, qint64 maxBytes = defaultMaxBytes, int redirects = maxRedirects);
     QCoro::Task<Response> post(QUrl url, QByteArray body, Headers headers = {}, int timeoutMs = 60'000, qint64 maxBytes = defaultMaxBytes);
 
     static bool isHttpUrl(const QUrl& url);

@@ -35,8 +35,7 @@ public:
     std::optional<QString> optionalString(const QString& key) const;
 
     // Each element of the array member key, read by read(value, context).
-    template <typename T, typename Read>
-    QList<T> list(const QString& key, Read read) const
+    template<typename T, typename Read> QList<T> list(const QString& key, Read read) const
     {
         const QJsonArray values = array(key);
         QList<T> result;
@@ -63,7 +62,6 @@ public:
     QString where(const QString& key) const;
 
 private:
-
     QJsonObject m_object;
     QString m_context;
 };

@@ -104,13 +104,27 @@ JsonWriter& JsonWriter::value(const QString& text)
             continue;
         }
         switch (unit) {
-        case u'"': m_out.append("\\\""); break;
-        case u'\\': m_out.append("\\\\"); break;
-        case u'\n': m_out.append("\\n"); break;
-        case u'\r': m_out.append("\\r"); break;
-        case u'\t': m_out.append("\\t"); break;
-        case u'\b': m_out.append("\\b"); break;
-        case u'\f': m_out.append("\\f"); break;
+        case u'"':
+            m_out.append("\\\"");
+            break;
+        case u'\\':
+            m_out.append("\\\\");
+            break;
+        case u'\n':
+            m_out.append("\\n");
+            break;
+        case u'\r':
+            m_out.append("\\r");
+            break;
+        case u'\t':
+            m_out.append("\\t");
+            break;
+        case u'\b':
+            m_out.append("\\b");
+            break;
+        case u'\f':
+            m_out.append("\\f");
+            break;
         default:
             if (unit < 0x20) {
                 const char escape[] = {'\\', 'u', '0', '0', hex[unit >> 4], hex[unit & 0xF]};

@@ -29,16 +29,8 @@ public:
     JsonWriter& value(Date date) { return value(date.secondsSinceReference); }
 
     // A member; the overloads for optional values leave the member out when there is none.
-    template <typename T>
-    JsonWriter& member(QLatin1StringView name, const T& v)
-    {
-        return key(name).value(v);
-    }
-    template <typename T>
-    JsonWriter& member(QLatin1StringView name, const std::optional<T>& v)
-    {
-        return v ? key(name).value(*v) : *this;
-    }
+    template<typename T> JsonWriter& member(QLatin1StringView name, const T& v) { return key(name).value(v); }
+    template<typename T> JsonWriter& member(QLatin1StringView name, const std::optional<T>& v) { return v ? key(name).value(*v) : *this; }
 
     QByteArray bytes() const { return QByteArray(m_out.data(), qsizetype(m_out.size())); }
 

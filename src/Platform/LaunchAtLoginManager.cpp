@@ -44,16 +44,15 @@ QString LaunchAtLoginManager::entryPath() const
 
 QString LaunchAtLoginManager::entryText() const
 {
-    return QStringLiteral(
-               "[Desktop Entry]\n"
-               "Type=Application\n"
-               "Name=Flumbo Zomps\n"
-               "Comment=A desktop companion that taps along as you type\n"
-               "Exec=%1\n"
-               "Icon=wumpets\n"
-               "Terminal=false\n"
-               "X-GNOME-Autostart-enabled=true\n")
-        .arg(quotedArgument(m_executable))
+    return QStringLiteral("[Desktop Entry]\n"
+                          "Type=Application\n"
+                          "Name=Flumbo Zomps\n"
+                          "Comment=A desktop companion that taps along as you type\n"
+                          "Exec=%1\n"
+                          "Icon=wumpets\n"
+                          "Terminal=false\n"
+                          "X-GNOME-Autostart-enabled=true\n")
+               .arg(quotedArgument(m_executable))
         + mark + QLatin1Char('\n');
 }
 
@@ -70,7 +69,8 @@ void LaunchAtLoginManager::refresh()
 {
     const std::optional<QString> entry = ourEntry();
     const QStringList lines = entry ? entry->split(QLatin1Char('\n')) : QStringList();
-    const bool enabled = entry && !lines.contains(QStringLiteral("Hidden=true")) && !lines.contains(QStringLiteral("X-GNOME-Autostart-enabled=false"));
+    const bool enabled
+        = entry && !lines.contains(QStringLiteral("Hidden=true")) && !lines.contains(QStringLiteral("X-GNOME-Autostart-enabled=false"));
     if (enabled == m_isEnabled)
         return;
     m_isEnabled = enabled;
@@ -90,7 +90,8 @@ bool LaunchAtLoginManager::setLaunchAtLogin(bool enabled)
         problem = QStringLiteral("cannot remove %1").arg(entryPath()); // another program's entry is left alone
     }
     if (!problem.isEmpty())
-        Log::line(QStringLiteral("LaunchAtLoginManager: Failed to %1 launch at login: %2").arg(enabled ? QStringLiteral("enable") : QStringLiteral("disable"), problem));
+        Log::line(QStringLiteral("LaunchAtLoginManager: Failed to %1 launch at login: %2")
+                      .arg(enabled ? QStringLiteral("enable") : QStringLiteral("disable"), problem));
     refresh();
     return problem.isEmpty();
 }

@@ -2,8 +2,8 @@
 
 #include <QObject>
 #include <QString>
-#include <optional>
 #include <QtQml/qqmlregistration.h>
+#include <optional>
 
 // Starting the application at login, through an XDG autostart entry (autostart/wumpets.desktop in
 // the user's config folder) that names our own binary. `isEnabled` is what the folder says: an

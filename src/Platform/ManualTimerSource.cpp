@@ -11,9 +11,8 @@ void ManualTimerSource::advance(int ms)
 {
     const qint64 end = m_now + ms;
     for (;;) {
-        const auto next = std::min_element(m_entries.begin(), m_entries.end(), [](const Entry& a, const Entry& b) {
-            return a.due != b.due ? a.due < b.due : a.order < b.order;
-        });
+        const auto next = std::min_element(m_entries.begin(), m_entries.end(),
+            [](const Entry& a, const Entry& b) { return a.due != b.due ? a.due < b.due : a.order < b.order; });
         if (next == m_entries.end() || next->due > end)
             break;
         const Entry entry = *next;

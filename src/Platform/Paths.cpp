@@ -72,13 +72,14 @@ void makePrivateFolder(const QString& path)
     const QByteArray name = QFile::encodeName(path);
     if (::mkdir(name.constData(), 0700) != 0 && errno != EEXIST)
         throw Error(QStringLiteral("Cannot create the folder %1: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno))));
-    struct stat info {};
+    struct stat info { };
     if (::lstat(name.constData(), &info) != 0)
         throw Error(QStringLiteral("Cannot use the folder %1: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno))));
     if (!S_ISDIR(info.st_mode))
         throw Error(QStringLiteral("%1 is not a folder (it may be a link someone else made); remove it and start again").arg(path));
     if (info.st_uid != ::getuid())
-        throw Error(QStringLiteral("The folder %1 belongs to another user; remove it, or set XDG_RUNTIME_DIR to a folder of your own").arg(path));
+        throw Error(
+            QStringLiteral("The folder %1 belongs to another user; remove it, or set XDG_RUNTIME_DIR to a folder of your own").arg(path));
     if ((info.st_mode & 077) != 0 && ::chmod(name.constData(), 0700) != 0)
         throw Error(QStringLiteral("Cannot make the folder %1 private: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno))));
 }

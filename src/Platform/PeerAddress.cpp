@@ -44,8 +44,10 @@ QString normalHost(const QString& host)
 
 bool isBackendStorage(const QUrl& url, const QUrl& backend)
 {
-    return backend.isValid() && !backend.host().isEmpty() && url.scheme() == backend.scheme() && normalHost(url.host()) == normalHost(backend.host())
-        && url.port(url.scheme() == QLatin1String("https") ? 443 : 80) == backend.port(backend.scheme() == QLatin1String("https") ? 443 : 80)
+    return backend.isValid() && !backend.host().isEmpty() && url.scheme() == backend.scheme()
+        && normalHost(url.host()) == normalHost(backend.host())
+        && url.port(url.scheme() == QLatin1String("https") ? 443 : 80)
+        == backend.port(backend.scheme() == QLatin1String("https") ? 443 : 80)
         && url.path().startsWith(PeerAddress::storagePath) && !url.path().contains(QLatin1String("/../"));
 }
 
@@ -84,8 +86,8 @@ QCoro::Task<std::optional<PeerAddress::Target>> PeerAddress::check(QUrl url, QUr
     if (isBackendStorage(url, backend))
         co_return Target{url, {}};
     const QString host = url.host();
-    if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0 || host.endsWith(QLatin1String(".localhost"), Qt::CaseInsensitive)
-        || host.endsWith(QLatin1String(".local"), Qt::CaseInsensitive))
+    if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0
+        || host.endsWith(QLatin1String(".localhost"), Qt::CaseInsensitive) || host.endsWith(QLatin1String(".local"), Qt::CaseInsensitive))
         co_return std::nullopt;
     // A name is judged by every address it has, and the first of them is the one connected to.
     const QList<QHostAddress> addresses = co_await lookUp(host);

@@ -2,9 +2,9 @@
 
 #include "Platform/HttpAccess.h"
 
+#include <QCoroTask>
 #include <QHostAddress>
 #include <QUrl>
-#include <QCoroTask>
 #include <optional>
 
 // Addresses another player hands us (a hat, a skin's frames) are fetched only from the backend's
@@ -15,8 +15,8 @@
 namespace PeerAddress {
 
 struct Target {
-    QUrl url;                     // what to fetch, with the checked address in place of a name
-    HttpAccess::Headers headers;  // the Host the request is for
+    QUrl url; // what to fetch, with the checked address in place of a name
+    HttpAccess::Headers headers; // the Host the request is for
 };
 
 inline const QString storagePath = QStringLiteral("/storage/v1/object/public/");

@@ -87,11 +87,14 @@ Preferences::Preferences(const QString& path)
     }
     // Checkpoints run on a thread of their own instead of inside a commit on this one.
     m_checkpointer = std::make_unique<WalCheckpointer>(m_path);
-    sqlite3_wal_hook(m_db, [](void* checkpointer, sqlite3*, const char*, int pages) {
-        if (pages >= checkpointPages)
-            static_cast<WalCheckpointer*>(checkpointer)->request();
-        return SQLITE_OK;
-    }, m_checkpointer.get());
+    sqlite3_wal_hook(
+        m_db,
+        [](void* checkpointer, sqlite3*, const char*, int pages) {
+            if (pages >= checkpointPages)
+                static_cast<WalCheckpointer*>(checkpointer)->request();
+            return SQLITE_OK;
+        },
+        m_checkpointer.get());
 }
 
 Preferences::~Preferences()
@@ -101,7 +104,8 @@ Preferences::~Preferences()
         beginTransaction();
         if (!finishTransaction())
             Log::line(QStringLiteral("%1 changes could not be written to the preferences store %2 (%3) and are lost")
-                          .arg(m_unsaved.size()).arg(m_path, m_lastError));
+                          .arg(m_unsaved.size())
+                          .arg(m_path, m_lastError));
     }
     close();
 }
@@ -115,8 +119,7 @@ Preferences& Preferences::shared()
 Preferences::OpenResult Preferences::open(QString* problem)
 {
     const QByteArray path = QFile::encodeName(m_path);
-    int code = sqlite3_open_v2(path.constData(), &m_db,
-        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+    int code = sqlite3_open_v2(path.constData(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     auto fail = [&](int failedCode) {
         *problem = m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QString::fromUtf8(sqlite3_errstr(failedCode));
         return isUnreadableDatabase(failedCode) ? OpenResult::Unreadable : OpenResult::Failed;
@@ -144,13 +147,12 @@ Preferences::OpenResult Preferences::open(QString* problem)
         return OpenResult::Unreadable;
     }
 
-    const char* setup =
-        "PRAGMA journal_mode=WAL;"
-        // Durable against the process dying at any moment; a power cut may lose the commits since
-        // the last checkpoint but never damages the file. FULL waits for the disk at each press
-        // (0.5 ms, against 0.04).
-        "PRAGMA synchronous=NORMAL;"
-        "CREATE TABLE IF NOT EXISTS preferences (key TEXT PRIMARY KEY NOT NULL, kind TEXT NOT NULL, value);";
+    const char* setup = "PRAGMA journal_mode=WAL;"
+                        // Durable against the process dying at any moment; a power cut may lose the commits since
+                        // the last checkpoint but never damages the file. FULL waits for the disk at each press
+                        // (0.5 ms, against 0.04).
+                        "PRAGMA synchronous=NORMAL;"
+                        "CREATE TABLE IF NOT EXISTS preferences (key TEXT PRIMARY KEY NOT NULL, kind TEXT NOT NULL, value);";
     code = sqlite3_exec(m_db, setup, nullptr, nullptr, nullptr);
     if (code != SQLITE_OK)
         return fail(code);
@@ -423,8 +425,9 @@ void Preferences::noteResult(bool stored)
     scheduleRetry();
     if (!first)
         return;
-    Log::line(QStringLiteral("Could not write to the preferences store %1 (%2): the changes are kept in memory and stored once writing works")
-                  .arg(m_path, m_lastError));
+    Log::line(
+        QStringLiteral("Could not write to the preferences store %1 (%2): the changes are kept in memory and stored once writing works")
+            .arg(m_path, m_lastError));
     if (m_writeProblemChanged)
         m_writeProblemChanged();
 }

@@ -13,6 +13,5 @@ void RecordStore::keepUnreadable(const QString& key, const QByteArray& bytes, co
         asideKey = stem + QLatin1Char('-') + QString::number(n);
     m_preferences.setData(asideKey, bytes);
     m_keptAside.insert(key, asideKey);
-    Log::line(QStringLiteral("The stored \"%1\" could not be read (%2); its bytes were kept under \"%3\".")
-                  .arg(key, reason, asideKey));
+    Log::line(QStringLiteral("The stored \"%1\" could not be read (%2); its bytes were kept under \"%3\".").arg(key, reason, asideKey));
 }

@@ -24,14 +24,12 @@ public:
     Preferences& preferences() const { return m_preferences; }
 
     // A record type T has static T fromJson(const QJsonValue&) and void write(JsonWriter&) const.
-    template <typename T>
-    std::optional<T> load(const QString& key)
+    template<typename T> std::optional<T> load(const QString& key)
     {
         return decodeStored<T>(key, [](const QJsonValue& value) { return T::fromJson(value); });
     }
 
-    template <typename T>
-    std::optional<QList<T>> loadList(const QString& key)
+    template<typename T> std::optional<QList<T>> loadList(const QString& key)
     {
         return decodeStored<QList<T>>(key, [](const QJsonValue& value) {
             const QJsonArray array = JsonReader::asArray(value, {});
@@ -43,29 +41,19 @@ public:
         });
     }
 
-    template <typename T>
-    void save(const QString& key, const T& record)
-    {
-        m_preferences.setData(key, encode(record));
-    }
+    template<typename T> void save(const QString& key, const T& record) { m_preferences.setData(key, encode(record)); }
 
-    template <typename T>
-    void saveList(const QString& key, const QList<T>& records)
-    {
-        m_preferences.setData(key, encode(records));
-    }
+    template<typename T> void saveList(const QString& key, const QList<T>& records) { m_preferences.setData(key, encode(records)); }
 
     // The compact JSON of a record (void write(JsonWriter&) const) or of a list of records.
-    template <typename T>
-    static QByteArray encode(const T& record)
+    template<typename T> static QByteArray encode(const T& record)
     {
         JsonWriter json;
         record.write(json);
         return json.bytes();
     }
 
-    template <typename T>
-    static QByteArray encode(const QList<T>& records)
+    template<typename T> static QByteArray encode(const QList<T>& records)
     {
         JsonWriter json;
         json.beginArray();
@@ -85,8 +73,7 @@ public:
     }
 
 private:
-    template <typename T, typename Decode>
-    std::optional<T> decodeStored(const QString& key, Decode decode)
+    template<typename T, typename Decode> std::optional<T> decodeStored(const QString& key, Decode decode)
     {
         const std::optional<Preferences::StoredValue> stored = m_preferences.stored(key);
         if (!stored)

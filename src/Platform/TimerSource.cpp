@@ -6,10 +6,7 @@ namespace {
 
 class SystemTimerSource : public TimerSource {
 public:
-    void schedule(int ms, QObject* context, std::function<void()> action) override
-    {
-        QTimer::singleShot(ms, context, std::move(action));
-    }
+    void schedule(int ms, QObject* context, std::function<void()> action) override { QTimer::singleShot(ms, context, std::move(action)); }
 };
 
 }

@@ -41,7 +41,8 @@ void WalCheckpointer::tellFailure(const QString& problem)
     // A failing disk fails every checkpoint alike: one line says it.
     if (std::exchange(m_failureTold, true))
         return;
-    Log::line(QStringLiteral("Could not copy the preferences store's log into %1 (%2); the log grows until that works (told once)").arg(m_path, problem));
+    Log::line(QStringLiteral("Could not copy the preferences store's log into %1 (%2); the log grows until that works (told once)")
+                  .arg(m_path, problem));
 }
 
 void WalCheckpointer::run()

@@ -26,7 +26,9 @@ WebSocketFrame WebSocketFrame::read(QByteArrayView buffer, quint64 maxPayloadByt
         return refused(1002, QStringLiteral("reserved bits set"));
     const bool masked = data[1] & 0x80;
     if (masked != (sender == Sender::client))
-        return refused(1002, sender == Sender::client ? QStringLiteral("frames from a client must be masked") : QStringLiteral("frames from a server must not be masked"));
+        return refused(1002,
+            sender == Sender::client ? QStringLiteral("frames from a client must be masked")
+                                     : QStringLiteral("frames from a server must not be masked"));
     quint64 length = data[1] & 0x7f;
     qsizetype header = 2;
     if (length == 126) {

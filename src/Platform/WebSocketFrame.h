@@ -15,9 +15,9 @@ struct WebSocketFrame {
     Result result = Result::incomplete;
     bool final = false;
     quint8 opcode = 0;
-    QByteArray payload;      // unmasked
-    qsizetype consumed = 0;  // bytes of the buffer the frame took
-    quint16 closeCode = 0;   // when refused: 1002 or 1009
+    QByteArray payload; // unmasked
+    qsizetype consumed = 0; // bytes of the buffer the frame took
+    quint16 closeCode = 0; // when refused: 1002 or 1009
     QString reason;
 
     static WebSocketFrame read(QByteArrayView buffer, quint64 maxPayloadBytes, Sender sender);

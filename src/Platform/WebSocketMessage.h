@@ -12,8 +12,8 @@ public:
     struct Step {
         enum class Kind { more, text, binary, refused };
         Kind kind = Kind::more;
-        QString text;          // a whole text message
-        QByteArray bytes;      // a whole binary message
+        QString text; // a whole text message
+        QByteArray bytes; // a whole binary message
         quint16 closeCode = 0; // refused: 1002 or 1007
         QString reason;
     };

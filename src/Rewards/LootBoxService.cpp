@@ -19,11 +19,16 @@ struct RarityTerms {
 RarityTerms terms(ItemRarity rarity)
 {
     switch (rarity) {
-    case ItemRarity::common: return {0.60, 0.2};
-    case ItemRarity::uncommon: return {0.25, 0.3};
-    case ItemRarity::rare: return {0.10, 0.4};
-    case ItemRarity::legendary: return {0.04, 0.5};
-    case ItemRarity::mythic: return {0.01, 0.6};
+    case ItemRarity::common:
+        return {0.60, 0.2};
+    case ItemRarity::uncommon:
+        return {0.25, 0.3};
+    case ItemRarity::rare:
+        return {0.10, 0.4};
+    case ItemRarity::legendary:
+        return {0.04, 0.5};
+    case ItemRarity::mythic:
+        return {0.01, 0.6};
     }
     return {0, 0};
 }
@@ -71,7 +76,8 @@ ItemRarity LootBoxService::rollRarity()
 
 bool LootBoxService::isStale() const
 {
-    return !m_lastCloudSkinFetch || m_clock.now().secondsSinceReference - m_lastCloudSkinFetch->secondsSinceReference > cloudSkinCacheDuration;
+    return !m_lastCloudSkinFetch
+        || m_clock.now().secondsSinceReference - m_lastCloudSkinFetch->secondsSinceReference > cloudSkinCacheDuration;
 }
 
 QCoro::Task<QList<CloudSkin>> LootBoxService::getCloudSkins(ItemRarity rarity)

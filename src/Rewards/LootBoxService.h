@@ -5,8 +5,8 @@
 #include "Platform/Date.h"
 #include "Rewards/LootBoxResult.h"
 
-#include <QMap>
 #include <QCoroTask>
+#include <QMap>
 #include <optional>
 
 class Clock;

@@ -4,11 +4,11 @@
 #include "Platform/AppConfig.h"
 #include "Platform/Clock.h"
 #include "Platform/HttpAccess.h"
-#include "Rewards/BonkCodeError.h"
 #include "Platform/Random.h"
 #include "Platform/Saturating.h"
 #include "Platform/SecureRandom.h"
 #include "Platform/SystemClock.h"
+#include "Rewards/BonkCodeError.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -22,8 +22,8 @@ QString withoutCloudPrefix(const QString& id)
     return id.startsWith(cloudSkinPrefix) ? id.mid(cloudSkinPrefix.size()) : id;
 }
 
-Achievement lockedAchievement(const char* id, const char* title, const char* description,
-    AchievementRequirement::Kind kind, qint64 target, qint64 reward)
+Achievement lockedAchievement(
+    const char* id, const char* title, const char* description, AchievementRequirement::Kind kind, qint64 target, qint64 reward)
 {
     return {QString::fromUtf8(id), QString::fromUtf8(title), QString::fromUtf8(description), {kind, target}, reward, false, std::nullopt};
 }
@@ -62,8 +62,8 @@ RewardManager::RewardManager(Preferences& preferences, Clock& clock, Random& ran
 
 RewardManager& RewardManager::shared()
 {
-    static RewardManager* manager = new RewardManager(Preferences::shared(), SystemClock::shared(), SecureRandom::shared(),
-        HttpAccess::shared(), AppConfig::shared().backendURL);
+    static RewardManager* manager = new RewardManager(
+        Preferences::shared(), SystemClock::shared(), SecureRandom::shared(), HttpAccess::shared(), AppConfig::shared().backendURL);
     return *manager;
 }
 
@@ -203,8 +203,8 @@ void RewardManager::refreshDailyChallenges()
     using Kind = ChallengeRequirement::Kind;
     const Date expiresAt = m_clock.startOfDay(now).addingSeconds(86400);
     const auto make = [&](const char* title, const char* description, Kind kind, qint64 target, qint64 reward) {
-        return DailyChallenge{m_random.uuidString(), QString::fromUtf8(title), QString::fromUtf8(description),
-            {kind, target}, 0, reward, expiresAt, false};
+        return DailyChallenge{
+            m_random.uuidString(), QString::fromUtf8(title), QString::fromUtf8(description), {kind, target}, 0, reward, expiresAt, false};
     };
     m_dailyChallenges = {
         make("Daily Typer", "Type 500 keystrokes today", Kind::keystrokes, 500, 25),
@@ -278,7 +278,8 @@ QCoro::Task<qint64> RewardManager::redeemBonkCode(QString code)
     const JsonReader answer(JsonReader::parse(response.body), QStringLiteral("RedeemResponse"));
     const bool success = answer.boolean(QStringLiteral("success"));
     const std::optional<QJsonValue> tier = answer.present(QStringLiteral("tier"));
-    const std::optional<qint64> tierNumber = tier ? std::optional<qint64>(JsonReader::asInteger(*tier, answer.where(QStringLiteral("tier")))) : std::nullopt;
+    const std::optional<qint64> tierNumber
+        = tier ? std::optional<qint64>(JsonReader::asInteger(*tier, answer.where(QStringLiteral("tier")))) : std::nullopt;
     const std::optional<QString> error = answer.optionalString(QStringLiteral("error"));
     if (success && tierNumber) {
         unlockBonkTier(*tierNumber);

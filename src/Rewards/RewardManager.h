@@ -35,8 +35,7 @@ public:
 
     // Loads the stored progress (migrating the older records once) and renews the daily challenges.
     // Bonk codes are redeemed at backendURL with http.
-    RewardManager(Preferences& preferences, Clock& clock, Random& random, HttpAccess& http, QString backendURL,
-        QObject* parent = nullptr);
+    RewardManager(Preferences& preferences, Clock& clock, Random& random, HttpAccess& http, QString backendURL, QObject* parent = nullptr);
 
     static RewardManager& shared();
 

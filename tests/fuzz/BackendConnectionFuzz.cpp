@@ -47,7 +47,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static int runs = 0;
     if (++runs % 100 == 0) {
         const QByteArray answer = backend.exchange("GET /rest/v1/skins?id=eq.Bonk_tier_1&select=id HTTP/1.1\r\nHost: f\r\napikey: "
-                + backend.data.anonKey() + "\r\nConnection: close\r\n\r\n", 2000);
+                + backend.data.anonKey() + "\r\nConnection: close\r\n\r\n",
+            2000);
         FUZZ_CHECK(answer.startsWith("HTTP/1.1 200"));
     }
     return 0;

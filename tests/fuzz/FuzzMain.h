@@ -15,8 +15,8 @@ inline void ensureApplication()
 }
 
 // A finding, in the parser's own terms: abort so that libFuzzer keeps the input.
-#define FUZZ_CHECK(condition) \
-    do {                      \
-        if (!(condition))     \
-            __builtin_trap(); \
+#define FUZZ_CHECK(condition)                                                                                                              \
+    do {                                                                                                                                   \
+        if (!(condition))                                                                                                                  \
+            __builtin_trap();                                                                                                              \
     } while (false)

@@ -15,7 +15,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         again += name + ": " + value + "\r\n";
     again += "\r\n";
     const std::optional<HttpHead> reread = HttpHead::parse(again);
-    FUZZ_CHECK(reread && reread->method == head->method && reread->target == head->target && reread->version == head->version && reread->fields == head->fields);
+    FUZZ_CHECK(reread && reread->method == head->method && reread->target == head->target && reread->version == head->version
+        && reread->fields == head->fields);
     head->field("connection");
     head->fieldHasToken("connection", "upgrade");
     head->path();

@@ -19,8 +19,7 @@
 
 namespace {
 
-template <typename Record>
-void roundTrip(const QJsonValue& value)
+template<typename Record> void roundTrip(const QJsonValue& value)
 {
     try {
         const Record record = Record::fromJson(value);

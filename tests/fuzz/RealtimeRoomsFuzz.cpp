@@ -14,8 +14,8 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QJsonObject>
-#include <array>
 #include <arpa/inet.h>
+#include <array>
 #include <fuzzer/FuzzedDataProvider.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -93,8 +93,7 @@ struct Client {
     void read()
     {
         char sink[65536];
-        while (fd >= 0 && reading && ::recv(fd, sink, sizeof sink, MSG_DONTWAIT) > 0) {
-        }
+        while (fd >= 0 && reading && ::recv(fd, sink, sizeof sink, MSG_DONTWAIT) > 0) { }
     }
 
     // Gone without a word; with a reset instead of an orderly end when `reset`.
@@ -127,22 +126,28 @@ void step(FuzzedDataProvider& input, Client& client, const Backend& backend)
         const quint8 options = input.ConsumeIntegral<quint8>();
         client.message(topic, QStringLiteral("phx_join"),
             {{QStringLiteral("config"),
-                QJsonObject{{QStringLiteral("broadcast"), QJsonObject{{QStringLiteral("self"), bool(options & 1)}, {QStringLiteral("ack"), bool(options & 2)}}},
-                    {QStringLiteral("presence"), QJsonObject{{QStringLiteral("enabled"), bool(options & 4)}, {QStringLiteral("key"), QString::number(options >> 3)}}}}}});
+                QJsonObject{{QStringLiteral("broadcast"),
+                                QJsonObject{{QStringLiteral("self"), bool(options & 1)}, {QStringLiteral("ack"), bool(options & 2)}}},
+                    {QStringLiteral("presence"),
+                        QJsonObject{
+                            {QStringLiteral("enabled"), bool(options & 4)}, {QStringLiteral("key"), QString::number(options >> 3)}}}}}});
         return;
     }
     case 2: // up to past the presence bound
         client.message(topic, QStringLiteral("presence"),
             {{QStringLiteral("type"), QStringLiteral("presence")}, {QStringLiteral("event"), QStringLiteral("track")},
-                {QStringLiteral("payload"), QJsonObject{{QStringLiteral("name"), QString(input.ConsumeIntegral<quint8>() * 10, QLatin1Char('n'))}}}});
+                {QStringLiteral("payload"),
+                    QJsonObject{{QStringLiteral("name"), QString(input.ConsumeIntegral<quint8>() * 10, QLatin1Char('n'))}}}});
         return;
     case 3:
-        client.message(topic, QStringLiteral("presence"), {{QStringLiteral("type"), QStringLiteral("presence")}, {QStringLiteral("event"), QStringLiteral("untrack")}});
+        client.message(topic, QStringLiteral("presence"),
+            {{QStringLiteral("type"), QStringLiteral("presence")}, {QStringLiteral("event"), QStringLiteral("untrack")}});
         return;
     case 4: // up to past the broadcast bound
         client.message(topic, QStringLiteral("broadcast"),
             {{QStringLiteral("type"), QStringLiteral("broadcast")}, {QStringLiteral("event"), QStringLiteral("tap")},
-                {QStringLiteral("payload"), QJsonObject{{QStringLiteral("data"), QString(input.ConsumeIntegral<quint8>() * 300, QLatin1Char('t'))}}}});
+                {QStringLiteral("payload"),
+                    QJsonObject{{QStringLiteral("data"), QString(input.ConsumeIntegral<quint8>() * 300, QLatin1Char('t'))}}}});
         return;
     case 5:
         client.message(topic, QStringLiteral("phx_leave"), {});
@@ -201,7 +206,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (++runs % 100 == 0) {
         Client probe;
         probe.open(backend.port, false, backend.data.anonKey());
-        probe.burst = "GET /rest/v1/skins?id=eq.Bonk_tier_1&select=id HTTP/1.1\r\nHost: f\r\napikey: " + backend.data.anonKey() + "\r\nConnection: close\r\n\r\n";
+        probe.burst = "GET /rest/v1/skins?id=eq.Bonk_tier_1&select=id HTTP/1.1\r\nHost: f\r\napikey: " + backend.data.anonKey()
+            + "\r\nConnection: close\r\n\r\n";
         probe.send();
         QByteArray answer;
         const QDeadlineTimer deadline(2000);

@@ -32,7 +32,7 @@ qint64 runAndKill(const QString& storePath, int minimumLines)
 
 }
 
-class CrashSafetyTest : public GameFixture {};
+class CrashSafetyTest : public GameFixture { };
 
 TEST_F(CrashSafetyTest, KilledWhileRecordingLeavesEveryCommittedPressReadable)
 {

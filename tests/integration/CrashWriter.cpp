@@ -1,5 +1,6 @@
 // Records key presses against the store given on the command line until it is killed.
-// Each press is one transaction, as the application writes it. After it has been committed it prints the lifetime keystroke count on its own line.
+// Each press is one transaction, as the application writes it. After it has been committed it prints the lifetime keystroke count on its
+// own line.
 #include "Models/ActivityTracker.h"
 #include "Platform/HttpAccess.h"
 #include "Platform/SecureRandom.h"

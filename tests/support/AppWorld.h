@@ -1,9 +1,9 @@
 #pragma once
 
-#include "Platform/LaunchAtLoginManager.h"
 #include "Models/ActivityTracker.h"
 #include "Multiplayer/PlayerNameManager.h"
 #include "Multiplayer/RealtimeManager.h"
+#include "Platform/LaunchAtLoginManager.h"
 #include "Platform/ManualTimerSource.h"
 #include "Platform/Realtime/RealtimeClient.h"
 #include "Platform/SecureRandom.h"
@@ -32,7 +32,10 @@ public:
         rewards.earnFrom(tracker);
     }
 
-    LootBoxOpening::Services opening() { return {lootBoxes, *world.cloud, world.http, world.store.preferences(), world.notifications, timers}; }
+    LootBoxOpening::Services opening()
+    {
+        return {lootBoxes, *world.cloud, world.http, world.store.preferences(), world.notifications, timers};
+    }
 
     SkinWorld world;
     RewardManager rewards;

@@ -23,20 +23,21 @@ bool BackendProcess::start(const QStringList& arguments)
 {
     m_url.clear();
     m_process.setProcessChannelMode(QProcess::MergedChannels);
-    m_process.start(QStringLiteral(WUMPETS_BACKEND_PATH),
-        QStringList{QStringLiteral("--data-dir"), m_dataDir.path()} + arguments);
+    m_process.start(QStringLiteral(WUMPETS_BACKEND_PATH), QStringList{QStringLiteral("--data-dir"), m_dataDir.path()} + arguments);
     m_process.waitForStarted(10000);
     const QRegularExpression listening(QStringLiteral("listening on (http://127\\.0\\.0\\.1:\\d+)"));
     QByteArray startup;
-    waitUntil([&] {
-        const QByteArray chunk = m_process.readAll();
-        startup += chunk;
-        m_output += chunk;
-        const auto match = listening.match(QString::fromUtf8(startup));
-        if (match.hasMatch())
-            m_url = match.captured(1);
-        return !m_url.isEmpty() || m_process.state() == QProcess::NotRunning;
-    }, 20000);
+    waitUntil(
+        [&] {
+            const QByteArray chunk = m_process.readAll();
+            startup += chunk;
+            m_output += chunk;
+            const auto match = listening.match(QString::fromUtf8(startup));
+            if (match.hasMatch())
+                m_url = match.captured(1);
+            return !m_url.isEmpty() || m_process.state() == QProcess::NotRunning;
+        },
+        20000);
     m_anonKey = admin({QStringLiteral("anon-key")}).trimmed();
     return isRunning();
 }

@@ -25,7 +25,8 @@ PhoenixTestClient::PhoenixTestClient(const QString& httpUrl, const QByteArray& a
             message = {a[0], a[1], a[2].toString(), a[3].toString(), a[4].toObject()};
         } else {
             const QJsonObject o = document.object();
-            message = {o.value("join_ref"), o.value("ref"), o.value("topic").toString(), o.value("event").toString(), o.value("payload").toObject()};
+            message = {o.value("join_ref"), o.value("ref"), o.value("topic").toString(), o.value("event").toString(),
+                o.value("payload").toObject()};
         }
         m_inbox.append(message);
     });
@@ -46,7 +47,7 @@ PhoenixTestClient::PhoenixTestClient(const QString& httpUrl, const QByteArray& a
 
 bool PhoenixTestClient::waitConnected()
 {
-    return waitUntil([&] { return m_socket.state() == QAbstractSocket::ConnectedState; }) ;
+    return waitUntil([&] { return m_socket.state() == QAbstractSocket::ConnectedState; });
 }
 
 bool PhoenixTestClient::waitDisconnected()
@@ -101,15 +102,17 @@ QString PhoenixTestClient::track(const QString& topic, const QJsonObject& state)
 std::optional<PhoenixTestClient::Message> PhoenixTestClient::take(const std::function<bool(const Message&)>& match, int timeoutMs)
 {
     std::optional<Message> found;
-    waitUntil([&] {
-        for (qsizetype i = 0; i < m_inbox.size(); ++i) {
-            if (match(m_inbox[i])) {
-                found = m_inbox.takeAt(i);
-                return true;
+    waitUntil(
+        [&] {
+            for (qsizetype i = 0; i < m_inbox.size(); ++i) {
+                if (match(m_inbox[i])) {
+                    found = m_inbox.takeAt(i);
+                    return true;
+                }
             }
-        }
-        return false;
-    }, timeoutMs);
+            return false;
+        },
+        timeoutMs);
     return found;
 }
 

@@ -14,9 +14,9 @@ public:
         QJsonValue joinRef, ref;
         QString topic, event;
         QJsonObject payload;
-        bool binary = false;      // a kind-4 user broadcast
-        QByteArray binaryBody;    // its body
-        QString binaryEvent;      // its user event
+        bool binary = false; // a kind-4 user broadcast
+        QByteArray binaryBody; // its body
+        QString binaryEvent; // its user event
     };
 
     PhoenixTestClient(const QString& httpUrl, const QByteArray& apiKey, const QString& vsn);

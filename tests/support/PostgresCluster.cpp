@@ -19,8 +19,8 @@ int freePort()
 PostgresCluster::Result finish(QProcess& process)
 {
     process.waitForFinished(60000);
-    return {process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0, QString::fromUtf8(process.readAllStandardOutput()).trimmed(),
-        QString::fromUtf8(process.readAllStandardError()).trimmed()};
+    return {process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0,
+        QString::fromUtf8(process.readAllStandardOutput()).trimmed(), QString::fromUtf8(process.readAllStandardError()).trimmed()};
 }
 
 }
@@ -36,13 +36,15 @@ PostgresCluster::PostgresCluster()
     }
     QFile::setPermissions(m_dataDir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     QString output;
-    if (!runAsOwner(binDir + QStringLiteral("initdb"), {"-D", m_dataDir, "-A", "trust", "-U", "postgres", "--no-sync", "-E", "UTF8"}, &output)) {
+    if (!runAsOwner(
+            binDir + QStringLiteral("initdb"), {"-D", m_dataDir, "-A", "trust", "-U", "postgres", "--no-sync", "-E", "UTF8"}, &output)) {
         m_failure = QStringLiteral("initdb failed: ") + output;
         return;
     }
     m_port = freePort();
     const QString options = QStringLiteral("-p %1 -k %2 -c listen_addresses=127.0.0.1 -c fsync=off").arg(m_port).arg(m_dataDir);
-    if (!runAsOwner(binDir + QStringLiteral("pg_ctl"), {"-D", m_dataDir, "-o", options, "-l", m_dataDir + "/server.log", "-w", "start"}, &output)) {
+    if (!runAsOwner(
+            binDir + QStringLiteral("pg_ctl"), {"-D", m_dataDir, "-o", options, "-l", m_dataDir + "/server.log", "-w", "start"}, &output)) {
         m_failure = QStringLiteral("pg_ctl start failed: ") + output;
         return;
     }
@@ -76,7 +78,8 @@ QString PostgresCluster::url() const
 
 QStringList PostgresCluster::psqlArguments() const
 {
-    return {"-h", "127.0.0.1", "-p", QString::number(m_port), "-U", "postgres", "-d", "postgres", "-X", "-q", "-A", "-t", "-v", "ON_ERROR_STOP=1"};
+    return {"-h", "127.0.0.1", "-p", QString::number(m_port), "-U", "postgres", "-d", "postgres", "-X", "-q", "-A", "-t", "-v",
+        "ON_ERROR_STOP=1"};
 }
 
 PostgresCluster::Result PostgresCluster::sql(const QString& statements) const

@@ -51,7 +51,8 @@ int RawConnection::statusWithin(int timeoutMs)
 
 bool RawConnection::upgrade(const QByteArray& apiKey)
 {
-    write("GET /realtime/v1/websocket?apikey=" + apiKey + "&vsn=1.0.0 HTTP/1.1\r\nHost: test\r\nUpgrade: websocket\r\n"
+    write("GET /realtime/v1/websocket?apikey=" + apiKey
+        + "&vsn=1.0.0 HTTP/1.1\r\nHost: test\r\nUpgrade: websocket\r\n"
           "Connection: Upgrade\r\nSec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n\r\n");
     if (!waitUntil([&] { return m_received.contains("\r\n\r\n"); }, 5000) || statusWithin() != 101)
         return false;

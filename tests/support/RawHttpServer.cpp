@@ -10,7 +10,9 @@ RawHttpServer::RawHttpServer(QByteArray bytes, Then then, int delayMs)
     listen(QHostAddress::LocalHost, 0);
     connect(this, &QTcpServer::newConnection, this, [this] {
         while (QTcpSocket* socket = nextPendingConnection())
-            connect(socket, &QTcpSocket::readyRead, socket, [this, socket] { QTimer::singleShot(m_delayMs, socket, [this, socket] { answer(socket); }); }, Qt::SingleShotConnection);
+            connect(
+                socket, &QTcpSocket::readyRead, socket,
+                [this, socket] { QTimer::singleShot(m_delayMs, socket, [this, socket] { answer(socket); }); }, Qt::SingleShotConnection);
     });
 }
 

@@ -52,7 +52,8 @@ inline void playCases(const QUrl& url, const std::function<QString(int)>& freshC
         const HttpClient::Reply reply = http.post(url, withCodes(c.value("body").toString(), freshCode, codes), headers);
         const std::string name = c.value("name").toString().toStdString();
         EXPECT_EQ(reply.status, c.value("status").toInt()) << name;
-        EXPECT_EQ(QJsonValue(QJsonDocument::fromJson(reply.body).object()), expected(contract, c.value("answer"))) << name << ": " << reply.body.toStdString();
+        EXPECT_EQ(QJsonValue(QJsonDocument::fromJson(reply.body).object()), expected(contract, c.value("answer")))
+            << name << ": " << reply.body.toStdString();
     }
 }
 

@@ -25,7 +25,8 @@ bool ScriptedServer::handleRequest(const QHttpServerRequest& request, QTcpSocket
         if (reply.location.isEmpty())
             responder->write(reply.body, {{QByteArrayLiteral("Content-Type"), reply.contentType}}, status);
         else
-            responder->write(reply.body, {{QByteArrayLiteral("Content-Type"), reply.contentType}, {QByteArrayLiteral("Location"), reply.location}}, status);
+            responder->write(reply.body,
+                {{QByteArrayLiteral("Content-Type"), reply.contentType}, {QByteArrayLiteral("Location"), reply.location}}, status);
     };
     if (reply.delayMs > 0)
         QTimer::singleShot(reply.delayMs, this, answer);

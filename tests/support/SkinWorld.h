@@ -42,7 +42,8 @@ public:
     SkinManager& launchSkinManager()
     {
         skins.reset();
-        skins = std::make_unique<SkinManager>(store.preferences(), *cloud, http, notifications, cacheRoot.filePath("CustomSkins"), QStringList{resources.path()});
+        skins = std::make_unique<SkinManager>(
+            store.preferences(), *cloud, http, notifications, cacheRoot.filePath("CustomSkins"), QStringList{resources.path()});
         return *skins;
     }
 

@@ -11,8 +11,7 @@
 // Runs a coroutine to its end on the event loop and gives back its value or its error text.
 // The task is awaited inside a wrapper that catches, because an exception escaping a task that
 // nobody awaits would be lost; a watchdog turns a hang into a failed expectation.
-template <typename T>
-struct Outcome {
+template<typename T> struct Outcome {
     using Value = std::conditional_t<std::is_void_v<T>, std::monostate, T>;
     std::optional<Value> value;
     QString error;
@@ -23,8 +22,7 @@ struct Outcome {
 
 namespace TaskRunnerDetail {
 
-template <typename T>
-QCoro::Task<void> capture(QCoro::Task<T> task, std::shared_ptr<Outcome<T>> outcome)
+template<typename T> QCoro::Task<void> capture(QCoro::Task<T> task, std::shared_ptr<Outcome<T>> outcome)
 {
     try {
         if constexpr (std::is_void_v<T>) {
@@ -43,8 +41,7 @@ QCoro::Task<void> capture(QCoro::Task<T> task, std::shared_ptr<Outcome<T>> outco
 
 }
 
-template <typename T>
-Outcome<T> run(QCoro::Task<T> task, int timeoutMs = 15000)
+template<typename T> Outcome<T> run(QCoro::Task<T> task, int timeoutMs = 15000)
 {
     auto outcome = std::make_shared<Outcome<T>>();
     auto wrapper = TaskRunnerDetail::capture<T>(std::move(task), outcome);

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Platform/Preferences.h"
 #include "JsonHelpers.h"
+#include "Platform/Preferences.h"
 #include "QtPrinters.h"
 
 #include <QMap>

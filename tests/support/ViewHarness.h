@@ -3,7 +3,6 @@
 #include "EventWait.h"
 
 #include <QCoreApplication>
-#include <algorithm>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QQmlContext>
@@ -11,6 +10,7 @@
 #include <QQmlProperty>
 #include <QQuickItem>
 #include <QQuickView>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 // A screen of the Wumpets module in a window of its own, drawn off screen: its controls are found
@@ -40,7 +40,10 @@ public:
             return ::testing::AssertionSuccess();
         return ::testing::AssertionFailure() << view.errors().value(0).toString().toStdString();
     }
-    static void settle() { waitUntil([] { return false; }, 150); }
+    static void settle()
+    {
+        waitUntil([] { return false; }, 150);
+    }
     void shot(const QString& name)
     {
         settle();
@@ -63,8 +66,8 @@ public:
     void click(QPointF at)
     {
         for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
-            QMouseEvent event(type, at, view.mapToGlobal(at), Qt::LeftButton, type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
-                Qt::NoModifier);
+            QMouseEvent event(type, at, view.mapToGlobal(at), Qt::LeftButton,
+                type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
             QCoreApplication::sendEvent(&view, &event);
         }
     }

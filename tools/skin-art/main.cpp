@@ -6,9 +6,9 @@
 //   skin-art upload FOLDER    the catalogue as a backend stores it: FOLDER/<id>/ and FOLDER/catalogue.json
 #include "SkinArt/SkinArt.h"
 
-#include <QGuiApplication>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -59,7 +59,9 @@ bool writeIcons(const QString& folder, QString* error)
     QPainter(&square).drawImage(QPoint((side - drawn.width()) / 2, (side - drawn.height()) / 2), frame.copy(drawn));
     for (const int size : {16, 24, 32, 48, 64, 128, 256}) {
         const QString dir = QStringLiteral("%1/%2x%2/apps").arg(folder).arg(size);
-        if (!QDir().mkpath(dir) || !square.scaled(size, size, Qt::IgnoreAspectRatio, Qt::FastTransformation).save(dir + QStringLiteral("/wumpets.png"), "PNG")) {
+        if (!QDir().mkpath(dir)
+            || !square.scaled(size, size, Qt::IgnoreAspectRatio, Qt::FastTransformation)
+                    .save(dir + QStringLiteral("/wumpets.png"), "PNG")) {
             *error = QStringLiteral("cannot write the icons into ") + dir;
             return false;
         }

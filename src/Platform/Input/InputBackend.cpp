@@ -7,8 +7,8 @@
 
 #include <QGuiApplication>
 
-InputBackend::Source InputBackend::sourceForSession(const QString& platformName, const QString& sessionType, bool hasX11Display,
-    bool hasWaylandDisplay)
+InputBackend::Source InputBackend::sourceForSession(
+    const QString& platformName, const QString& sessionType, bool hasX11Display, bool hasWaylandDisplay)
 {
     const bool wayland = sessionType == QLatin1String("wayland") || hasWaylandDisplay;
     return !wayland && platformName == QLatin1String("xcb") && hasX11Display ? Source::xinput2 : Source::evdev;

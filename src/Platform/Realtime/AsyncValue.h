@@ -10,8 +10,7 @@
 // A value that arrives once, awaited with a time limit. Whichever comes first, the value or the
 // timeout, resumes the waiter directly and the other does nothing, so a late answer can never
 // touch a wait that is already over.
-template <typename T>
-class AsyncValue {
+template<typename T> class AsyncValue {
 public:
     void set(T value)
     {
@@ -42,7 +41,7 @@ private:
         AsyncValue* value;
         bool await_ready() const noexcept { return value->m_value || value->m_timedOut; }
         void await_suspend(std::coroutine_handle<> waiter) noexcept { value->m_waiter = waiter; }
-        void await_resume() const noexcept {}
+        void await_resume() const noexcept { }
     };
 
     void wake()

@@ -70,9 +70,11 @@ void PlainWebSocket::sendUpgrade()
     QByteArray nonce(16, Qt::Uninitialized);
     QRandomGenerator::system()->generate(nonce.begin(), nonce.end());
     m_key = nonce.toBase64();
-    const QByteArray target = m_url.path(QUrl::FullyEncoded).toLatin1() + (m_url.hasQuery() ? '?' + m_url.query(QUrl::FullyEncoded).toLatin1() : QByteArray());
+    const QByteArray target
+        = m_url.path(QUrl::FullyEncoded).toLatin1() + (m_url.hasQuery() ? '?' + m_url.query(QUrl::FullyEncoded).toLatin1() : QByteArray());
     m_socket.setSocketOption(QAbstractSocket::LowDelayOption, 1); // a tap must leave at once
-    m_socket.write("GET " + (target.isEmpty() ? QByteArray("/") : target) + " HTTP/1.1\r\nHost: " + m_url.authority(QUrl::FullyEncoded).toLatin1()
+    m_socket.write("GET " + (target.isEmpty() ? QByteArray("/") : target)
+        + " HTTP/1.1\r\nHost: " + m_url.authority(QUrl::FullyEncoded).toLatin1()
         + "\r\nUpgrade: websocket\r\nConnection: Upgrade\r\nSec-WebSocket-Key: " + m_key + "\r\nSec-WebSocket-Version: 13\r\n\r\n");
 }
 
@@ -87,10 +89,13 @@ void PlainWebSocket::onReadable()
         return;
     // What is left is read in the next turn, after whatever else waits (a key press).
     m_sliceQueued = true;
-    QMetaObject::invokeMethod(this, [this] {
-        m_sliceQueued = false;
-        onReadable();
-    }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_sliceQueued = false;
+            onReadable();
+        },
+        Qt::QueuedConnection);
 }
 
 bool PlainWebSocket::readSlice()
@@ -131,7 +136,8 @@ bool PlainWebSocket::readAnswerHead()
         m_socket.abort();
         return false;
     }
-    if (headField(head, "upgrade").compare("websocket", Qt::CaseInsensitive) != 0 || headField(head, "sec-websocket-accept") != expectedAccept(m_key)) {
+    if (headField(head, "upgrade").compare("websocket", Qt::CaseInsensitive) != 0
+        || headField(head, "sec-websocket-accept") != expectedAccept(m_key)) {
         fail(QStringLiteral("the server's answer to the WebSocket handshake is not valid"));
         m_socket.abort();
         return false;
@@ -241,8 +247,7 @@ void PlainWebSocket::onSocketGone()
     // What arrived before the end (a last message, the server's close and its reason) is read
     // now, whatever slices were still to come: at most the socket's buffer and one message.
     m_buffer += m_socket.readAll();
-    while (m_open && !m_closing && takeFrame()) {
-    }
+    while (m_open && !m_closing && takeFrame()) { }
     m_open = false;
     Q_EMIT disconnected();
 }

@@ -13,8 +13,7 @@ PresenceChange::Entry entryOf(const QString& key, const QString& ref, QJsonObjec
 }
 
 // {key: {"metas": [meta...]}} -> (key, phx_ref, meta) for each meta.
-template <typename Visit>
-void forEachMeta(const QJsonObject& entries, Visit visit)
+template<typename Visit> void forEachMeta(const QJsonObject& entries, Visit visit)
 {
     for (auto it = entries.begin(); it != entries.end(); ++it) {
         const QJsonArray metas = it.value().toObject().value(QStringLiteral("metas")).toArray();

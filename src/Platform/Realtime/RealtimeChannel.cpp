@@ -64,7 +64,8 @@ void RealtimeChannel::sendJoin()
 {
     m_joinReply = std::make_shared<AsyncValue<QJsonObject>>();
     const QJsonObject config{
-        {QStringLiteral("broadcast"), QJsonObject{{QStringLiteral("ack"), m_options.broadcastAck}, {QStringLiteral("self"), m_options.broadcastSelf}}},
+        {QStringLiteral("broadcast"),
+            QJsonObject{{QStringLiteral("ack"), m_options.broadcastAck}, {QStringLiteral("self"), m_options.broadcastSelf}}},
         {QStringLiteral("presence"), QJsonObject{{QStringLiteral("key"), m_options.presenceKey}, {QStringLiteral("enabled"), true}}},
         {QStringLiteral("postgres_changes"), QJsonArray()},
         {QStringLiteral("private"), false},
@@ -83,14 +84,16 @@ void RealtimeChannel::handle(const QString& event, const std::optional<QString>&
         // After a rejoin the presence must be tracked again: the service forgot it with the old socket.
         if (ok && m_trackedState)
             m_client.push(m_topic, QStringLiteral("presence"),
-                {{QStringLiteral("type"), QStringLiteral("presence")}, {QStringLiteral("event"), QStringLiteral("track")}, {QStringLiteral("payload"), *m_trackedState}},
+                {{QStringLiteral("type"), QStringLiteral("presence")}, {QStringLiteral("event"), QStringLiteral("track")},
+                    {QStringLiteral("payload"), *m_trackedState}},
                 m_joinRef);
         setJoined(ok);
         m_joinReply->set(payload);
     } else if (event == QLatin1String("presence_state")) {
         publish(m_presence.applyState(payload));
     } else if (event == QLatin1String("presence_diff")) {
-        publish(m_presence.applyDiff(payload.value(QStringLiteral("joins")).toObject(), payload.value(QStringLiteral("leaves")).toObject()));
+        publish(
+            m_presence.applyDiff(payload.value(QStringLiteral("joins")).toObject(), payload.value(QStringLiteral("leaves")).toObject()));
     } else if (event == QLatin1String("broadcast")) {
         if (!withinBroadcastRate())
             return;
@@ -107,7 +110,9 @@ bool RealtimeChannel::withinBroadcastRate()
     if (!m_broadcastSecond.isValid() || m_broadcastSecond.elapsed() >= 1000) {
         if (m_broadcastsDropped > 0)
             Log::line(QStringLiteral("[RECEIVE] Dropped %1 broadcasts on %2: more than %3 arrived in a second")
-                          .arg(m_broadcastsDropped).arg(Log::escaped(m_topic)).arg(maxBroadcastsPerSecond));
+                          .arg(m_broadcastsDropped)
+                          .arg(Log::escaped(m_topic))
+                          .arg(maxBroadcastsPerSecond));
         m_broadcastSecond.start();
         m_broadcastsThisSecond = m_broadcastsDropped = 0;
     }
@@ -128,7 +133,8 @@ void RealtimeChannel::track(const QJsonObject& state)
     m_trackedState = state;
     if (m_joined)
         m_client.push(m_topic, QStringLiteral("presence"),
-            {{QStringLiteral("type"), QStringLiteral("presence")}, {QStringLiteral("event"), QStringLiteral("track")}, {QStringLiteral("payload"), state}},
+            {{QStringLiteral("type"), QStringLiteral("presence")}, {QStringLiteral("event"), QStringLiteral("track")},
+                {QStringLiteral("payload"), state}},
             m_joinRef);
 }
 
@@ -170,7 +176,8 @@ bool RealtimeChannel::sendBroadcast(const QString& event, const QJsonObject& pay
     if (!m_joined || !m_client.isConnected())
         return false;
     m_client.push(m_topic, QStringLiteral("broadcast"),
-        {{QStringLiteral("type"), QStringLiteral("broadcast")}, {QStringLiteral("event"), event}, {QStringLiteral("payload"), payload}}, m_joinRef);
+        {{QStringLiteral("type"), QStringLiteral("broadcast")}, {QStringLiteral("event"), event}, {QStringLiteral("payload"), payload}},
+        m_joinRef);
     return true;
 }
 

@@ -5,11 +5,11 @@
 #include "Platform/Realtime/PresenceTable.h"
 #include "Platform/Realtime/RealtimeStream.h"
 
+#include <QCoroTask>
 #include <QElapsedTimer>
 #include <QHash>
 #include <QJsonObject>
 #include <QObject>
-#include <QCoroTask>
 #include <memory>
 #include <optional>
 

@@ -3,11 +3,11 @@
 #include "Platform/Realtime/RealtimeChannel.h"
 #include "Platform/Realtime/RealtimeSocket.h"
 
+#include <QCoroTask>
 #include <QHash>
 #include <QObject>
 #include <QTimer>
 #include <QUrl>
-#include <QCoroTask>
 #include <functional>
 #include <memory>
 

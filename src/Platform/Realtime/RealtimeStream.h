@@ -11,8 +11,7 @@
 // and nothing once the stream is finished, which ends the reader's loop. The reader is resumed
 // directly by push() and finish(), exactly once per wait, never through a queued call that could
 // outlive the wait.
-template <typename T>
-class RealtimeStream {
+template<typename T> class RealtimeStream {
 public:
     void push(T item)
     {
@@ -46,7 +45,7 @@ private:
         RealtimeStream* stream;
         bool await_ready() const noexcept { return stream->m_finished || !stream->m_items.empty(); }
         void await_suspend(std::coroutine_handle<> reader) noexcept { stream->m_reader = reader; }
-        void await_resume() const noexcept {}
+        void await_resume() const noexcept { }
     };
 
     void wake()

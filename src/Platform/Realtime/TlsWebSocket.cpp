@@ -8,7 +8,8 @@ TlsWebSocket::TlsWebSocket(QObject* parent)
     connect(&m_socket, &QWebSocket::connected, this, &RealtimeSocket::connected);
     connect(&m_socket, &QWebSocket::disconnected, this, &RealtimeSocket::disconnected);
     connect(&m_socket, &QWebSocket::textMessageReceived, this, &RealtimeSocket::textMessageReceived);
-    connect(&m_socket, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), this, [this] { Q_EMIT failed(m_socket.errorString()); });
+    connect(
+        &m_socket, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), this, [this] { Q_EMIT failed(m_socket.errorString()); });
 }
 
 TlsWebSocket::~TlsWebSocket()

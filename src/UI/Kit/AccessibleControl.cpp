@@ -1,8 +1,8 @@
 #include "UI/Kit/AccessibleControl.h"
 
+#include <QQuickWindow>
 #include <QtQuick/private/qquickaccessibleattached_p.h>
 #include <QtQuick/private/qquickitem_p.h>
-#include <QQuickWindow>
 
 namespace {
 

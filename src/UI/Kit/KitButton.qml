@@ -24,7 +24,9 @@ T.Button {
     // Text reads at 4.5:1 or better: white or black on a filled tint, the tint itself made
     // legible on the window; a lone symbol keeps the tint.
     property color ground: Theme.windowBackground
-    property color foreground: prominent ? Theme.textOn(tint) : look === "bordered" ? Theme.primary : text !== "" ? Theme.legible(tint, ground) : tint
+    property color foreground: prominent ? Theme.textOn(tint)
+                             : look === "bordered" ? Theme.primary
+                             : text !== "" ? Theme.legible(tint, ground) : tint
 
     focusPolicy: Qt.StrongFocus
     hoverEnabled: true
@@ -78,7 +80,8 @@ T.Button {
                 if (control.prominent)
                     return control.down ? Qt.darker(control.tint, 1.25) : control.hovered ? Qt.lighter(control.tint, 1.1) : control.tint
                 if (control.framed)
-                    return control.down ? Qt.darker(Theme.controlBackground, 1.15) : control.hovered ? Qt.lighter(Theme.controlBackground, 1.05) : Theme.controlBackground
+                    return control.down ? Qt.darker(Theme.controlBackground, 1.15)
+                         : control.hovered ? Qt.lighter(Theme.controlBackground, 1.05) : Theme.controlBackground
                 return Qt.rgba(Theme.primary.r, Theme.primary.g, Theme.primary.b, control.down ? 0.16 : 0.08)
             }
             border.width: control.look === "bordered" ? 1 : 0

@@ -29,8 +29,20 @@ Item {
                 running: true
                 PauseAnimation { duration: Math.random() * 300 }
                 ParallelAnimation {
-                    NumberAnimation { target: particle; property: "px"; to: Math.random() * 200; duration: 800; easing.type: Easing.OutCubic }
-                    NumberAnimation { target: particle; property: "py"; to: Math.random() * 200; duration: 800; easing.type: Easing.OutCubic }
+                    NumberAnimation {
+                        target: particle
+                        property: "px"
+                        to: Math.random() * 200
+                        duration: 800
+                        easing.type: Easing.OutCubic
+                    }
+                    NumberAnimation {
+                        target: particle
+                        property: "py"
+                        to: Math.random() * 200
+                        duration: 800
+                        easing.type: Easing.OutCubic
+                    }
                     NumberAnimation { target: particle; property: "opacity"; to: 0; duration: 800; easing.type: Easing.OutCubic }
                     NumberAnimation { target: particle; property: "scale"; to: 0.1; duration: 800; easing.type: Easing.OutCubic }
                 }

@@ -13,7 +13,8 @@ namespace {
 QImage desaturated(const QImage& image, double saturation)
 {
     QImage result = image.convertToFormat(QImage::Format_ARGB32);
-    const auto mix = [saturation](int level, int channel) { return qBound(0, int(std::lround(level + (channel - level) * saturation)), 255); };
+    const auto mix
+        = [saturation](int level, int channel) { return qBound(0, int(std::lround(level + (channel - level) * saturation)), 255); };
     for (int y = 0; y < result.height(); ++y) {
         QRgb* line = reinterpret_cast<QRgb*>(result.scanLine(y));
         for (int x = 0; x < result.width(); ++x) {

@@ -6,9 +6,9 @@
 #include <QHash>
 #include <QPalette>
 
+#include <QQmlEngine>
 #include <algorithm>
 #include <cmath>
-#include <QQmlEngine>
 
 namespace {
 
@@ -132,7 +132,8 @@ QColor Theme::legible(const QColor& ink, const QColor& ground)
     for (int step = 0; step <= 20; ++step) {
         const double t = step / 20.0;
         const QColor mixed = QColor::fromRgbF(float(opaque.redF() + (toward.redF() - opaque.redF()) * t),
-            float(opaque.greenF() + (toward.greenF() - opaque.greenF()) * t), float(opaque.blueF() + (toward.blueF() - opaque.blueF()) * t));
+            float(opaque.greenF() + (toward.greenF() - opaque.greenF()) * t),
+            float(opaque.blueF() + (toward.blueF() - opaque.blueF()) * t));
         if (contrast(mixed, ground) >= minimumTextContrast)
             return step == 0 ? ink : mixed;
     }

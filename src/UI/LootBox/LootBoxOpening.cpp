@@ -25,14 +25,19 @@ constexpr int drawMs = 1100;
 LootBoxOpening::RarityStyle LootBoxOpening::rarityStyle(const QString& rarity)
 {
     if (rarity == QLatin1String("uncommon"))
-        return {QStringLiteral("green"), QStringLiteral("green"), QStringLiteral("mint"), 1.0, QStringLiteral("diamond.fill"), QStringLiteral("Uncommon")};
+        return {QStringLiteral("green"), QStringLiteral("green"), QStringLiteral("mint"), 1.0, QStringLiteral("diamond.fill"),
+            QStringLiteral("Uncommon")};
     if (rarity == QLatin1String("rare"))
-        return {QStringLiteral("blue"), QStringLiteral("blue"), QStringLiteral("cyan"), 1.0, QStringLiteral("star.fill"), QStringLiteral("Rare")};
+        return {QStringLiteral("blue"), QStringLiteral("blue"), QStringLiteral("cyan"), 1.0, QStringLiteral("star.fill"),
+            QStringLiteral("Rare")};
     if (rarity == QLatin1String("legendary"))
-        return {QStringLiteral("purple"), QStringLiteral("purple"), QStringLiteral("pink"), 1.0, QStringLiteral("crown.fill"), QStringLiteral("Legendary")};
+        return {QStringLiteral("purple"), QStringLiteral("purple"), QStringLiteral("pink"), 1.0, QStringLiteral("crown.fill"),
+            QStringLiteral("Legendary")};
     if (rarity == QLatin1String("mythic"))
-        return {QStringLiteral("yellow"), QStringLiteral("yellow"), QStringLiteral("orange"), 1.0, QStringLiteral("sparkles"), QStringLiteral("Mythic")};
-    return {QStringLiteral("gray"), QStringLiteral("gray"), QStringLiteral("gray"), 0.7, QStringLiteral("circle.fill"), QStringLiteral("Common")};
+        return {QStringLiteral("yellow"), QStringLiteral("yellow"), QStringLiteral("orange"), 1.0, QStringLiteral("sparkles"),
+            QStringLiteral("Mythic")};
+    return {QStringLiteral("gray"), QStringLiteral("gray"), QStringLiteral("gray"), 0.7, QStringLiteral("circle.fill"),
+        QStringLiteral("Common")};
 }
 
 QVariantMap LootBoxOpening::rarityLook(const QString& rarity)
@@ -43,8 +48,8 @@ QVariantMap LootBoxOpening::rarityLook(const QString& rarity)
         {QStringLiteral("symbol"), style.symbol}, {QStringLiteral("label"), style.label}};
 }
 
-LootBoxOpening::LootBoxOpening(Services services, QStringList ownedSkinIds, std::function<void(const LootBoxResult&)> onOpen, QObject* parent,
-    double shakeAmplitude)
+LootBoxOpening::LootBoxOpening(
+    Services services, QStringList ownedSkinIds, std::function<void(const LootBoxResult&)> onOpen, QObject* parent, double shakeAmplitude)
     : QObject(parent)
     , m_services(services)
     , m_shakeAmplitude(shakeAmplitude)

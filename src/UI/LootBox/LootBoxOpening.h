@@ -3,10 +3,10 @@
 #include "Rewards/LootBoxResult.h"
 
 #include <QColor>
+#include <QCoroTask>
 #include <QImage>
 #include <QObject>
 #include <QStringList>
-#include <QCoroTask>
 #include <QtQml/qqmlregistration.h>
 #include <functional>
 #include <optional>

@@ -24,8 +24,10 @@ void LootBoxPurchase::buy()
     RewardManager& rewards = m_rewards;
     CloudSkinService& cloud = m_opening.cloud;
     NotificationCenter& notifications = m_opening.notifications;
-    m_lootBox = new LootBoxOpening(m_opening, rewards.playerState().ownedSkinIds,
-        [&rewards, &cloud, &notifications](const LootBoxResult& result) { LootBoxResultHandler::handle(result, rewards, cloud, notifications); },
+    m_lootBox = new LootBoxOpening(
+        m_opening, rewards.playerState().ownedSkinIds,
+        [&rewards, &cloud, &notifications](
+            const LootBoxResult& result) { LootBoxResultHandler::handle(result, rewards, cloud, notifications); },
         this);
     connect(m_lootBox, &LootBoxOpening::isPresentedChanged, this, &LootBoxPurchase::dismissed);
     Q_EMIT changed();

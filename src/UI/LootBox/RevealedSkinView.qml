@@ -19,9 +19,25 @@ Column {
         anchors.horizontalCenter: parent.horizontalCenter
         spacing: 6
         readonly property color colour: card.opening.isDuplicate ? Theme.orange : Theme.yellow
-        Symbol { name: card.opening.isDuplicate ? "arrow.2.squarepath" : "sparkles"; size: 15; color: parent.colour; anchors.verticalCenter: parent.verticalCenter }
-        StyledText { objectName: "badge"; text: card.opening.isDuplicate ? "DUPLICATE" : "NEW!"; textStyle: "headline"; color: parent.colour }
-        Symbol { visible: !card.opening.isDuplicate; name: "sparkles"; size: 15; color: parent.colour; anchors.verticalCenter: parent.verticalCenter }
+        Symbol {
+            name: card.opening.isDuplicate ? "arrow.2.squarepath" : "sparkles"
+            size: 15
+            color: parent.colour
+            anchors.verticalCenter: parent.verticalCenter
+        }
+        StyledText {
+            objectName: "badge"
+            text: card.opening.isDuplicate ? "DUPLICATE" : "NEW!"
+            textStyle: "headline"
+            color: parent.colour
+        }
+        Symbol {
+            visible: !card.opening.isDuplicate
+            name: "sparkles"
+            size: 15
+            color: parent.colour
+            anchors.verticalCenter: parent.verticalCenter
+        }
     }
 
     Item {
@@ -101,7 +117,12 @@ Column {
             id: rarity
             anchors.centerIn: parent
             spacing: 6
-            Symbol { name: card.look.symbol; size: Theme.size("caption") + 2; color: card.tint; anchors.verticalCenter: parent.verticalCenter }
+            Symbol {
+                name: card.look.symbol
+                size: Theme.size("caption") + 2
+                color: card.tint
+                anchors.verticalCenter: parent.verticalCenter
+            }
             StyledText { objectName: "rarity"; text: card.look.label; textStyle: "subheadline"; weight: Font.DemiBold; color: card.tint }
         }
     }
@@ -117,8 +138,18 @@ Column {
             id: refund
             anchors.centerIn: parent
             spacing: 4
-            Symbol { name: "pawprint.fill"; size: Theme.size("caption") + 2; color: Theme.green; anchors.verticalCenter: parent.verticalCenter }
-            StyledText { objectName: "refund"; text: "+" + card.opening.refundAmount + " points refunded"; textStyle: "subheadline"; color: Theme.green }
+            Symbol {
+                name: "pawprint.fill"
+                size: Theme.size("caption") + 2
+                color: Theme.green
+                anchors.verticalCenter: parent.verticalCenter
+            }
+            StyledText {
+                objectName: "refund"
+                text: "+" + card.opening.refundAmount + " points refunded"
+                textStyle: "subheadline"
+                color: Theme.green
+            }
         }
     }
 }

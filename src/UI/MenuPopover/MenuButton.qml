@@ -39,7 +39,21 @@ T.Button {
             Layout.preferredHeight: 20
             Symbol { anchors.centerIn: parent; name: control.symbol; size: 14; color: control.tint }
         }
-        StyledText { text: control.title; design: "rounded"; weight: Font.Medium; font.pixelSize: 13; color: control.tint; Layout.fillWidth: true; Accessible.ignored: true }
-        StyledText { visible: control.shortcut !== ""; text: control.shortcut; font.pixelSize: 11; color: Theme.secondary; Accessible.ignored: true }
+        StyledText {
+            text: control.title
+            design: "rounded"
+            weight: Font.Medium
+            font.pixelSize: 13
+            color: control.tint
+            Layout.fillWidth: true
+            Accessible.ignored: true
+        }
+        StyledText {
+            visible: control.shortcut !== ""
+            text: control.shortcut
+            font.pixelSize: 11
+            color: Theme.secondary
+            Accessible.ignored: true
+        }
     }
 }

@@ -49,8 +49,9 @@ Rectangle {
                     weight: Font.Black
                     font.pixelSize: 20
                     letterSpacing: 2
-                    color: Qt.rgba(card.titleFrom.r + (Theme.orange.r - card.titleFrom.r) * t, card.titleFrom.g + (Theme.orange.g - card.titleFrom.g) * t,
-                        card.titleFrom.b + (Theme.orange.b - card.titleFrom.b) * t, 1)
+                    color: Qt.rgba(card.titleFrom.r + (Theme.orange.r - card.titleFrom.r) * t,
+                                   card.titleFrom.g + (Theme.orange.g - card.titleFrom.g) * t,
+                                   card.titleFrom.b + (Theme.orange.b - card.titleFrom.b) * t, 1)
                 }
             }
         }
@@ -90,7 +91,13 @@ Rectangle {
             Layout.topMargin: 16
             Layout.bottomMargin: 16
             spacing: 24
-            StatBubble { icon: "flame.fill"; color: Theme.red; value: card.popover.streak; label: "Streak"; multiplier: card.popover.streakMultiplier }
+            StatBubble {
+                icon: "flame.fill"
+                color: Theme.red
+                value: card.popover.streak
+                label: "Streak"
+                multiplier: card.popover.streakMultiplier
+            }
             StatBubble { icon: "keyboard"; color: Theme.blue; value: card.popover.keystrokes; label: "Keystrokes" }
             StatBubble { icon: "star.fill"; color: Theme.purple; value: card.popover.skins; label: "Skins" }
         }
@@ -103,8 +110,20 @@ Rectangle {
             Layout.leftMargin: 8
             Layout.rightMargin: 8
             spacing: 4
-            MenuButton { Layout.fillWidth: true; symbol: "eye"; title: "Show/Hide Flumbo"; shortcut: "Ctrl+B"; onClicked: card.popover.showHide() }
-            MenuButton { Layout.fillWidth: true; symbol: "gearshape.fill"; title: "Settings"; shortcut: "Ctrl+,"; onClicked: card.popover.openSettings() }
+            MenuButton {
+                Layout.fillWidth: true
+                symbol: "eye"
+                title: "Show/Hide Flumbo"
+                shortcut: "Ctrl+B"
+                onClicked: card.popover.showHide()
+            }
+            MenuButton {
+                Layout.fillWidth: true
+                symbol: "gearshape.fill"
+                title: "Settings"
+                shortcut: "Ctrl+,"
+                onClicked: card.popover.openSettings()
+            }
         }
         Divider { Layout.fillWidth: true; Layout.leftMargin: 16; Layout.rightMargin: 16 }
         MenuButton {

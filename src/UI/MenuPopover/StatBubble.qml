@@ -20,8 +20,21 @@ Column {
     Row {
         spacing: 2
         anchors.horizontalCenter: parent.horizontalCenter
-        StyledText { text: bubble.value; design: "rounded"; weight: Font.Bold; font.pixelSize: 13; anchors.verticalCenter: parent.verticalCenter }
-        StyledText { visible: bubble.multiplier !== ""; text: bubble.multiplier; font.pixelSize: 10; weight: Font.Bold; color: Theme.green; anchors.verticalCenter: parent.verticalCenter }
+        StyledText {
+            text: bubble.value
+            design: "rounded"
+            weight: Font.Bold
+            font.pixelSize: 13
+            anchors.verticalCenter: parent.verticalCenter
+        }
+        StyledText {
+            visible: bubble.multiplier !== ""
+            text: bubble.multiplier
+            font.pixelSize: 10
+            weight: Font.Bold
+            color: Theme.green
+            anchors.verticalCenter: parent.verticalCenter
+        }
     }
     StyledText {
         text: bubble.label

@@ -28,7 +28,13 @@ T.Button {
 
     contentItem: Row {
         spacing: 12
-        Symbol { visible: control.symbol !== ""; name: control.symbol; size: 20; color: "black"; anchors.verticalCenter: parent.verticalCenter }
+        Symbol {
+            visible: control.symbol !== ""
+            name: control.symbol
+            size: 20
+            color: "black"
+            anchors.verticalCenter: parent.verticalCenter
+        }
         StyledText {
             text: control.text
             Accessible.ignored: true
@@ -40,7 +46,13 @@ T.Button {
             color: "black"
             anchors.verticalCenter: parent.verticalCenter
         }
-        Symbol { visible: control.trailingSymbol !== ""; name: control.trailingSymbol; size: 20; color: "black"; anchors.verticalCenter: parent.verticalCenter }
+        Symbol {
+            visible: control.trailingSymbol !== ""
+            name: control.trailingSymbol
+            size: 20
+            color: "black"
+            anchors.verticalCenter: parent.verticalCenter
+        }
     }
     background: Rectangle {
         radius: height / 2

@@ -1,10 +1,10 @@
 #include "UI/Onboarding/Onboarding.h"
 
-#include "Platform/OnboardingLog.h"
 #include "Character/CloudSkinService.h"
 #include "Character/SkinManager.h"
 #include "Platform/Error.h"
 #include "Platform/NotificationCenter.h"
+#include "Platform/OnboardingLog.h"
 #include "Platform/Preferences.h"
 #include "Rewards/RewardManager.h"
 

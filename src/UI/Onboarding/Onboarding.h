@@ -3,9 +3,9 @@
 #include "UI/LootBox/LootBoxOpening.h"
 #include "UI/Onboarding/SkinGridBackground.h"
 
-#include <QPointer>
-#include <QObject>
 #include <QCoroTask>
+#include <QObject>
+#include <QPointer>
 #include <QtQml/qqmlregistration.h>
 #include <functional>
 

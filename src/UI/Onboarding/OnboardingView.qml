@@ -70,9 +70,28 @@ Item {
             id: content
             anchors.centerIn: parent
             spacing: 8
-            Symbol { visible: tag.symbol !== ""; name: tag.symbol; size: tag.size + 2; color: view.yellow; anchors.verticalCenter: parent.verticalCenter }
-            StyledText { id: label; design: "monospaced"; weight: Font.Bold; font.pixelSize: tag.size; letterSpacing: 1; color: view.yellow }
-            Symbol { visible: tag.symbol !== ""; name: tag.symbol; size: tag.size + 2; color: view.yellow; anchors.verticalCenter: parent.verticalCenter }
+            Symbol {
+                visible: tag.symbol !== ""
+                name: tag.symbol
+                size: tag.size + 2
+                color: view.yellow
+                anchors.verticalCenter: parent.verticalCenter
+            }
+            StyledText {
+                id: label
+                design: "monospaced"
+                weight: Font.Bold
+                font.pixelSize: tag.size
+                letterSpacing: 1
+                color: view.yellow
+            }
+            Symbol {
+                visible: tag.symbol !== ""
+                name: tag.symbol
+                size: tag.size + 2
+                color: view.yellow
+                anchors.verticalCenter: parent.verticalCenter
+            }
         }
     }
     component Caption: StyledText {
@@ -100,8 +119,21 @@ Item {
             ChunkyText { anchors.horizontalCenter: parent.horizontalCenter; text: "FLUMBO"; size: 60 }
             ChunkyText { anchors.horizontalCenter: parent.horizontalCenter; text: "ZOMPS"; size: 60 }
         }
-        Caption { text: "Absolute units. Maximum flumb. Desktop domination."; weight: Font.Medium; font.pixelSize: 14; width: 360; wrapMode: Text.WordWrap }
-        Caption { text: "// oh lawd, they tappin'"; design: "monospaced"; weight: Font.Medium; font.pixelSize: 14; font.italic: true; color: view.cyan }
+        Caption {
+            text: "Absolute units. Maximum flumb. Desktop domination."
+            weight: Font.Medium
+            font.pixelSize: 14
+            width: 360
+            wrapMode: Text.WordWrap
+        }
+        Caption {
+            text: "// oh lawd, they tappin'"
+            design: "monospaced"
+            weight: Font.Medium
+            font.pixelSize: 14
+            font.italic: true
+            color: view.cyan
+        }
         Item {
             width: 44; height: 44
             anchors.horizontalCenter: parent.horizontalCenter
@@ -245,7 +277,13 @@ Item {
             PixelImage { visible: view.box.hasSkinImage; image: view.box.skinImage; width: 140; height: 140; anchors.centerIn: parent }
             Symbol { visible: !view.box.hasSkinImage; name: "pawprint.fill"; size: 60; color: "white"; anchors.centerIn: parent }
         }
-        ChunkyText { objectName: "skinName"; anchors.horizontalCenter: parent.horizontalCenter; text: view.box.displayName.toUpperCase(); size: 30; maxWidth: view.width - 40 }
+        ChunkyText {
+            objectName: "skinName"
+            anchors.horizontalCenter: parent.horizontalCenter
+            text: view.box.displayName.toUpperCase()
+            size: 30
+            maxWidth: view.width - 40
+        }
         Rectangle {
             anchors.horizontalCenter: parent.horizontalCenter
             width: badge.implicitWidth + 40
@@ -258,7 +296,12 @@ Item {
                 id: badge
                 anchors.centerIn: parent
                 spacing: 8
-                Symbol { name: view.box.rarityLook(view.box.rarity).symbol; size: 16; color: "black"; anchors.verticalCenter: parent.verticalCenter }
+                Symbol {
+                    name: view.box.rarityLook(view.box.rarity).symbol
+                    size: 16
+                    color: "black"
+                    anchors.verticalCenter: parent.verticalCenter
+                }
                 StyledText {
                     objectName: "rarityBadge"
                     text: view.box.rarityLook(view.box.rarity).label.toUpperCase()

@@ -1,9 +1,9 @@
 #pragma once
 
+#include <QCoroTask>
 #include <QImage>
 #include <QList>
 #include <QQuickPaintedItem>
-#include <QCoroTask>
 #include <QtQml/qqmlregistration.h>
 #include <optional>
 

@@ -11,7 +11,9 @@ T.Button {
     property var image // its idle frame
     readonly property bool isOwned: skin.isOwned
     readonly property bool isSelected: skin.isSelected
-    readonly property var rarityColours: ({ common: Theme.gray, uncommon: Theme.green, rare: Theme.blue, legendary: Theme.purple, mythic: Theme.yellow })
+    readonly property var rarityColours: ({
+        common: Theme.gray, uncommon: Theme.green, rare: Theme.blue, legendary: Theme.purple, mythic: Theme.yellow
+    })
 
     enabled: isOwned
     hoverEnabled: true

@@ -11,7 +11,8 @@ CharacterPopup::CharacterPopup(Services services, std::function<void()> onHide, 
     , m_onClose(std::move(onClose))
     , m_purchase(new LootBoxPurchase(m_services.opening, m_services.rewards, this))
     , m_characterTab(new CharacterTab({m_services.skins, m_services.opening.cloud, m_services.rewards, m_services.opening.preferences,
-          m_services.opening.notifications}, this))
+                                          m_services.opening.notifications},
+          this))
     , m_rewardsTab(new RewardsTab(m_services.rewards, m_services.webSiteDomain, this))
     , m_friendsTab(new FriendsTab(m_services.realtime, m_services.names, m_services.random, m_services.copyText, this))
     , m_settingsTab(new SettingsTab(m_services.launchAtLogin, m_services.inviteURL,

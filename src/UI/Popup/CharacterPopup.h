@@ -1,9 +1,9 @@
 #pragma once
 
-#include "UI/Popup/CharacterTab.h"
-#include "UI/Popup/FriendsTab.h"
 #include "UI/LootBox/LootBoxOpening.h"
 #include "UI/LootBox/LootBoxPurchase.h"
+#include "UI/Popup/CharacterTab.h"
+#include "UI/Popup/FriendsTab.h"
 #include "UI/Popup/RewardsTab.h"
 #include "UI/Popup/SettingsTab.h"
 

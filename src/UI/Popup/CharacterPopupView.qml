@@ -116,7 +116,15 @@ Rectangle {
                     content.contentY = 0
                     fadeIn.restart()
                 }
-                NumberAnimation { id: fadeIn; target: page; property: "opacity"; from: 0; to: 1; duration: 200; easing.type: Easing.InOutQuad }
+                NumberAnimation {
+                    id: fadeIn
+                    target: page
+                    property: "opacity"
+                    from: 0
+                    to: 1
+                    duration: 200
+                    easing.type: Easing.InOutQuad
+                }
             }
         }
     }

@@ -2,8 +2,8 @@
 
 #include "UI/Popup/SkinChooser.h"
 
-#include <QPointer>
 #include <QCoroTask>
+#include <QPointer>
 
 // The popup's character tab (CharacterTabContent.qml draws it): every known skin as a cell, the
 // owned ones pickable, a cloud skin's frames fetched on demand, the catalogue refreshed on request,

@@ -38,7 +38,12 @@ Column {
         visible: tab.model.isDownloadingSkin
         spacing: 6
         Spinner { scale: 0.6; anchors.verticalCenter: parent.verticalCenter }
-        StyledText { text: "Downloading skin..."; font.pixelSize: 10; color: Theme.secondary; anchors.verticalCenter: parent.verticalCenter }
+        StyledText {
+            text: "Downloading skin..."
+            font.pixelSize: 10
+            color: Theme.secondary
+            anchors.verticalCenter: parent.verticalCenter
+        }
     }
 
     // Adaptive columns of at least 50 points, the cells centred in them.

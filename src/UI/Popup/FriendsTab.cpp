@@ -8,8 +8,8 @@
 #include "Multiplayer/RealtimeManager.h"
 #include "Platform/Error.h"
 
-FriendsTab::FriendsTab(RealtimeManager& realtime, PlayerNameManager& names, Random& random, std::function<void(const QString&)> copyText,
-    QObject* parent)
+FriendsTab::FriendsTab(
+    RealtimeManager& realtime, PlayerNameManager& names, Random& random, std::function<void(const QString&)> copyText, QObject* parent)
     : QObject(parent)
     , m_realtime(realtime)
     , m_names(names)

@@ -178,7 +178,13 @@ Column {
                 visible: tab.model.isConnected
                 spacing: 8
                 Rectangle { width: 10; height: 10; radius: 5; color: Theme.green; anchors.verticalCenter: parent.verticalCenter }
-                StyledText { text: "Connected"; font.pixelSize: 13; font.weight: Font.Medium; color: Theme.legible(Theme.green, Theme.windowBackground); anchors.verticalCenter: parent.verticalCenter }
+                StyledText {
+                    text: "Connected"
+                    font.pixelSize: 13
+                    font.weight: Font.Medium
+                    color: Theme.legible(Theme.green, Theme.windowBackground)
+                    anchors.verticalCenter: parent.verticalCenter
+                }
                 Rectangle {
                     visible: tab.model.currentRoomCode !== ""
                     width: codeText.implicitWidth + 20

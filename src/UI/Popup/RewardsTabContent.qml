@@ -37,7 +37,13 @@ Column {
         }
         contentItem: Row {
             spacing: 8
-            GradientSymbol { name: "gift.fill"; size: 32; from: Theme.orange; to: Theme.yellow; anchors.verticalCenter: parent.verticalCenter }
+            GradientSymbol {
+                name: "gift.fill"
+                size: 32
+                from: Theme.orange
+                to: Theme.yellow
+                anchors.verticalCenter: parent.verticalCenter
+            }
             Column {
                 spacing: 4
                 anchors.verticalCenter: parent.verticalCenter
@@ -46,7 +52,12 @@ Column {
                     spacing: 4
                     readonly property color tint: tab.model.isAffordable ? Theme.orange : Theme.secondary
                     Symbol { name: "pawprint.fill"; size: 10; color: parent.tint; anchors.verticalCenter: parent.verticalCenter }
-                    StyledText { text: "3000"; font.pixelSize: 12; weight: Font.Bold; color: Theme.legible(parent.tint, Theme.controlBackground) }
+                    StyledText {
+                        text: "3000"
+                        font.pixelSize: 12
+                        weight: Font.Bold
+                        color: Theme.legible(parent.tint, Theme.controlBackground)
+                    }
                 }
             }
         }
@@ -97,8 +108,19 @@ Column {
         readonly property color tint: tab.model.redemptionSuccess ? Theme.green : Theme.red
         Accessible.role: Accessible.AlertMessage
         Accessible.name: tab.model.redemptionMessage
-        Symbol { name: tab.model.redemptionSuccess ? "checkmark.circle.fill" : "xmark.circle.fill"; size: 10; color: parent.tint; anchors.verticalCenter: parent.verticalCenter }
-        StyledText { width: parent.width - 14; text: tab.model.redemptionMessage; font.pixelSize: 10; color: Theme.legible(parent.tint, Theme.windowBackground); wrapMode: Text.Wrap }
+        Symbol {
+            name: tab.model.redemptionSuccess ? "checkmark.circle.fill" : "xmark.circle.fill"
+            size: 10
+            color: parent.tint
+            anchors.verticalCenter: parent.verticalCenter
+        }
+        StyledText {
+            width: parent.width - 14
+            text: tab.model.redemptionMessage
+            font.pixelSize: 10
+            color: Theme.legible(parent.tint, Theme.windowBackground)
+            wrapMode: Text.Wrap
+        }
     }
 
     StyledText { text: tab.model.webSiteLine; font.pixelSize: 9; color: Theme.secondary }

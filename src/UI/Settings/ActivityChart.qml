@@ -97,7 +97,8 @@ Item {
                     contentItem: Column {
                         StyledText { text: bar.label; textStyle: "caption"; weight: Font.DemiBold }
                         StyledText {
-                            text: bar.empty ? "No activity" : bar.keystrokes + " keystrokes, " + bar.clicks + " clicks\n" + bar.points + " points earned"
+                            text: bar.empty ? "No activity"
+                                            : bar.keystrokes + " keystrokes, " + bar.clicks + " clicks\n" + bar.points + " points earned"
                             textStyle: "caption"
                         }
                     }

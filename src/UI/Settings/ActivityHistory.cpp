@@ -27,8 +27,8 @@ ActivityHistory::ActivityHistory(ActivityTracker& tracker, Clock& clock, QObject
     connect(&m_dayCheck, &QTimer::timeout, this, &ActivityHistory::refresh);
 }
 
-QList<ActivityHistory::Day> ActivityHistory::series(const QList<DailyStats>& stats, QDate today, qint64 streak,
-    const std::optional<QString>& lastActivityDate)
+QList<ActivityHistory::Day> ActivityHistory::series(
+    const QList<DailyStats>& stats, QDate today, qint64 streak, const std::optional<QString>& lastActivityDate)
 {
     QList<Day> days;
     for (int back = dayCount - 1; back >= 0; --back) {
@@ -156,15 +156,24 @@ QVariant ActivityHistory::data(const QModelIndex& index, int role) const
         return {};
     const Day& day = m_days[index.row()];
     switch (role) {
-    case dateRole: return Clock::formatDayKey(day.date);
-    case labelRole: return english().toString(day.date, QStringLiteral("ddd, MMM d"));
-    case keystrokesRole: return day.keystrokes;
-    case clicksRole: return day.clicks;
-    case pointsRole: return day.points;
-    case isTodayRole: return day.isToday;
-    case inStreakRole: return day.inStreak;
-    case descriptionRole: return describe(day);
-    default: return {};
+    case dateRole:
+        return Clock::formatDayKey(day.date);
+    case labelRole:
+        return english().toString(day.date, QStringLiteral("ddd, MMM d"));
+    case keystrokesRole:
+        return day.keystrokes;
+    case clicksRole:
+        return day.clicks;
+    case pointsRole:
+        return day.points;
+    case isTodayRole:
+        return day.isToday;
+    case inStreakRole:
+        return day.inStreak;
+    case descriptionRole:
+        return describe(day);
+    default:
+        return {};
     }
 }
 

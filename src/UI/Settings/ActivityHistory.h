@@ -36,7 +36,16 @@ public:
         qint64 presses() const { return keystrokes + clicks; }
         friend bool operator==(const Day&, const Day&) = default;
     };
-    enum Role { dateRole = Qt::UserRole + 1, labelRole, keystrokesRole, clicksRole, pointsRole, isTodayRole, inStreakRole, descriptionRole };
+    enum Role {
+        dateRole = Qt::UserRole + 1,
+        labelRole,
+        keystrokesRole,
+        clicksRole,
+        pointsRole,
+        isTodayRole,
+        inStreakRole,
+        descriptionRole
+    };
 
     ActivityHistory(ActivityTracker& tracker, Clock& clock, QObject* parent = nullptr);
 

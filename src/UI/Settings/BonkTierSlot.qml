@@ -17,7 +17,8 @@ Column {
         width: 60
         height: 60
         radius: 12
-        color: slot.isUnlocked ? Qt.rgba(slot.tierColour.r, slot.tierColour.g, slot.tierColour.b, 0.2) : Qt.rgba(Theme.gray.r, Theme.gray.g, Theme.gray.b, 0.1)
+        color: slot.isUnlocked ? Qt.rgba(slot.tierColour.r, slot.tierColour.g, slot.tierColour.b, 0.2)
+                               : Qt.rgba(Theme.gray.r, Theme.gray.g, Theme.gray.b, 0.1)
         anchors.horizontalCenter: parent.horizontalCenter
         Symbol {
             anchors.centerIn: parent

@@ -11,10 +11,14 @@ namespace {
 QString tapLetters(WumpetsEvent event)
 {
     switch (event) {
-    case WumpetsEvent::tapLeft: return QStringLiteral("L");
-    case WumpetsEvent::tapRight: return QStringLiteral("R");
-    case WumpetsEvent::tapBoth: return QStringLiteral("LR");
-    case WumpetsEvent::idle: break;
+    case WumpetsEvent::tapLeft:
+        return QStringLiteral("L");
+    case WumpetsEvent::tapRight:
+        return QStringLiteral("R");
+    case WumpetsEvent::tapBoth:
+        return QStringLiteral("LR");
+    case WumpetsEvent::idle:
+        break;
     }
     return {};
 }

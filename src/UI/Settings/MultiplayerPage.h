@@ -1,9 +1,9 @@
 #pragma once
 
+#include <QCoroTask>
 #include <QObject>
 #include <QPointer>
 #include <QVariantList>
-#include <QCoroTask>
 #include <QtQml/qqmlregistration.h>
 #include <functional>
 

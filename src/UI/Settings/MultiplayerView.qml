@@ -23,7 +23,13 @@ Item {
             visible: !page.model.isInRoom
             Layout.fillWidth: true
             spacing: 16
-            StyledText { text: "Join a room to see other players' Wumpets on your screen!"; textStyle: "subheadline"; color: Theme.secondary; wrapMode: Text.Wrap; Layout.fillWidth: true }
+            StyledText {
+                text: "Join a room to see other players' Wumpets on your screen!"
+                textStyle: "subheadline"
+                color: Theme.secondary
+                wrapMode: Text.Wrap
+                Layout.fillWidth: true
+            }
             Rectangle {
                 Layout.fillWidth: true
                 implicitHeight: nameBox.implicitHeight + 24
@@ -37,7 +43,13 @@ Item {
                     StyledText { text: "Your Name"; textStyle: "subheadline"; weight: Font.Medium }
                     RowLayout {
                         visible: !page.model.isEditingName
-                        StyledText { text: page.model.displayName; design: "monospaced"; weight: Font.Medium; Layout.fillWidth: true; elide: Text.ElideRight }
+                        StyledText {
+                            text: page.model.displayName
+                            design: "monospaced"
+                            weight: Font.Medium
+                            Layout.fillWidth: true
+                            elide: Text.ElideRight
+                        }
                         KitButton { text: "Edit"; onClicked: { page.model.startEditingName(); nameField.forceActiveFocus() } }
                         KitButton { symbol: "dice"; tooltip: "Generate random name"; onClicked: page.model.rollName() }
                     }
@@ -63,7 +75,12 @@ Item {
                 ColumnLayout {
                     spacing: 8
                     StyledText { text: "Create a Room"; textStyle: "subheadline"; weight: Font.Medium }
-                    KitButton { look: "borderedProminent"; text: "Create New Room"; enabled: !page.model.isLoading; onClicked: page.model.create() }
+                    KitButton {
+                        look: "borderedProminent"
+                        text: "Create New Room"
+                        enabled: !page.model.isLoading
+                        onClicked: page.model.create()
+                    }
                 }
                 ColumnLayout {
                     spacing: 8
@@ -117,13 +134,25 @@ Item {
                     anchors.margins: 12
                     Column {
                         StyledText { text: "Room Code"; textStyle: "caption"; color: Theme.secondary }
-                        StyledText { text: page.model.currentRoomCode; design: "monospaced"; weight: Font.Bold; font.pixelSize: 32; color: Theme.accent; Accessible.name: "Room code " + text }
+                        StyledText {
+                            text: page.model.currentRoomCode
+                            design: "monospaced"
+                            weight: Font.Bold
+                            font.pixelSize: 32
+                            color: Theme.accent
+                            Accessible.name: "Room code " + text
+                        }
                     }
                     Item { Layout.fillWidth: true }
                     Column {
                         spacing: 6
                         KitButton { text: "Copy"; onClicked: page.model.copyCode() }
-                        KitButton { visible: page.model.canInvite; text: "Copy Invite Link"; symbol: "link"; onClicked: page.model.copyInviteLink() }
+                        KitButton {
+                            visible: page.model.canInvite
+                            text: "Copy Invite Link"
+                            symbol: "link"
+                            onClicked: page.model.copyInviteLink()
+                        }
                     }
                 }
             }

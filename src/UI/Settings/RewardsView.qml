@@ -70,8 +70,19 @@ Flickable {
                         Row {
                             spacing: 4
                             anchors.right: parent.right
-                            StyledText { text: page.progress.streak; textStyle: "title2"; weight: Font.Bold; anchors.verticalCenter: parent.verticalCenter }
-                            StyledText { visible: page.progress.streakMultiplier !== ""; text: page.progress.streakMultiplier; textStyle: "caption"; color: Theme.orange; anchors.verticalCenter: parent.verticalCenter }
+                            StyledText {
+                                text: page.progress.streak
+                                textStyle: "title2"
+                                weight: Font.Bold
+                                anchors.verticalCenter: parent.verticalCenter
+                            }
+                            StyledText {
+                                visible: page.progress.streakMultiplier !== ""
+                                text: page.progress.streakMultiplier
+                                textStyle: "caption"
+                                color: Theme.orange
+                                anchors.verticalCenter: parent.verticalCenter
+                            }
                         }
                     }
                 }
@@ -79,7 +90,13 @@ Flickable {
                 Row {
                     spacing: 20
                     StatItem { icon: "keyboard"; value: page.progress.keystrokes; label: "Keystrokes" }
-                    StatItem { visible: page.progress.multiplier !== ""; icon: "sparkles"; value: page.progress.multiplier; label: "Multiplier"; tint: Theme.purple }
+                    StatItem {
+                        visible: page.progress.multiplier !== ""
+                        icon: "sparkles"
+                        value: page.progress.multiplier
+                        label: "Multiplier"
+                        tint: Theme.purple
+                    }
                 }
             }
         }
@@ -99,15 +116,32 @@ Flickable {
                 }
                 Row {
                     spacing: 8
-                    Row { spacing: 4; Rectangle { width: 8; height: 8; radius: 2; color: Theme.blue; anchors.verticalCenter: parent.verticalCenter } StyledText { text: "Keystrokes"; textStyle: "caption2"; color: Theme.secondary } }
-                    Row { spacing: 4; Rectangle { width: 8; height: 8; radius: 2; color: Theme.purple; anchors.verticalCenter: parent.verticalCenter } StyledText { text: "Clicks"; textStyle: "caption2"; color: Theme.secondary } }
-                    Row { spacing: 4; Symbol { name: "flame.fill"; size: 9; color: Theme.orange; anchors.verticalCenter: parent.verticalCenter } StyledText { text: "Streak"; textStyle: "caption2"; color: Theme.secondary } }
+                    Row {
+                        spacing: 4
+                        Rectangle { width: 8; height: 8; radius: 2; color: Theme.blue; anchors.verticalCenter: parent.verticalCenter }
+                        StyledText { text: "Keystrokes"; textStyle: "caption2"; color: Theme.secondary }
+                    }
+                    Row {
+                        spacing: 4
+                        Rectangle { width: 8; height: 8; radius: 2; color: Theme.purple; anchors.verticalCenter: parent.verticalCenter }
+                        StyledText { text: "Clicks"; textStyle: "caption2"; color: Theme.secondary }
+                    }
+                    Row {
+                        spacing: 4
+                        Symbol { name: "flame.fill"; size: 9; color: Theme.orange; anchors.verticalCenter: parent.verticalCenter }
+                        StyledText { text: "Streak"; textStyle: "caption2"; color: Theme.secondary }
+                    }
                 }
                 Row {
                     width: parent.width
                     StatItem { width: parent.width / 3; icon: "sum"; value: page.pages.history.total; label: "Presses in 30 days" }
                     StatItem { width: parent.width / 3; icon: "star.fill"; value: page.pages.history.bestDay; label: "Best day" }
-                    StatItem { width: parent.width / 3; icon: "chart.bar.fill"; value: page.pages.history.averagePerActiveDay; label: "Average per active day" }
+                    StatItem {
+                        width: parent.width / 3
+                        icon: "chart.bar.fill"
+                        value: page.pages.history.averagePerActiveDay
+                        label: "Average per active day"
+                    }
                 }
             }
         }
@@ -129,13 +163,29 @@ Flickable {
                         anchors.centerIn: parent
                         width: parent.width - 32
                         spacing: 12
-                        GradientSymbol { name: "gift.fill"; size: 48; from: Theme.orange; to: Theme.yellow; anchors.horizontalCenter: parent.horizontalCenter }
-                        StyledText { text: "Loot Box"; textStyle: "title3"; weight: Font.Bold; anchors.horizontalCenter: parent.horizontalCenter }
+                        GradientSymbol {
+                            name: "gift.fill"
+                            size: 48
+                            from: Theme.orange
+                            to: Theme.yellow
+                            anchors.horizontalCenter: parent.horizontalCenter
+                        }
+                        StyledText {
+                            text: "Loot Box"
+                            textStyle: "title3"
+                            weight: Font.Bold
+                            anchors.horizontalCenter: parent.horizontalCenter
+                        }
                         Row {
                             spacing: 4
                             anchors.horizontalCenter: parent.horizontalCenter
                             readonly property color tint: page.rewards.isAffordable ? Theme.primary : Theme.secondary
-                            Symbol { name: "pawprint.fill"; size: Theme.size("subheadline"); color: parent.tint; anchors.verticalCenter: parent.verticalCenter }
+                            Symbol {
+                                name: "pawprint.fill"
+                                size: Theme.size("subheadline")
+                                color: parent.tint
+                                anchors.verticalCenter: parent.verticalCenter
+                            }
                             StyledText { text: "3000"; textStyle: "headline"; weight: Font.Bold; color: parent.tint }
                         }
                         KitButton {
@@ -153,7 +203,12 @@ Flickable {
                 }
                 Row {
                     spacing: 6
-                    Symbol { name: "checkmark.seal.fill"; size: Theme.size("subheadline"); color: Theme.green; anchors.verticalCenter: parent.verticalCenter }
+                    Symbol {
+                        name: "checkmark.seal.fill"
+                        size: Theme.size("subheadline")
+                        color: Theme.green
+                        anchors.verticalCenter: parent.verticalCenter
+                    }
                     StyledText { text: page.rewards.ownedCount + " skins owned"; textStyle: "subheadline"; color: Theme.secondary }
                 }
             }

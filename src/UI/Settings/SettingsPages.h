@@ -1,10 +1,10 @@
 #pragma once
 
+#include "UI/LootBox/LootBoxPurchase.h"
+#include "UI/Popup/RewardsTab.h"
 #include "UI/Settings/ActivityHistory.h"
 #include "UI/Settings/GeneralPage.h"
-#include "UI/LootBox/LootBoxPurchase.h"
 #include "UI/Settings/MultiplayerPage.h"
-#include "UI/Popup/RewardsTab.h"
 #include "UI/Settings/SkinCollection.h"
 #include "UI/Settings/TodayProgress.h"
 

@@ -112,7 +112,11 @@ Rectangle {
                             anchors.horizontalCenter: parent.horizontalCenter
                             Repeater {
                                 model: 3
-                                BonkTierSlot { required property int index; tier: index + 1; isUnlocked: flick.skins.unlockedTiers[index] === true }
+                                BonkTierSlot {
+                                    required property int index
+                                    tier: index + 1
+                                    isUnlocked: flick.skins.unlockedTiers[index] === true
+                                }
                             }
                         }
                         Divider { width: parent.width }
@@ -148,8 +152,17 @@ Rectangle {
                                 readonly property color tint: flick.codes.redemptionSuccess ? Theme.green : Theme.red
                                 Accessible.role: Accessible.AlertMessage
                                 Accessible.name: flick.codes.redemptionMessage
-                                Symbol { name: flick.codes.redemptionSuccess ? "checkmark.circle.fill" : "xmark.circle.fill"; size: Theme.size("caption"); color: parent.tint; anchors.verticalCenter: parent.verticalCenter }
-                                StyledText { text: flick.codes.redemptionMessage; textStyle: "caption"; color: Theme.legible(parent.tint, Theme.windowBackground) }
+                                Symbol {
+                                    name: flick.codes.redemptionSuccess ? "checkmark.circle.fill" : "xmark.circle.fill"
+                                    size: Theme.size("caption")
+                                    color: parent.tint
+                                    anchors.verticalCenter: parent.verticalCenter
+                                }
+                                StyledText {
+                                    text: flick.codes.redemptionMessage
+                                    textStyle: "caption"
+                                    color: Theme.legible(parent.tint, Theme.windowBackground)
+                                }
                             }
                             StyledText {
                                 text: "Earn codes by bonking on " + flick.codes.webSiteDomain
@@ -224,7 +237,11 @@ Rectangle {
                         RowLayout {
                             width: parent.width
                             spacing: 8
-                            Item { Layout.preferredWidth: 20; Layout.preferredHeight: 20; Symbol { anchors.centerIn: parent; name: "power"; color: Theme.green } }
+                            Item {
+                                Layout.preferredWidth: 20
+                                Layout.preferredHeight: 20
+                                Symbol { anchors.centerIn: parent; name: "power"; color: Theme.green }
+                            }
                             StyledText { text: "Launch at Login"; Layout.fillWidth: true }
                             LaunchAtLoginSwitch { manager: general.launchAtLogin }
                         }
@@ -244,13 +261,26 @@ Rectangle {
                             }
                             Row {
                                 spacing: 12
-                                KitButton { symbol: "hand.raised.fill"; text: "Check Accessibility Permission"; onClicked: general.checkAndRequestAccessibility() }
+                                KitButton {
+                                    symbol: "hand.raised.fill"
+                                    text: "Check Accessibility Permission"
+                                    onClicked: general.checkAndRequestAccessibility()
+                                }
                                 Row {
                                     visible: general.accessibilityEnabled
                                     spacing: 4
                                     anchors.verticalCenter: parent.verticalCenter
-                                    Symbol { name: "checkmark.circle.fill"; size: Theme.size("caption"); color: Theme.green; anchors.verticalCenter: parent.verticalCenter }
-                                    StyledText { text: "Enabled"; textStyle: "caption"; color: Theme.legible(Theme.green, Theme.windowBackground) }
+                                    Symbol {
+                                        name: "checkmark.circle.fill"
+                                        size: Theme.size("caption")
+                                        color: Theme.green
+                                        anchors.verticalCenter: parent.verticalCenter
+                                    }
+                                    StyledText {
+                                        text: "Enabled"
+                                        textStyle: "caption"
+                                        color: Theme.legible(Theme.green, Theme.windowBackground)
+                                    }
                                 }
                             }
                         }
@@ -318,8 +348,18 @@ Rectangle {
                         Row {
                             spacing: 8
                             anchors.horizontalCenter: parent.horizontalCenter
-                            KitButton { text: "Later"; onClicked: general.dismissRestartAlert(); Keys.onEscapePressed: general.dismissRestartAlert() }
-                            KitButton { id: restartNow; look: "borderedProminent"; text: "Restart Now"; onClicked: general.restartApp(); Keys.onEscapePressed: general.dismissRestartAlert() }
+                            KitButton {
+                                text: "Later"
+                                onClicked: general.dismissRestartAlert()
+                                Keys.onEscapePressed: general.dismissRestartAlert()
+                            }
+                            KitButton {
+                                id: restartNow
+                                look: "borderedProminent"
+                                text: "Restart Now"
+                                onClicked: general.restartApp()
+                                Keys.onEscapePressed: general.dismissRestartAlert()
+                            }
                         }
                     }
                 }

@@ -14,6 +14,11 @@ Column {
     Accessible.name: label + " " + value
 
     Symbol { name: item.icon; size: Theme.size("title3"); color: item.tint; anchors.horizontalCenter: parent.horizontalCenter }
-    StyledText { text: item.value; textStyle: "headline"; color: item.tint === Theme.accent ? Theme.primary : item.tint; anchors.horizontalCenter: parent.horizontalCenter }
+    StyledText {
+        text: item.value
+        textStyle: "headline"
+        color: item.tint === Theme.accent ? Theme.primary : item.tint
+        anchors.horizontalCenter: parent.horizontalCenter
+    }
     StyledText { text: item.label; textStyle: "caption2"; color: Theme.secondary; anchors.horizontalCenter: parent.horizontalCenter }
 }

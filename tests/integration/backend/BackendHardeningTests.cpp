@@ -9,13 +9,13 @@
 
 #include <QDir>
 #include <QFile>
+#include <QHostAddress>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
-#include <QtEndian>
 #include <QTcpSocket>
-#include <QHostAddress>
 #include <QUrl>
+#include <QtEndian>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
@@ -77,11 +77,15 @@ INSTANTIATE_TEST_SUITE_P(Requests, BadRequestTest,
         BadRequest{"tooManyFilters", "GET " + manyFilters(100) + " HTTP/1.1\r\nHost: t\r\napikey: KEY\r\n\r\n", 400},
         BadRequest{"longTarget", "GET " + manyFilters(1500) + " HTTP/1.1\r\nHost: t\r\napikey: KEY\r\n\r\n", 414},
         BadRequest{"hugeHead", "GET / HTTP/1.1\r\nHost: t\r\nX-Filler: " + QByteArray(32 * 1024, 'x') + "\r\n\r\n", 431},
-        BadRequest{"declaredGigabyte", "POST /functions/v1/redeem-bonk-code HTTP/1.1\r\nHost: t\r\nContent-Length: 1073741824\r\n\r\n{", 413},
-        BadRequest{"chunkedBody", "POST /functions/v1/redeem-bonk-code HTTP/1.1\r\nHost: t\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nhello\r\n", 411},
+        BadRequest{
+            "declaredGigabyte", "POST /functions/v1/redeem-bonk-code HTTP/1.1\r\nHost: t\r\nContent-Length: 1073741824\r\n\r\n{", 413},
+        BadRequest{"chunkedBody",
+            "POST /functions/v1/redeem-bonk-code HTTP/1.1\r\nHost: t\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nhello\r\n", 411},
         BadRequest{"notHttp", "HELLO THERE\r\n\r\n", 400},
-        BadRequest{"upgradeWithoutKey", "GET /realtime/v1/websocket?vsn=1.0.0 HTTP/1.1\r\nHost: t\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
-                                        "Sec-WebSocket-Key: a2V5\r\nSec-WebSocket-Version: 13\r\n\r\n", 401}),
+        BadRequest{"upgradeWithoutKey",
+            "GET /realtime/v1/websocket?vsn=1.0.0 HTTP/1.1\r\nHost: t\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+            "Sec-WebSocket-Key: a2V5\r\nSec-WebSocket-Version: 13\r\n\r\n",
+            401}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(BackendUnderLoad, AGigabyteBodyIsRefusedWithoutBeingHeld)
@@ -116,7 +120,8 @@ TEST(BackendUnderLoad, AClientThatAsksWithoutReadingIsClosedBeforeItsAnswersPile
         if (i % 100 == 99)
             waitUntil([&] { return greedy.bytesToWrite() == 0; }, 200);
     }
-    EXPECT_TRUE(waitUntil([&] { return backend.output().contains("bytes of answers left unread"); }, 15000)) << backend.output().right(400).toStdString();
+    EXPECT_TRUE(waitUntil([&] { return backend.output().contains("bytes of answers left unread"); }, 15000))
+        << backend.output().right(400).toStdString();
     if (residentMemoryIsMeaningful) {
         EXPECT_LT(backend.residentKiB(), 100 * 1024);
     }
@@ -153,17 +158,20 @@ TEST(BackendUnderLoad, ConnectionCloseIsHonoured)
         const char* what;
         QByteArray version;
         QByteArray connection;
-    } cases[] = {{"1.1, close", "HTTP/1.1", "Connection: close\r\n"}, {"1.0", "HTTP/1.0", ""}, {"1.0, Close", "HTTP/1.0", "Connection: Close\r\n"}};
+    } cases[] = {
+        {"1.1, close", "HTTP/1.1", "Connection: close\r\n"}, {"1.0", "HTTP/1.0", ""}, {"1.0, Close", "HTTP/1.0", "Connection: Close\r\n"}};
     for (const auto& testCase : cases) {
         RawConnection connection(backend.url());
-        connection.write("GET /rest/v1/skins?id=eq.cat&select=id " + testCase.version + "\r\nHost: t\r\napikey: " + backend.anonKey() + "\r\n" + testCase.connection + "\r\n");
+        connection.write("GET /rest/v1/skins?id=eq.cat&select=id " + testCase.version + "\r\nHost: t\r\napikey: " + backend.anonKey()
+            + "\r\n" + testCase.connection + "\r\n");
         const QByteArray answer = connection.readUntilClosed(3000);
         EXPECT_TRUE(answer.startsWith("HTTP/1.1 200")) << testCase.what << ": " << answer.toStdString();
         EXPECT_FALSE(connection.isOpen()) << testCase.what;
     }
     // An HTTP/1.0 client that asks to keep the connection keeps it.
     RawConnection kept(backend.url());
-    kept.write("GET /rest/v1/skins?id=eq.cat&select=id HTTP/1.0\r\nHost: t\r\napikey: " + backend.anonKey() + "\r\nConnection: keep-alive\r\n\r\n");
+    kept.write("GET /rest/v1/skins?id=eq.cat&select=id HTTP/1.0\r\nHost: t\r\napikey: " + backend.anonKey()
+        + "\r\nConnection: keep-alive\r\n\r\n");
     EXPECT_EQ(kept.statusWithin(3000), 200);
     EXPECT_FALSE(kept.waitClosed(500));
 }
@@ -188,7 +196,8 @@ TEST(BackendUnderLoad, ControlCharactersCannotForgeLogLines)
 {
     BackendProcess backend;
     HttpClient http;
-    http.get(QUrl::fromEncoded(backend.url().toUtf8() + "/rest/v1/x%0ADemo%20bonk%20code%20for%20tier%201:%20FORGED"), {{"apikey", backend.anonKey()}});
+    http.get(QUrl::fromEncoded(backend.url().toUtf8() + "/rest/v1/x%0ADemo%20bonk%20code%20for%20tier%201:%20FORGED"),
+        {{"apikey", backend.anonKey()}});
     expectServing(backend);
     const QByteArray output = backend.output();
     EXPECT_FALSE(output.contains("\nDemo bonk code for tier 1: FORGED")) << output.toStdString();
@@ -198,7 +207,7 @@ TEST(BackendUnderLoad, ControlCharactersCannotForgeLogLines)
 TEST(BackendData, TheFolderAndItsSecretsAreTheUsersAlone)
 {
     const auto mode = [](const QString& path) {
-        struct stat info {};
+        struct stat info { };
         ::stat(QFile::encodeName(path).constData(), &info);
         return info.st_mode & 0777;
     };
@@ -258,7 +267,8 @@ TEST(RealtimeUnderLoad, AClientThatNeverReadsIsClosedAndTheRoomGoesOn)
         sender->send(room, "broadcast", {{"type", "broadcast"}, {"event", "blob"}, {"payload", big}});
         waitUntil([] { return false; }, 12);
     }
-    ASSERT_TRUE(waitUntil([&] { return backend.output().contains("does not read what it is sent"); }, 10000)) << backend.output().toStdString();
+    ASSERT_TRUE(waitUntil([&] { return backend.output().contains("does not read what it is sent"); }, 10000))
+        << backend.output().toStdString();
     if (residentMemoryIsMeaningful) {
         EXPECT_LT(backend.residentKiB(), 150 * 1024);
     }
@@ -275,7 +285,8 @@ TEST(RealtimeUnderLoad, OversizedPresenceAndBroadcastsAreRefused)
     const QString huge(100 * 1024, QLatin1Char('x'));
     EXPECT_TRUE(replyReason(*client, client->track(room, {{"name", huge}})).startsWith("Presence payload too large"));
     client->clear();
-    const QString ref = client->send(room, "broadcast", {{"type", "broadcast"}, {"event", "blob"}, {"payload", QJsonObject{{"data", huge}}}});
+    const QString ref
+        = client->send(room, "broadcast", {{"type", "broadcast"}, {"event", "blob"}, {"payload", QJsonObject{{"data", huge}}}});
     EXPECT_TRUE(replyReason(*client, ref).startsWith("Broadcast payload too large"));
 }
 
@@ -284,14 +295,17 @@ namespace {
 // A join under the presence key; with the room's presence state pushed back when `presence`.
 QByteArray joinFrame(const QString& topic, const QByteArray& key, bool presence = false, const QByteArray& broadcast = "{}")
 {
-    return RawConnection::frame(1, R"({"topic":")" + topic.toUtf8() + R"(","event":"phx_join","ref":"1","join_ref":"1","payload":{"config":{"broadcast":)"
-            + broadcast + R"(,"presence":{"enabled":)" + (presence ? "true" : "false") + R"(,"key":")" + key + R"("}}}})");
+    return RawConnection::frame(1,
+        R"({"topic":")" + topic.toUtf8() + R"(","event":"phx_join","ref":"1","join_ref":"1","payload":{"config":{"broadcast":)" + broadcast
+            + R"(,"presence":{"enabled":)" + (presence ? "true" : "false") + R"(,"key":")" + key + R"("}}}})");
 }
 
 QByteArray trackFrame(const QString& topic, const QByteArray& name)
 {
-    return RawConnection::frame(1, R"({"topic":")" + topic.toUtf8() + R"(","event":"presence","ref":"2","join_ref":"1","payload":{"type":"presence","event":"track","payload":{"name":")"
-            + name + R"("}}})");
+    return RawConnection::frame(1,
+        R"({"topic":")" + topic.toUtf8()
+            + R"(","event":"presence","ref":"2","join_ref":"1","payload":{"type":"presence","event":"track","payload":{"name":")" + name
+            + R"("}}})");
 }
 
 // Members at the presence bound, enough that the room's state is one frame over 1 MiB, as the
@@ -352,14 +366,18 @@ TEST(RealtimeUnderLoad, AClientClosedByItsOwnAnswerLeavesTheServerSound)
     RawConnection echo(backend.url());
     ASSERT_TRUE(echo.upgrade(backend.anonKey())) << backend.output().right(3000).toStdString();
     echo.write(joinFrame(room, "echo", true, R"({"self":true,"ack":true})")
-        + RawConnection::frame(1, R"({"topic":")" + room.toUtf8()
+        + RawConnection::frame(1,
+            R"({"topic":")" + room.toUtf8()
                 + R"(","event":"broadcast","ref":"3","join_ref":"1","payload":{"type":"broadcast","event":"tap","payload":{}}})"));
     EXPECT_EQ(RawConnection::closeCode(echo.readUntilClosed(10000)), 1008);
 
     // The room saw the newcomer come and go, and the server goes on.
-    EXPECT_TRUE(witness->take([](const PhoenixTestClient::Message& m) {
-        return m.event == "presence_diff" && m.payload.value("leaves").toObject().contains("newcomer");
-    }, 10000)) << backend.output().right(2000).toStdString();
+    EXPECT_TRUE(witness->take(
+        [](const PhoenixTestClient::Message& m) {
+            return m.event == "presence_diff" && m.payload.value("leaves").toObject().contains("newcomer");
+        },
+        10000))
+        << backend.output().right(2000).toStdString();
     EXPECT_TRUE(witness->isConnected());
     expectServing(backend);
 }
@@ -372,7 +390,8 @@ TEST(RealtimeUnderLoad, RoomCodesCannotBeWalkedThrough)
     int ok = 0;
     int refused = 0;
     for (int i = 0; i < 60; ++i) {
-        const QString reason = replyReason(client, client.join(QStringLiteral("realtime:room:%1").arg(i, 4, 10, QLatin1Char('0')), false, false, false));
+        const QString reason
+            = replyReason(client, client.join(QStringLiteral("realtime:room:%1").arg(i, 4, 10, QLatin1Char('0')), false, false, false));
         if (reason.isEmpty())
             ++ok;
         else if (reason.startsWith("Too many joins from this address"))
@@ -404,7 +423,8 @@ TEST(RealtimeUnderLoad, RoomsNobodyIsInAreJoinedAtABoundedRateWhateverTheAddress
     const QString refusal = QStringLiteral("Too many new rooms on this server; try again in a minute");
     int refused = 0;
     for (int i = 0; i < 20; ++i)
-        if (replyReason(walker, walker.join(QStringLiteral("realtime:room:W%1").arg(i, 3, 10, QLatin1Char('0')), false, false, false)) == refusal)
+        if (replyReason(walker, walker.join(QStringLiteral("realtime:room:W%1").arg(i, 3, 10, QLatin1Char('0')), false, false, false))
+            == refusal)
             ++refused;
     EXPECT_GE(refused, 10);
     EXPECT_TRUE(backend.output().contains("joins of rooms nobody is in are past the server's rate"));

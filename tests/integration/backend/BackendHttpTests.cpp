@@ -1,24 +1,24 @@
 #include "BackendProcess.h"
 #include "HttpClient.h"
-#include "RedeemContract.h"
 #include "QtPrinters.h"
+#include "RedeemContract.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QFile>
-#include <QFileInfo>
-#include <QRegularExpression>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
 #include <arpa/inet.h>
+#include <cstring>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sqlite3.h>
-#include <cstring>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -65,7 +65,8 @@ TEST_F(BackendHttpTest, CatalogueHasEveryRarityAndTheElevenMembers)
         const QJsonObject row = value.toObject();
         EXPECT_EQ(row.size(), 11);
         EXPECT_TRUE(row.value("is_active").toBool());
-        for (const char* member : {"id", "name", "display_name", "rarity", "idle_url", "tap_left_url", "tap_right_url", "tap_both_url", "created_at"})
+        for (const char* member :
+            {"id", "name", "display_name", "rarity", "idle_url", "tap_left_url", "tap_right_url", "tap_both_url", "created_at"})
             EXPECT_TRUE(row.value(member).isString()) << member;
         EXPECT_TRUE(row.value("idle_url").toString().startsWith(backend->url() + "/storage/v1/object/public/skins/"));
         if (row.value("lootbox_eligible").toBool(true))
@@ -99,7 +100,8 @@ TEST(BackendCatalogue, AnAnswerKeptForItsQueryGivesWayToAChangeByAnotherProcess)
     BackendProcess backend;
     HttpClient http;
     const auto displayName = [&] {
-        const HttpClient::Reply reply = http.get(QUrl(backend.url() + "/rest/v1/skins?id=eq.Bonk_tier_1&select=display_name"), {{"apikey", backend.anonKey()}});
+        const HttpClient::Reply reply
+            = http.get(QUrl(backend.url() + "/rest/v1/skins?id=eq.Bonk_tier_1&select=display_name"), {{"apikey", backend.anonKey()}});
         EXPECT_EQ(reply.status, 200);
         return QJsonDocument::fromJson(reply.body).array().at(0).toObject().value("display_name").toString();
     };
@@ -121,7 +123,7 @@ struct RestErrorCase {
     const char* code;
 };
 
-class RestErrorTest : public BackendHttpTest, public testing::WithParamInterface<RestErrorCase> {};
+class RestErrorTest : public BackendHttpTest, public testing::WithParamInterface<RestErrorCase> { };
 
 TEST_P(RestErrorTest, AnswersWithAPostgrestError)
 {
@@ -172,7 +174,8 @@ TEST_F(BackendHttpTest, RedeemAnswersEachCaseOfTheContract)
 TEST_F(BackendHttpTest, ACodeRedeemedByManyAtOnceSucceedsOnce)
 {
     const QByteArray body = QJsonDocument(QJsonObject{{"code", unusedCode(3)}}).toJson();
-    const QList<HttpClient::Reply> replies = http.postAll(QUrl(backend->url() + "/functions/v1/redeem-bonk-code"), QList<QByteArray>(12, body));
+    const QList<HttpClient::Reply> replies
+        = http.postAll(QUrl(backend->url() + "/functions/v1/redeem-bonk-code"), QList<QByteArray>(12, body));
     int successes = 0;
     for (const HttpClient::Reply& reply : replies)
         successes += QJsonDocument::fromJson(reply.body).object().value("success").toBool() ? 1 : 0;
@@ -187,12 +190,11 @@ TEST_F(BackendHttpTest, FramesArePngsAndNothingElseIsReachable)
     const QImage image = QImage::fromData(frame.body, "PNG");
     EXPECT_EQ(image.size(), QSize(32, 32));
 
-    for (const char* path : {"/storage/v1/object/public/skins/Bonk_tier_1/secret.png",
-             "/storage/v1/object/public/skins/..%2F..%2Fjwt-secret/idle.png",
-             "/storage/v1/object/public/skins/%2E%2E/idle.png",
-             "/storage/v1/object/public/other/Bonk_tier_1/idle.png",
-             "/storage/v1/object/public/skins/Bonk_tier_1/..%2F..%2F..%2Fjwt-secret",
-             "/storage/v1/object/public/skins/no-such-skin/idle.png"}) {
+    for (const char* path :
+        {"/storage/v1/object/public/skins/Bonk_tier_1/secret.png", "/storage/v1/object/public/skins/..%2F..%2Fjwt-secret/idle.png",
+            "/storage/v1/object/public/skins/%2E%2E/idle.png", "/storage/v1/object/public/other/Bonk_tier_1/idle.png",
+            "/storage/v1/object/public/skins/Bonk_tier_1/..%2F..%2F..%2Fjwt-secret",
+            "/storage/v1/object/public/skins/no-such-skin/idle.png"}) {
         const HttpClient::Reply reply = http.get(QUrl(backend->url() + QLatin1String(path), QUrl::TolerantMode));
         EXPECT_EQ(reply.status, 404) << path;
         EXPECT_FALSE(reply.body.contains(backend->anonKey().left(10))) << path;
@@ -212,8 +214,9 @@ TEST(BackendRateLimit, FailedRedemptionsAreLimitedPerClient)
     BackendProcess backend({QStringLiteral("--redeem-failure-limit"),
         QString::number(RedeemContract::table().value("rateLimit").toObject().value("limit").toInt())});
     // Once the guesses are used up even a good code waits: guessing cannot continue.
-    RedeemContract::playRateLimit(QUrl(backend.url() + "/functions/v1/redeem-bonk-code"),
-        [&](int tier) { return QString::fromUtf8(backend.admin({"codes", "add", "--tier", QString::number(tier)}).trimmed()); });
+    RedeemContract::playRateLimit(QUrl(backend.url() + "/functions/v1/redeem-bonk-code"), [&](int tier) {
+        return QString::fromUtf8(backend.admin({"codes", "add", "--tier", QString::number(tier)}).trimmed());
+    });
 }
 
 TEST(BackendAdmin, CommandsManageCodesAndListSkins)

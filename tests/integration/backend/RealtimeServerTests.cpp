@@ -5,8 +5,8 @@
 
 #include <QElapsedTimer>
 #include <QJsonArray>
-#include <QTemporaryDir>
 #include <QJsonDocument>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -106,7 +106,8 @@ TEST_P(RealtimeServerTest, BroadcastsReachOthersAndHonourSelfAndAck)
     auto other = member(vsnB);
     auto echo = member(vsnA, /*self*/ true);
 
-    const QJsonObject tap{{"type", "broadcast"}, {"event", "wumpets_event"}, {"payload", QJsonObject{{"playerId", "p1"}, {"event", "tap_left"}}}};
+    const QJsonObject tap{
+        {"type", "broadcast"}, {"event", "wumpets_event"}, {"payload", QJsonObject{{"playerId", "p1"}, {"event", "tap_left"}}}};
     const QString ref = sender->send(room, "broadcast", tap);
     EXPECT_EQ(sender->takeReply(ref)->payload.value("status").toString(), "ok"); // ack asked for
     const auto received = other->takeEvent(room, "broadcast");
@@ -137,7 +138,8 @@ TEST_P(RealtimeServerTest, BinaryBroadcastsReachEveryVersion)
             EXPECT_EQ(got->binaryEvent, "wumpets_event");
             EXPECT_EQ(QJsonDocument::fromJson(got->binaryBody).object().value("event").toString(), "tap_both");
         } else {
-            EXPECT_EQ(got->payload, (QJsonObject{{"type", "broadcast"}, {"event", "wumpets_event"}, {"payload", QJsonObject{{"event", "tap_both"}}}}));
+            EXPECT_EQ(got->payload,
+                (QJsonObject{{"type", "broadcast"}, {"event", "wumpets_event"}, {"payload", QJsonObject{{"event", "tap_both"}}}}));
         }
     }
 }
@@ -149,7 +151,7 @@ TEST_P(RealtimeServerTest, LeaveRepliesClosesAndTellsTheOthers)
     auto b = member(vsnB);
     a->track(room, {{"id", "leaver"}});
     ASSERT_TRUE(b->takeEvent(room, "presence_diff"));
-    const QString joinRef = a->join(room) ; // joining again replaces the membership
+    const QString joinRef = a->join(room); // joining again replaces the membership
     EXPECT_TRUE(a->takeEvent(room, "phx_close"));
     EXPECT_TRUE(a->takeReply(joinRef));
     ASSERT_TRUE(b->takeEvent(room, "presence_diff")); // the old membership's presence left
@@ -165,8 +167,9 @@ TEST_P(RealtimeServerTest, LeaveRepliesClosesAndTellsTheOthers)
 }
 
 INSTANTIATE_TEST_SUITE_P(Versions, RealtimeServerTest,
-    testing::Values(std::pair{"1.0.0", "1.0.0"}, std::pair{"2.0.0", "2.0.0"}, std::pair{"1.0.0", "2.0.0"}),
-    [](const auto& info) { return std::string(info.param.first[0] == '1' ? "v1" : "v2") + "_with_" + (info.param.second[0] == '1' ? "v1" : "v2"); });
+    testing::Values(std::pair{"1.0.0", "1.0.0"}, std::pair{"2.0.0", "2.0.0"}, std::pair{"1.0.0", "2.0.0"}), [](const auto& info) {
+        return std::string(info.param.first[0] == '1' ? "v1" : "v2") + "_with_" + (info.param.second[0] == '1' ? "v1" : "v2");
+    });
 
 class RealtimeProtocolTest : public testing::Test {
 protected:
@@ -248,7 +251,8 @@ TEST_F(RealtimeProtocolTest, MalformedFramesDisturbNobody)
     rogue.sendRawBinary(QByteArray("\x03\xff\xff\xff", 4));
     rogue.sendRawBinary(QByteArray("\x09garbage"));
     rogue.sendRawBinary(QByteArray("\x03\x00\x00\x15\x01\x00\x01realtime:room:TESTxyz{not json", 33));
-    EXPECT_EQ(rogue.takeReply("9")->payload.value("response").toObject().value("reason").toString(), "Presence track payload must be a map");
+    EXPECT_EQ(
+        rogue.takeReply("9")->payload.value("response").toObject().value("reason").toString(), "Presence track payload must be a map");
     EXPECT_EQ(rogue.takeReply("10")->payload.value("status").toString(), "error");
 
     // Too large a frame ends only the sender's socket.

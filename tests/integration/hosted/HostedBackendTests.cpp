@@ -49,14 +49,18 @@ protected:
     static QString freshCode(int tier)
     {
         static int made = 0;
-        const QString code = QStringLiteral("FLUMB-TEST-%1").arg(QStringLiteral("ABCDEFGHJKLMNPQRSTUVWXYZ23456789").mid(made++ % 32, 1).repeated(4));
+        const QString code
+            = QStringLiteral("FLUMB-TEST-%1").arg(QStringLiteral("ABCDEFGHJKLMNPQRSTUVWXYZ23456789").mid(made++ % 32, 1).repeated(4));
         cluster->sql(QStringLiteral("delete from bonk_codes where code = '%1'").arg(code));
         EXPECT_TRUE(cluster->sql(QStringLiteral("insert into bonk_codes (code, tier) values ('%1', %2)").arg(code).arg(tier)).ok);
         return code;
     }
     static QString outcome(const QString& code, const QString& client = QStringLiteral("sql-client"))
     {
-        return cluster->sql(QStringLiteral("select outcome || ',' || coalesce(tier::text, '') from redeem_bonk_code('%1', '%2', 1000)").arg(code, client)).output;
+        return cluster
+            ->sql(QStringLiteral("select outcome || ',' || coalesce(tier::text, '') from redeem_bonk_code('%1', '%2', 1000)")
+                      .arg(code, client))
+            .output;
     }
 
     static PostgresCluster* cluster;
@@ -109,14 +113,19 @@ TEST_F(HostedDatabase, MigrationsApplyAgainWithoutHarm)
 
 TEST_F(HostedDatabase, TheAnonymousRoleReadsActiveSkinsAndNothingElse)
 {
-    ASSERT_TRUE(cluster->sql("insert into skins (id, name, display_name, rarity, idle_url, tap_left_url, tap_right_url, tap_both_url, is_active) values "
-                             "('on', 'on', 'On', 'rare', 'i', 'l', 'r', 'b', true), ('off', 'off', 'Off', 'rare', 'i', 'l', 'r', 'b', false) "
-                             "on conflict do nothing").ok);
+    ASSERT_TRUE(
+        cluster
+            ->sql(
+                "insert into skins (id, name, display_name, rarity, idle_url, tap_left_url, tap_right_url, tap_both_url, is_active) values "
+                "('on', 'on', 'On', 'rare', 'i', 'l', 'r', 'b', true), ('off', 'off', 'Off', 'rare', 'i', 'l', 'r', 'b', false) "
+                "on conflict do nothing")
+            .ok);
     const QString code = freshCode(1);
     EXPECT_EQ(cluster->sql("set role anon; select string_agg(id, ',' order by id) from skins").output, "on");
     EXPECT_EQ(cluster->sql("set role authenticated; select count(*) from skins where not is_active").output, "0");
-    for (const char* forbidden : {"select * from bonk_codes", "update bonk_codes set redeemed_at = now()", "select * from bonk_code_failures",
-             "select * from redeem_bonk_code('FLUMB-TEST-AAAA', 'me', 10)", "insert into skins (id, name, display_name, rarity, idle_url, "
+    for (const char* forbidden : {"select * from bonk_codes", "update bonk_codes set redeemed_at = now()",
+             "select * from bonk_code_failures", "select * from redeem_bonk_code('FLUMB-TEST-AAAA', 'me', 10)",
+             "insert into skins (id, name, display_name, rarity, idle_url, "
              "tap_left_url, tap_right_url, tap_both_url) values ('x', 'x', 'x', 'rare', 'i', 'l', 'r', 'b')"}) {
         const PostgresCluster::Result result = cluster->sql(QStringLiteral("set role anon; ") + QLatin1String(forbidden));
         EXPECT_FALSE(result.ok) << forbidden;
@@ -145,7 +154,8 @@ TEST_F(HostedDatabase, FiftyConcurrentCallersOfOneCodeHaveOneWinner)
     QObject owner;
     QList<QProcess*> callers;
     for (int i = 0; i < 50; ++i)
-        callers.append(cluster->startSql(QStringLiteral("select outcome from redeem_bonk_code('%1', 'caller-%2', 1000)").arg(code).arg(i), &owner));
+        callers.append(
+            cluster->startSql(QStringLiteral("select outcome from redeem_bonk_code('%1', 'caller-%2', 1000)").arg(code).arg(i), &owner));
     int winners = 0;
     int losers = 0;
     for (QProcess* caller : callers) {
@@ -169,12 +179,14 @@ TEST_F(HostedDatabase, TheEdgeFunctionKeepsTheLocalBackendsContract)
     RedeemContract::playRateLimit(limited.url(), &freshCode, {{"x-forwarded-for", "198.51.100.4"}});
     // Another client of the same function is not held back by the first one's guesses.
     HttpClient http;
-    EXPECT_EQ(http.post(limited.url(), QStringLiteral("{\"code\":\"%1\"}").arg(freshCode(1)).toUtf8(), {{"x-forwarded-for", "192.0.2.9"}}).status, 200);
+    EXPECT_EQ(
+        http.post(limited.url(), QStringLiteral("{\"code\":\"%1\"}").arg(freshCode(1)).toUtf8(), {{"x-forwarded-for", "192.0.2.9"}}).status,
+        200);
     // A body past the bound is refused, as the local backend refuses it.
     EXPECT_EQ(http.post(function.url(), QByteArray(70 * 1024, ' ')).status, 413);
 }
 
-class HostedClient : public GameFixture {};
+class HostedClient : public GameFixture { };
 
 TEST_F(HostedClient, TheApplicationRedeemsAtTheEdgeFunctionWithOnlyItsAddressChanged)
 {

@@ -40,9 +40,7 @@ protected:
     }
     bool bothSeeEachOther()
     {
-        return waitUntil([&] {
-            return alice->player(bob->manager.localPlayerId()) && bob->player(alice->manager.localPlayerId());
-        });
+        return waitUntil([&] { return alice->player(bob->manager.localPlayerId()) && bob->player(alice->manager.localPlayerId()); });
     }
 
     BackendProcess backend;
@@ -75,9 +73,10 @@ TEST_F(RoomTest, MembersSeeEachOtherAndTheirTaps)
     EXPECT_EQ(bob->player(alice->manager.localPlayerId())->lastEvent, WumpetsEvent::tapBoth);
     EXPECT_TRUE(alice->events.isEmpty()); // own taps do not come back
     const std::string log = testing::internal::GetCapturedStdout();
-    for (const char* line : {"[JOIN] Tracking presence: skin=cat, skinURLs=nil", "[PRESENCE] Listener started", "[RECEIVE] Broadcast listener started",
-             "[PRESENCE] Skipping own presence", "[PRESENCE] Added remote player: Alice with skin: cat", "[PRESENCE] No skinURLs for player Alice",
-             "[RECEIVE] Calling onRemoteEvent callback"})
+    for (const char* line :
+        {"[JOIN] Tracking presence: skin=cat, skinURLs=nil", "[PRESENCE] Listener started", "[RECEIVE] Broadcast listener started",
+            "[PRESENCE] Skipping own presence", "[PRESENCE] Added remote player: Alice with skin: cat",
+            "[PRESENCE] No skinURLs for player Alice", "[RECEIVE] Calling onRemoteEvent callback"})
         EXPECT_NE(log.find(line), std::string::npos) << line;
 }
 
@@ -245,8 +244,9 @@ TEST_F(RoomTest, TapsFromIdsNotInTheRoomAddNoPlayer)
 
     testing::internal::CaptureStdout();
     const auto tap = [&](const QString& id) {
-        rogue.send(topic, "broadcast", {{"type", "broadcast"}, {"event", "wumpets_event"},
-            {"payload", QJsonObject{{"playerId", id}, {"playerName", "Ghost"}, {"skin", "cat"}, {"event", "tap_left"}}}});
+        rogue.send(topic, "broadcast",
+            {{"type", "broadcast"}, {"event", "wumpets_event"},
+                {"payload", QJsonObject{{"playerId", id}, {"playerName", "Ghost"}, {"skin", "cat"}, {"event", "tap_left"}}}});
     };
     for (int i = 0; i < 50; ++i)
         tap(QStringLiteral("ghost-%1").arg(i));
@@ -289,11 +289,15 @@ TEST_F(RoomTest, NoMemberCanRenameOrRemoveAnother)
         rogue.join(topic, false, false, true, key);
         ASSERT_TRUE(rogue.takeEvent(topic, "presence_state"));
         rogue.track(topic, impostor);
-        ASSERT_TRUE(spy->take([](const PhoenixTestClient::Message& m) { return m.event == "presence_diff" && !m.payload.value("joins").toObject().isEmpty(); }));
+        ASSERT_TRUE(spy->take([](const PhoenixTestClient::Message& m) {
+            return m.event == "presence_diff" && !m.payload.value("joins").toObject().isEmpty();
+        }));
         waitUntil([] { return false; }, 200); // Alice has it too
         EXPECT_EQ(alice->player(bobId)->name, "Bob");
         rogue.socket().close();
-        ASSERT_TRUE(spy->take([](const PhoenixTestClient::Message& m) { return m.event == "presence_diff" && !m.payload.value("leaves").toObject().isEmpty(); }));
+        ASSERT_TRUE(spy->take([](const PhoenixTestClient::Message& m) {
+            return m.event == "presence_diff" && !m.payload.value("leaves").toObject().isEmpty();
+        }));
         waitUntil([] { return false; }, 200);
         ASSERT_TRUE(alice->player(bobId));
         EXPECT_EQ(alice->player(bobId)->name, "Bob");
@@ -312,7 +316,8 @@ TEST_F(RoomTest, AMemberThatKeepsChangingSkinsIsFetchedFromAtAMeasuredRate)
     const std::unique_ptr<PhoenixTestClient> peer = rogueIn(topic);
     ASSERT_TRUE(peer);
     const QString base = backend.url() + "/storage/v1/object/public/skins/Bonk_tier_1/";
-    const QJsonObject frames{{"idle", base + "idle.png"}, {"tapLeft", base + "tap_left.png"}, {"tapRight", base + "tap_right.png"}, {"tapBoth", base + "tap_both.png"}};
+    const QJsonObject frames{{"idle", base + "idle.png"}, {"tapLeft", base + "tap_left.png"}, {"tapRight", base + "tap_right.png"},
+        {"tapBoth", base + "tap_both.png"}};
     waitUntil([] { return false; }, 200);
     const qsizetype before = backend.output().count("GET /storage");
     // Twenty skins in a burst: one fetch at once (of the latest it has seen by then), perhaps one
@@ -320,7 +325,8 @@ TEST_F(RoomTest, AMemberThatKeepsChangingSkinsIsFetchedFromAtAMeasuredRate)
     for (int i = 0; i < 20; ++i)
         peer->track(topic, {{"id", "r"}, {"name", "Rogue"}, {"skin", QStringLiteral("rogue_skin_%1").arg(i)}, {"skinURLs", frames}});
     ASSERT_TRUE(waitUntil([&] { return alice->player("r") && alice->player("r")->skin == "rogue_skin_19"; }));
-    ASSERT_TRUE(waitUntil([&] { return alice->skins.getSkin("rogue_skin_19") && alice->skins.getSkin("rogue_skin_19")->hasAllFrames(); }, 5000));
+    ASSERT_TRUE(
+        waitUntil([&] { return alice->skins.getSkin("rogue_skin_19") && alice->skins.getSkin("rogue_skin_19")->hasAllFrames(); }, 5000));
     waitUntil([] { return false; }, 300);
     EXPECT_LE(backend.output().count("GET /storage") - before, 8); // two skins of four frames
     EXPECT_LE(alice->skins.customSkins().size(), 2);
@@ -365,8 +371,9 @@ TEST_F(RoomTest, MalformedMessagesFromAPeerAreLoggedAndIgnored)
     tap(QJsonObject{{"playerId", "r"}, {"playerName", "R"}, {"skin", "cat"}, {"event", "tap_middle"}});
     tap(QJsonObject{{"playerId", alice->manager.localPlayerId()}, {"playerName", "R"}, {"skin", "cat"}, {"event", "tap_left"}});
     rogue.track(topic, {{"name", "no id"}});
-    rogue.track(topic, {{"id", "r"}, {"name", "Rogue"}, {"skin", "../../escape"},
-                           {"skinURLs", QJsonObject{{"idle", "file:///etc/passwd"}, {"tapLeft", "x"}, {"tapRight", "x"}, {"tapBoth", "x"}}}});
+    rogue.track(topic,
+        {{"id", "r"}, {"name", "Rogue"}, {"skin", "../../escape"},
+            {"skinURLs", QJsonObject{{"idle", "file:///etc/passwd"}, {"tapLeft", "x"}, {"tapRight", "x"}, {"tapBoth", "x"}}}});
     ASSERT_TRUE(waitUntil([&] { return alice->player("r") != nullptr; })); // a member, so its taps play
     tap(QJsonObject{{"playerId", "r"}, {"playerName", "R"}, {"skin", "cat"}, {"event", "idle"}});
     ASSERT_TRUE(waitUntil([&] { return !alice->events.isEmpty(); }));
@@ -374,7 +381,8 @@ TEST_F(RoomTest, MalformedMessagesFromAPeerAreLoggedAndIgnored)
 
     EXPECT_NE(log.find("[RECEIVE] Failed to get payload object from message"), std::string::npos) << log;
     size_t failures = 0;
-    for (size_t at = log.find("[RECEIVE] Failed to parse broadcast payload"); at != std::string::npos; at = log.find("[RECEIVE] Failed to parse broadcast payload", at + 1))
+    for (size_t at = log.find("[RECEIVE] Failed to parse broadcast payload"); at != std::string::npos;
+         at = log.find("[RECEIVE] Failed to parse broadcast payload", at + 1))
         ++failures;
     EXPECT_EQ(failures, 1u); // the second, within the same second, is merged into the next such line
     EXPECT_NE(log.find("[RECEIVE] Ignoring own event"), std::string::npos);
@@ -410,17 +418,19 @@ public:
     std::optional<QJsonObject> take(const std::function<bool(const QJsonObject&)>& match, int timeoutMs = 10000)
     {
         std::optional<QJsonObject> found;
-        waitUntil([&] {
-            while (m_process.canReadLine())
-                m_lines.append(QJsonDocument::fromJson(m_process.readLine()).object());
-            for (qsizetype i = 0; i < m_lines.size(); ++i) {
-                if (match(m_lines[i])) {
-                    found = m_lines.takeAt(i);
-                    return true;
+        waitUntil(
+            [&] {
+                while (m_process.canReadLine())
+                    m_lines.append(QJsonDocument::fromJson(m_process.readLine()).object());
+                for (qsizetype i = 0; i < m_lines.size(); ++i) {
+                    if (match(m_lines[i])) {
+                        found = m_lines.takeAt(i);
+                        return true;
+                    }
                 }
-            }
-            return false;
-        }, timeoutMs);
+                return false;
+            },
+            timeoutMs);
         return found;
     }
     QByteArray errors() { return m_process.readAllStandardError(); }
@@ -443,7 +453,8 @@ TEST_F(RoomTest, ARoomIsSharedWithTheOfficialJavaScriptClient)
     EXPECT_EQ(alice->player("js-peer")->name, "JS Peer");
     const auto seen = peer.take([&](const QJsonObject& line) {
         const QJsonArray states = line.value("states").toArray();
-        return std::any_of(states.begin(), states.end(), [&](const QJsonValue& s) { return s.toObject().value("id") == alice->manager.localPlayerId(); });
+        return std::any_of(
+            states.begin(), states.end(), [&](const QJsonValue& s) { return s.toObject().value("id") == alice->manager.localPlayerId(); });
     });
     ASSERT_TRUE(seen);
     for (const QJsonValue& state : seen->value("states").toArray()) {

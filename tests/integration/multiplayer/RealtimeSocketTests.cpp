@@ -10,9 +10,9 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QTimer>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 #include <QtEndian>
 #include <functional>
 #include <gtest/gtest.h>
@@ -66,7 +66,8 @@ private:
 
 QByteArray accepted(const QByteArray& acceptKey)
 {
-    return "HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\nConnection: Upgrade\r\nSec-WebSocket-Accept: " + acceptKey + "\r\n\r\n";
+    return "HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\nConnection: Upgrade\r\nSec-WebSocket-Accept: " + acceptKey
+        + "\r\n\r\n";
 }
 
 // An unmasked frame, as a server sends it (payloads under 126 bytes).
@@ -112,8 +113,8 @@ bool processHasLoaded(const QByteArray& library)
 TEST(RealtimeSocket, PlainWsTalksToTheBackendWithoutLoadingTls)
 {
     BackendProcess backend;
-    const QUrl url(QString(backend.url()).replace(QLatin1String("http://"), QLatin1String("ws://")) + QStringLiteral("/realtime/v1/websocket?vsn=1.0.0&apikey=")
-        + QString::fromLatin1(backend.anonKey()));
+    const QUrl url(QString(backend.url()).replace(QLatin1String("http://"), QLatin1String("ws://"))
+        + QStringLiteral("/realtime/v1/websocket?vsn=1.0.0&apikey=") + QString::fromLatin1(backend.anonKey()));
     const std::unique_ptr<RealtimeSocket> socket = RealtimeSocket::forUrl(url);
     ASSERT_NE(dynamic_cast<PlainWebSocket*>(socket.get()), nullptr);
     Watched watched(*socket);
@@ -132,18 +133,23 @@ TEST(RealtimeSocket, WhatTheServerSendsIsCheckedAndBounded)
         const char* what;
         FakeWebSocketServer::Answer answer;
         bool connects;
-        const char* problem;       // in the failure or the close reason
-        int clientFrame;           // the opcode the client wrote back, -1 for none
+        const char* problem; // in the failure or the close reason
+        int clientFrame; // the opcode the client wrote back, -1 for none
         QStringList texts;
     } cases[] = {
         {"a wrong accept key", [](const QByteArray&) { return accepted("AAAAAAAAAAAAAAAAAAAAAAAAAAA="); }, false, "not valid", -1, {}},
-        {"a refusal", [](const QByteArray&) { return QByteArray("HTTP/1.1 403 Forbidden\r\nContent-Length: 0\r\n\r\n"); }, false, "403 Forbidden", -1, {}},
-        {"an endless head", [](const QByteArray&) { return "HTTP/1.1 101 Switching Protocols\r\nX: " + QByteArray(20000, 'x'); }, false, "too long", -1, {}},
+        {"a refusal", [](const QByteArray&) { return QByteArray("HTTP/1.1 403 Forbidden\r\nContent-Length: 0\r\n\r\n"); }, false,
+            "403 Forbidden", -1, {}},
+        {"an endless head", [](const QByteArray&) { return "HTTP/1.1 101 Switching Protocols\r\nX: " + QByteArray(20000, 'x'); }, false,
+            "too long", -1, {}},
         {"a message over the bound", [&](const QByteArray& key) { return accepted(key) + tooBigHeader; }, true, "message too big", 8, {}},
         {"a fragmented message around a ping",
-            [](const QByteArray& key) { return accepted(key) + serverFrame(0x01, "hel") + serverFrame(0x89, "p") + serverFrame(0x80, "lo"); }, true, "", 10,
-            {"hello"}},
-        {"text that is not UTF-8", [](const QByteArray& key) { return accepted(key) + serverFrame(0x81, "\xc3\x28"); }, true, "not UTF-8", 8, {}},
+            [](const QByteArray& key) {
+                return accepted(key) + serverFrame(0x01, "hel") + serverFrame(0x89, "p") + serverFrame(0x80, "lo");
+            },
+            true, "", 10, {"hello"}},
+        {"text that is not UTF-8", [](const QByteArray& key) { return accepted(key) + serverFrame(0x81, "\xc3\x28"); }, true, "not UTF-8",
+            8, {}},
     };
     for (const auto& testCase : cases) {
         SCOPED_TRACE(testCase.what);
@@ -152,7 +158,8 @@ TEST(RealtimeSocket, WhatTheServerSendsIsCheckedAndBounded)
         Watched watched(socket);
         socket.open(server.url());
         ASSERT_TRUE(waitUntil([&] {
-            return !watched.failure.isEmpty() || watched.disconnected || (watched.connected && testCase.clientFrame >= 0 && !server.received.isEmpty());
+            return !watched.failure.isEmpty() || watched.disconnected
+                || (watched.connected && testCase.clientFrame >= 0 && !server.received.isEmpty());
         }));
         waitUntil([] { return false; }, 100); // what follows has arrived
         EXPECT_EQ(watched.connected, testCase.connects);
@@ -315,7 +322,8 @@ TEST(RealtimeSocket, AFloodFromTheServerIsReadInSlicesAndCutToTheRate)
     std::optional<int> deliveredAtAnotherTurn;
     // At the first tap, something else asks for the event loop: it gets its turn while the burst
     // is still being read.
-    const auto reader = [](std::shared_ptr<RealtimeStream<QJsonObject>> stream, int& count, std::optional<int>& atAnotherTurn) -> QCoro::Task<void> {
+    const auto reader
+        = [](std::shared_ptr<RealtimeStream<QJsonObject>> stream, int& count, std::optional<int>& atAnotherTurn) -> QCoro::Task<void> {
         while (co_await RealtimeStream<QJsonObject>::next(stream)) {
             if (++count == 1)
                 QTimer::singleShot(0, [&] { atAnotherTurn = count; });
@@ -328,7 +336,8 @@ TEST(RealtimeSocket, AFloodFromTheServerIsReadInSlicesAndCutToTheRate)
     ASSERT_TRUE(deliveredAtAnotherTurn);
     EXPECT_LT(*deliveredAtAnotherTurn, RealtimeChannel::maxBroadcastsPerSecond);
     EXPECT_EQ(delivered, RealtimeChannel::maxBroadcastsPerSecond + 1); // the burst cut to the rate, and the late one
-    EXPECT_NE(log.find("[RECEIVE] Dropped 4000 broadcasts on realtime:room:FLOOD: more than 1000 arrived in a second"), std::string::npos) << log;
+    EXPECT_NE(log.find("[RECEIVE] Dropped 4000 broadcasts on realtime:room:FLOOD: more than 1000 arrived in a second"), std::string::npos)
+        << log;
     channel->unsubscribe();
 }
 

@@ -70,14 +70,16 @@ TEST(HttpAccess, AnEndlessBodyIsCutAtItsBoundWithoutBeingHeld)
     // Another process, sending as fast as the socket takes, with no length: only what arrives can
     // tell. (A server in this process would share our loop and never outrun Qt's reader.)
     QProcess flood;
-    flood.start("python3", {"-c", "import socket\n"
-                                  "s = socket.create_server(('127.0.0.1', 0))\n"
-                                  "print(s.getsockname()[1], flush=True)\n"
-                                  "c, _ = s.accept()\n"
-                                  "c.recv(65536)\n"
-                                  "c.sendall(b'HTTP/1.1 200 OK\\r\\nConnection: close\\r\\n\\r\\n')\n"
-                                  "chunk = b'x' * 262144\n"
-                                  "while True: c.sendall(chunk)\n"});
+    flood.start("python3",
+        {"-c",
+            "import socket\n"
+            "s = socket.create_server(('127.0.0.1', 0))\n"
+            "print(s.getsockname()[1], flush=True)\n"
+            "c, _ = s.accept()\n"
+            "c.recv(65536)\n"
+            "c.sendall(b'HTTP/1.1 200 OK\\r\\nConnection: close\\r\\n\\r\\n')\n"
+            "chunk = b'x' * 262144\n"
+            "while True: c.sendall(chunk)\n"});
     ASSERT_TRUE(flood.waitForReadyRead(5000));
     const QString port = QString::fromLatin1(flood.readLine().trimmed());
     HttpAccess http;
@@ -121,11 +123,13 @@ TEST(AppConfig, FileValuesOverrideTheDefaultsAndBadFilesChangeNothing)
     // The line says what became of the local backend: it could not start, or it ended meanwhile.
     AppConfig failed = defaults;
     failed.localBackendProblem = "The local backend could not start: no room. Its log: /l";
-    EXPECT_EQ(failed.backendDescription(), "Backend: this computer's own is not running. The local backend could not start: no room. Its log: /l");
+    EXPECT_EQ(failed.backendDescription(),
+        "Backend: this computer's own is not running. The local backend could not start: no room. Its log: /l");
     AppConfig ended = defaults;
     ended.localBackendEnding = "It ended at 06:01: killed. Flumbo Zomps starts it again by itself; its log: /l";
     EXPECT_EQ(ended.backendDescription(),
-        "Backend: this computer's own, at http://127.0.0.1:54321. It ended at 06:01: killed. Flumbo Zomps starts it again by itself; its log: /l");
+        "Backend: this computer's own, at http://127.0.0.1:54321. It ended at 06:01: killed. Flumbo Zomps starts it again by itself; its "
+        "log: /l");
 
     const auto write = [&](const QByteArray& text) {
         QFile file(path);
@@ -175,11 +179,13 @@ TEST(AppConfig, OnlyASmallRegularFileIsRead)
         {"a FIFO nobody writes to", [&] { ASSERT_EQ(::mkfifo(name.constData(), 0600), 0); }, "not a regular file"},
         {"a link to an endless device", [&] { ASSERT_TRUE(QFile::link("/dev/zero", path)); }, "not a regular file"},
         {"a folder", [&] { ASSERT_TRUE(QDir().mkdir(path)); }, "not a regular file"},
-        {"a huge file", [&] {
-             QFile file(path);
-             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-             file.write(QByteArray(100 * 1024, ' ') + "{}");
-         }, "larger than 64 KiB"},
+        {"a huge file",
+            [&] {
+                QFile file(path);
+                ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+                file.write(QByteArray(100 * 1024, ' ') + "{}");
+            },
+            "larger than 64 KiB"},
     };
     for (const auto& testCase : cases) {
         QFile::remove(path);

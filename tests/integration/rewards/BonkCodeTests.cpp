@@ -34,7 +34,8 @@ TEST_F(BonkCodeTest, SendsTheNormalisedCodeAndUnlocksTheTierOnce)
     auto outcome = redeem("  flumb-ab12-cd34\n");
     ASSERT_TRUE(outcome.ok()) << outcome.error.toStdString();
     EXPECT_EQ(*outcome.value, 2);
-    EXPECT_EQ(QJsonDocument::fromJson(server.lastBody("/functions/v1/redeem-bonk-code")).object(), (QJsonObject{{"code", "FLUMB-AB12-CD34"}}));
+    EXPECT_EQ(
+        QJsonDocument::fromJson(server.lastBody("/functions/v1/redeem-bonk-code")).object(), (QJsonObject{{"code", "FLUMB-AB12-CD34"}}));
     EXPECT_EQ(rewards->playerState().unlockedBonkTiers, QList<qint64>{2});
     EXPECT_EQ(rewards->playerState().ownedSkinIds, QStringList{"Bonk_tier_2"});
     EXPECT_EQ(saves, 1);
@@ -64,7 +65,7 @@ struct Refusal {
     const char* error;
 };
 
-class BonkRefusal : public BonkCodeTest, public testing::WithParamInterface<Refusal> {};
+class BonkRefusal : public BonkCodeTest, public testing::WithParamInterface<Refusal> { };
 
 TEST_P(BonkRefusal, FailsWithTheRightTextAndChangesNothing)
 {
@@ -81,15 +82,15 @@ TEST_P(BonkRefusal, FailsWithTheRightTextAndChangesNothing)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, BonkRefusal,
-    testing::Values(Refusal{"notFound", 404, R"({"success":false,"error":"Code not found"})", "Invalid code. Check your code and try again."},
+    testing::Values(
+        Refusal{"notFound", 404, R"({"success":false,"error":"Code not found"})", "Invalid code. Check your code and try again."},
         Refusal{"notFoundDespite500", 500, R"({"success":false,"error":"not found"})", "Invalid code. Check your code and try again."},
         Refusal{"alreadyRedeemed", 409, R"({"success":false,"error":"Code already redeemed"})", "This code has already been redeemed."},
         Refusal{"otherError", 400, R"({"success":false,"error":"Rate limited"})", "Network error. Please check your connection."},
         Refusal{"successWithoutTier", 200, R"({"success":true})", "Network error. Please check your connection."},
         Refusal{"failureWithoutError", 200, R"({"success":false})", "Network error. Please check your connection."},
         Refusal{"caseMatters", 200, R"({"success":false,"error":"Not Found"})", "Network error. Please check your connection."},
-        Refusal{"emptyBody", 200, "", ""},
-        Refusal{"htmlPage", 502, "<html><body>Bad Gateway</body></html>", ""},
+        Refusal{"emptyBody", 200, "", ""}, Refusal{"htmlPage", 502, "<html><body>Bad Gateway</body></html>", ""},
         Refusal{"successNotBoolean", 200, R"({"success":"yes","tier":1})", ""},
         Refusal{"tierNotInteger", 200, R"({"success":true,"tier":"2"})", ""}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -106,7 +107,7 @@ TEST_F(BonkCodeTest, AnUnreachableBackendIsTheTransportsOwnError)
     EXPECT_EQ(redeem().error, "Network error. Please check your connection.");
 }
 
-class BonkCodeBackendTest : public GameFixture {};
+class BonkCodeBackendTest : public GameFixture { };
 
 TEST_F(BonkCodeBackendTest, ARealCodeUnlocksItsSkinOnceOnly)
 {

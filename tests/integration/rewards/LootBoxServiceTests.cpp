@@ -32,15 +32,16 @@ protected:
     std::optional<LootBoxResult> last;
 };
 
-const Rows everyRarity = {{"c", "common", true}, {"u", "uncommon", true}, {"r", "rare", true}, {"l", "legendary", true}, {"m", "mythic", true}};
+const Rows everyRarity
+    = {{"c", "common", true}, {"u", "uncommon", true}, {"r", "rare", true}, {"l", "legendary", true}, {"m", "mythic", true}};
 
 }
 
 TEST_F(LootBoxTest, RollsFollowTheCumulativeOdds)
 {
     serve(everyRarity);
-    const std::pair<double, const char*> rolls[] = {
-        {0.0, "c"}, {0.59, "c"}, {0.60, "u"}, {0.849, "u"}, {0.85, "r"}, {0.949, "r"}, {0.95, "l"}, {0.989, "l"}, {0.99, "m"}, {0.995, "m"}, {0.99999, "m"}};
+    const std::pair<double, const char*> rolls[] = {{0.0, "c"}, {0.59, "c"}, {0.60, "u"}, {0.849, "u"}, {0.85, "r"}, {0.949, "r"},
+        {0.95, "l"}, {0.989, "l"}, {0.99, "m"}, {0.995, "m"}, {0.99999, "m"}};
     for (const auto& [roll, id] : rolls)
         EXPECT_EQ(draw(roll), id) << roll;
     EXPECT_EQ(server.hits("/rest/v1/skins"), 1); // one catalogue for every draw within five minutes
@@ -74,8 +75,8 @@ TEST_F(LootBoxTest, EmptyRaritiesFallBackDownwardsOnly)
 TEST_F(LootBoxTest, DuplicatesAreRefundedByTheRarityOfTheSkinDrawn)
 {
     serve(everyRarity);
-    const std::tuple<double, const char*, qint64> cases[] = {
-        {0.1, "c", 600}, {0.7, "u", 900}, {0.9, "r", 1200}, {0.96, "l", 1500}, {0.995, "m", 1800}};
+    const std::tuple<double, const char*, qint64> cases[]
+        = {{0.1, "c", 600}, {0.7, "u", 900}, {0.9, "r", 1200}, {0.96, "l", 1500}, {0.995, "m", 1800}};
     for (const auto& [roll, id, refund] : cases) {
         EXPECT_EQ(draw(roll, {"x", id}), id);
         EXPECT_TRUE(last->isDuplicate);

@@ -140,7 +140,7 @@ struct FailingCatalogue {
     const char* error; // empty: a decoding error, whose text comes from the parser
 };
 
-class CatalogueFailure : public testing::TestWithParam<FailingCatalogue> {};
+class CatalogueFailure : public testing::TestWithParam<FailingCatalogue> { };
 
 TEST_P(CatalogueFailure, FailsAndKeepsTheListReceivedBefore)
 {
@@ -166,8 +166,7 @@ TEST_P(CatalogueFailure, FailsAndKeepsTheListReceivedBefore)
 INSTANTIATE_TEST_SUITE_P(Cases, CatalogueFailure,
     testing::Values(FailingCatalogue{"status404", 404, "[]", "Failed to fetch skins from cloud"},
         FailingCatalogue{"status500", 500, R"({"message":"boom"})", "Failed to fetch skins from cloud"},
-        FailingCatalogue{"htmlPage", 200, "<html><body>Bad gateway</body></html>", ""},
-        FailingCatalogue{"emptyBody", 200, "", ""},
+        FailingCatalogue{"htmlPage", 200, "<html><body>Bad gateway</body></html>", ""}, FailingCatalogue{"emptyBody", 200, "", ""},
         FailingCatalogue{"rowMissingCreatedAt", 200, R"([{"id":"a"}])", ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -236,8 +235,8 @@ TEST(CloudSkinServiceScripted, OnlyWholePngFramesOfSaneSizeAreCached)
     RawHttpServer cut("HTTP/1.1 200 OK\r\nContent-Type: image/png\r\nContent-Length: 5000\r\n\r\n" + pngOf(QSize(32, 32)).left(40),
         RawHttpServer::Then::close);
     SkinWorld world(server.url(), "key");
-    const std::pair<const char*, QString> refused[] = {
-        {"page", server.url() + "/page.png"}, {"bomb", server.url() + "/bomb.png"}, {"cut", cut.url() + "/idle.png"}};
+    const std::pair<const char*, QString> refused[]
+        = {{"page", server.url() + "/page.png"}, {"bomb", server.url() + "/bomb.png"}, {"cut", cut.url() + "/idle.png"}};
     for (const auto& [id, url] : refused) {
         testing::internal::CaptureStdout();
         const auto outcome = run(world.cloud->downloadAndCacheSkin(rowWith(id, url)));

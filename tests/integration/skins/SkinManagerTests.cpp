@@ -51,7 +51,8 @@ TEST_F(SkinManagerTest, LoadsTheWholeCatalogueButKeepsOnlyCachedRowsAcrossAResta
     EXPECT_FALSE(skins.isLoadingCloudSkins());
     EXPECT_FALSE(skins.cloudSkinLoadError());
     EXPECT_EQ(world.skinsDidChangePosts, 1);
-    EXPECT_TRUE(std::none_of(skins.cloudSkins().begin(), skins.cloudSkins().end(), [](const Skin& s) { return s.directoryPath.has_value(); }));
+    EXPECT_TRUE(
+        std::none_of(skins.cloudSkins().begin(), skins.cloudSkins().end(), [](const Skin& s) { return s.directoryPath.has_value(); }));
 
     ASSERT_TRUE(run(skins.ensureCloudSkinCached("Bonk_tier_3")).ok());
     EXPECT_EQ(world.skinsDidChangePosts, 2);
@@ -182,8 +183,9 @@ TEST_F(SkinManagerTest, APeersFramesComeOnlyFromTheBackendsStorageOrPublicAddres
     const QByteArray before = backend->output();
     // The backend's own host elsewhere than its storage, this machine under other names, a private
     // network: refused before any request, and no folder is made.
-    for (const QString& idle : {backend->url() + "/rest/v1/skins?select=id", "http://localhost:" + port + "/storage/v1/object/public/skins/cat/idle.png",
-             "http://[::1]:" + port + "/storage/v1/object/public/skins/cat/idle.png", QStringLiteral("http://10.0.0.1/idle.png")}) {
+    for (const QString& idle :
+        {backend->url() + "/rest/v1/skins?select=id", "http://localhost:" + port + "/storage/v1/object/public/skins/cat/idle.png",
+            "http://[::1]:" + port + "/storage/v1/object/public/skins/cat/idle.png", QStringLiteral("http://10.0.0.1/idle.png")}) {
         SkinRemoteURLs urls = framesOf("Bonk_tier_1");
         urls.idle = idle;
         EXPECT_EQ(run(skins.registerRemoteSkin("sneaky", urls)).error, "Failed to download skin frame: idle") << idle.toStdString();
@@ -205,7 +207,8 @@ TEST_F(SkinManagerTest, OtherPlayersSkinsKeptAreBoundedAndTheOldestGoFirst)
     EXPECT_FALSE(QFileInfo::exists(world.cacheRoot.filePath("CustomSkins/peer_skin_0")));
     EXPECT_FALSE(QFileInfo::exists(world.cacheRoot.filePath("CustomSkins/peer_skin_1")));
     EXPECT_TRUE(skins.getSkin(QStringLiteral("peer_skin_%1").arg(count - 1))->hasAllFrames());
-    EXPECT_EQ(QDir(world.cacheRoot.filePath("CustomSkins")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(), SkinManager::maxCustomSkins);
+    EXPECT_EQ(
+        QDir(world.cacheRoot.filePath("CustomSkins")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(), SkinManager::maxCustomSkins);
     EXPECT_EQ(world.launchSkinManager().customSkins().size(), SkinManager::maxCustomSkins);
 }
 
@@ -248,9 +251,8 @@ TEST_F(SkinManagerTest, APeerNamingOneOfOurSkinsChangesNothing)
 
 TEST(SkinManagerNames, DisplayNamesDropTheLastWordAndCapitalise)
 {
-    const std::pair<const char*, const char*> cases[] = {
-        {"space_cat_17", "Space Cat"}, {"party_hat", "Party"}, {"bob", "bob"}, {"__x__y__", "X"},
-        {"mIXED_case_name", "Mixed Case"}, {"", ""}, {"_", "_"}, {"two words", "Two"}};
+    const std::pair<const char*, const char*> cases[] = {{"space_cat_17", "Space Cat"}, {"party_hat", "Party"}, {"bob", "bob"},
+        {"__x__y__", "X"}, {"mIXED_case_name", "Mixed Case"}, {"", ""}, {"_", "_"}, {"two words", "Two"}};
     for (const auto& [name, expected] : cases)
         EXPECT_EQ(SkinManager::displayNameFor(QString::fromUtf8(name)), QString::fromUtf8(expected)) << name;
 }

@@ -109,10 +109,12 @@ TEST(EmbeddedBackend, TheUsersOwnBackendOnTheDefaultPortIsUsed)
     running.setProcessChannelMode(QProcess::MergedChannels);
     running.start(QStringLiteral(WUMPETS_BACKEND_PATH), {"--data-dir", home.folder.filePath("wumpets-backend"), "--port", "0"});
     QByteArray output;
-    ASSERT_TRUE(waitUntil([&] {
-        output += running.readAll();
-        return output.contains(" listening on ");
-    }, 10000));
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            output += running.readAll();
+            return output.contains(" listening on ");
+        },
+        10000));
     const qsizetype at = output.indexOf("127.0.0.1:") + 10;
     const quint16 port = quint16(output.mid(at, output.indexOf(' ', at) - at).toUInt());
     EXPECT_TRUE(EmbeddedBackend::listenerIsOurs(port));

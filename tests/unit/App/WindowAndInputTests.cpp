@@ -1,33 +1,33 @@
 #include "App/AppDelegate.h"
-#include "App/RemotePlayerWindows.h"
-#include "UI/Popup/CharacterPopup.h"
-#include "UI/Settings/SettingsPages.h"
 #include "App/FloatingWindow.h"
-#include "Platform/LaunchAtLoginManager.h"
 #include "App/PopupWindow.h"
+#include "App/RemotePlayerWindows.h"
 #include "App/ResizeHandleView.h"
 #include "App/ScreenCoordinates.h"
-#include "Character/RemoteCharacterScene.h"
-#include "ScriptedServer.h"
 #include "App/WindowGeometry.h"
+#include "Character/RemoteCharacterScene.h"
 #include "EventWait.h"
 #include "Models/ActivityTracker.h"
 #include "Multiplayer/PlayerNameManager.h"
 #include "Multiplayer/RealtimeManager.h"
-#include "Platform/Realtime/RealtimeClient.h"
+#include "Platform/LaunchAtLoginManager.h"
 #include "Platform/Preferences.h"
+#include "Platform/Realtime/RealtimeClient.h"
 #include "Platform/SecureRandom.h"
 #include "Rewards/LootBoxService.h"
 #include "Rewards/RewardManager.h"
+#include "ScriptedServer.h"
 #include "SkinWorld.h"
+#include "UI/Popup/CharacterPopup.h"
+#include "UI/Settings/SettingsPages.h"
 
-#include <QKeyEvent>
 #include <QBuffer>
 #include <QGuiApplication>
-#include <QMenu>
-#include <QSystemTrayIcon>
-#include <QQuickItem>
 #include <QImage>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QQuickItem>
+#include <QSystemTrayIcon>
 #include <QWindow>
 #include <cmath>
 #include <gtest/gtest.h>
@@ -135,16 +135,13 @@ protected:
     {
         // A player past the first run: the normal start.
         rewards.markFreeLootBoxClaimed();
-        delegate = std::make_unique<AppDelegate>(AppDelegate::Services{tracker, rewards, *world.skins, realtime,
-            world.store.preferences(), world.notifications, resources.path(), lootBoxes, *world.cloud, world.http, names, launchAtLogin,
-            SecureRandom::shared(), world.config});
+        delegate = std::make_unique<AppDelegate>(
+            AppDelegate::Services{tracker, rewards, *world.skins, realtime, world.store.preferences(), world.notifications,
+                resources.path(), lootBoxes, *world.cloud, world.http, names, launchAtLogin, SecureRandom::shared(), world.config});
         delegate->setupCharacterWindow();
     }
 
-    void press(InputEvent::Kind kind, std::optional<QPoint> where = std::nullopt)
-    {
-        delegate->handleGlobalEvent({kind, where});
-    }
+    void press(InputEvent::Kind kind, std::optional<QPoint> where = std::nullopt) { delegate->handleGlobalEvent({kind, where}); }
     CharacterSprite::AnimationState state() const { return delegate->characterScene()->characterSprite()->currentState(); }
     // A skin of four opaque frames of side x side pixels, chosen after launch as a player would.
     void chooseSolidSkin(const QString& name, int side)
@@ -364,7 +361,8 @@ TEST_F(DelegateTest, TheWindowRemembersItsPlaceAndSizeAndRescalesTheScene)
     EXPECT_EQ(world.store.preferences().number("windowPositionY"), 234.0);
 
     double announced = 0;
-    world.notifications.observe("CharacterWindowDidResize", window, [&](const QVariantMap& info) { announced = info.value("size").toDouble(); });
+    world.notifications.observe(
+        "CharacterWindowDidResize", window, [&](const QVariantMap& info) { announced = info.value("size").toDouble(); });
     ResizeHandleView grip(*window, world.store.preferences(), world.notifications);
     const QPointF corner = window->geometry().bottomRight();
     grip.press(corner);
@@ -484,8 +482,8 @@ TEST_F(DelegateTest, ANewPlayerGetsOnlyTheWelcomeUntilItCompletes)
     TempStore freshStore;
     RewardManager freshRewards(freshStore.preferences(), world.clock, SecureRandom::shared(), world.http, QString());
     ActivityTracker freshTracker(freshStore.preferences(), world.clock);
-    AppDelegate firstRun({freshTracker, freshRewards, *world.skins, realtime, freshStore.preferences(), world.notifications, resources.path(),
-        lootBoxes, *world.cloud, world.http, names, launchAtLogin, SecureRandom::shared(), world.config});
+    AppDelegate firstRun({freshTracker, freshRewards, *world.skins, realtime, freshStore.preferences(), world.notifications,
+        resources.path(), lootBoxes, *world.cloud, world.http, names, launchAtLogin, SecureRandom::shared(), world.config});
     testing::internal::CaptureStdout();
     firstRun.applicationDidFinishLaunching();
     const std::string output = testing::internal::GetCapturedStdout();
@@ -637,9 +635,10 @@ TEST_F(DelegateTest, RemoteWindowsFollowTheMemberListAndStayWhereTheyOpened)
     delegate->updateRemotePlayerWindows({me}); // only the local player: every window goes
     const std::string output = testing::internal::GetCapturedStdout();
     EXPECT_EQ(delegate->remotePlayers().count(), 0);
-    for (const char* line : {"[WINDOWS] Updating windows. Remote players: [\"B:bbbbbbbb\", \"C:cccccccc\"]", "[WINDOWS] Existing windows: []",
-             "[WINDOWS] Creating new window for: B (bbbbbbbb)", "[WINDOWS] Removing window for player who left: bbbbbbbb",
-             "[WINDOWS] Updating existing window for: C with skin: cat", "[WINDOWS] 2 more players in the room are not shown (at most 12 are)",
+    for (const char* line : {"[WINDOWS] Updating windows. Remote players: [\"B:bbbbbbbb\", \"C:cccccccc\"]",
+             "[WINDOWS] Existing windows: []", "[WINDOWS] Creating new window for: B (bbbbbbbb)",
+             "[WINDOWS] Removing window for player who left: bbbbbbbb", "[WINDOWS] Updating existing window for: C with skin: cat",
+             "[WINDOWS] 2 more players in the room are not shown (at most 12 are)",
              "[WINDOWS] 1 more player in the room is not shown (at most 12 are)"})
         EXPECT_NE(output.find(line), std::string::npos) << line;
     if (shown < RemotePlayerWindows::maxWindows) { // a small screen says how many it could not show
@@ -692,7 +691,8 @@ TEST(RemoteCharacterScene, HatsComeOncePerMinuteAndOnlyFromTheBackendsStorageOrP
     // The backend is elsewhere: this machine and its network are no place to fetch from, under
     // whatever spelling of their addresses.
     RemoteCharacterScene elsewhere(QSizeF(100, 100),
-        {world.launchSkinManager(), world.store.preferences(), world.http, QString(), hats.path(), QUrl("http://backend.example"), 0}, member("p", "Pat"));
+        {world.launchSkinManager(), world.store.preferences(), world.http, QString(), hats.path(), QUrl("http://backend.example"), 0},
+        member("p", "Pat"));
     testing::internal::CaptureStdout();
     for (const char* host : {"127.0.0.1", "127.1", "2130706433", "0x7f.1", "localhost", "[::1]", "10.1.2.3", "192.168.0.7", "169.254.1.1",
              "[::ffff:127.0.0.1]", "[::127.0.0.1]", "[64:ff9b::7f00:1]", "[2002:7f00:1::1]", "[64:ff9b:1::1]"})
@@ -700,11 +700,13 @@ TEST(RemoteCharacterScene, HatsComeOncePerMinuteAndOnlyFromTheBackendsStorageOrP
     waitUntil([] { return false; }, 300);
     const std::string log = testing::internal::GetCapturedStdout();
     EXPECT_EQ(server.hits(storage + "/hat-0.png"), 0);
-    EXPECT_NE(log.find("Refused a remote player's hat from 127.0.0.1: not the backend's storage or a public address"), std::string::npos) << log;
+    EXPECT_NE(log.find("Refused a remote player's hat from 127.0.0.1: not the backend's storage or a public address"), std::string::npos)
+        << log;
 
     // On the backend, only its storage: not another path, nor another port of its host.
     RemoteCharacterScene wrongPlace(QSizeF(100, 100),
-        {world.launchSkinManager(), world.store.preferences(), world.http, QString(), hats.path(), QUrl(server.url()), 0}, member("o", "Oz"));
+        {world.launchSkinManager(), world.store.preferences(), world.http, QString(), hats.path(), QUrl(server.url()), 0},
+        member("o", "Oz"));
     wrongPlace.configure(member("o", "Oz", "cat", server.url() + "/hat-0.png"));
     waitUntil([] { return false; }, 100);
     wrongPlace.configure(member("o", "Oz", "cat", QStringLiteral("http://127.0.0.1:631%1/hat-0.png").arg(storage)));
@@ -712,7 +714,8 @@ TEST(RemoteCharacterScene, HatsComeOncePerMinuteAndOnlyFromTheBackendsStorageOrP
     EXPECT_EQ(server.hits("/hat-0.png"), 0);
 
     // From the backend's storage, one fetch a minute, whatever the member changes meanwhile.
-    RemoteCharacterScene here(QSizeF(100, 100), {world.launchSkinManager(), world.store.preferences(), world.http, QString(), hats.path(), QUrl(server.url())},
+    RemoteCharacterScene here(QSizeF(100, 100),
+        {world.launchSkinManager(), world.store.preferences(), world.http, QString(), hats.path(), QUrl(server.url())},
         member("q", "Quin"));
     for (int i = 0; i < 5; ++i)
         here.configure(member("q", "Quin", "cat", QStringLiteral("%1%2/hat-%3.png").arg(server.url(), storage).arg(i)));
@@ -726,15 +729,18 @@ TEST(RemoteCharacterScene, HatsComeOncePerMinuteAndOnlyFromTheBackendsStorageOrP
     // A hat on the backend that redirects to this machine under another name is not followed.
     server.on(storage + "/moved.png", {302, "moved", "text/plain", 0, ("http://localhost:" + port + "/hat-secret.png").toUtf8()});
     server.on("/hat-secret.png", {200, png, "image/png"});
-    RemoteCharacterScene moved(QSizeF(100, 100), {world.launchSkinManager(), world.store.preferences(), world.http, QString(), hats.path(), QUrl(server.url())},
-        member("r", "Rue"));
+    RemoteCharacterScene moved(QSizeF(100, 100),
+        {world.launchSkinManager(), world.store.preferences(), world.http, QString(), hats.path(), QUrl(server.url())}, member("r", "Rue"));
     testing::internal::CaptureStdout();
     moved.configure(member("r", "Rue", "cat", server.url() + storage + "/moved.png"));
     ASSERT_TRUE(waitUntil([&] { return server.hits(storage + "/moved.png") == 1; }));
     waitUntil([] { return false; }, 300);
     const std::string movedLog = testing::internal::GetCapturedStdout();
     EXPECT_EQ(server.hits("/hat-secret.png"), 0);
-    EXPECT_NE(movedLog.find("Refused a redirect from " + (server.url() + storage + "/moved.png").toStdString() + ": this download follows none"), std::string::npos) << movedLog;
+    EXPECT_NE(
+        movedLog.find("Refused a redirect from " + (server.url() + storage + "/moved.png").toStdString() + ": this download follows none"),
+        std::string::npos)
+        << movedLog;
 }
 
 TEST(RemoteCharacterScene, OnlyTheNewestHatsAreKept)
@@ -747,7 +753,8 @@ TEST(RemoteCharacterScene, OnlyTheNewestHatsAreKept)
     SkinWorld world(server.url(), "key");
     QTemporaryDir hats;
     RemoteCharacterScene scene(QSizeF(100, 100),
-        {world.launchSkinManager(), world.store.preferences(), world.http, QString(), hats.path(), QUrl(server.url()), 0}, member("p", "Pat"));
+        {world.launchSkinManager(), world.store.preferences(), world.http, QString(), hats.path(), QUrl(server.url()), 0},
+        member("p", "Pat"));
     for (int i = 0; i < hatCount; ++i) {
         const QUrl worn = scene.characterSprite()->hatSource();
         scene.configure(member("p", "Pat", "cat", QStringLiteral("%1/storage/v1/object/public/hats/%2.png").arg(server.url()).arg(i)));
@@ -770,7 +777,8 @@ TEST(RemoteCharacterScene, AMemberInTheCatIsDrawnInTheCatWhateverWeWear)
     skins.registerCustomSkin("my_blue", mine.path(), std::nullopt);
     world.store.preferences().setString("selectedSkin", "my_blue");
     QTemporaryDir hats;
-    RemoteCharacterScene scene(QSizeF(100, 100), {skins, world.store.preferences(), world.http, QString(), hats.path()}, member("p", "Pat"));
+    RemoteCharacterScene scene(
+        QSizeF(100, 100), {skins, world.store.preferences(), world.http, QString(), hats.path()}, member("p", "Pat"));
     EXPECT_EQ(scene.characterSprite()->currentSkinName(), "cat");
     // Its frames are the shipped cat's, not ours.
     EXPECT_TRUE(scene.characterSprite()->frameSource().toLocalFile().startsWith(world.resources.filePath("Skins/cat")))
@@ -784,12 +792,14 @@ TEST(RemoteCharacterScene, SkinAndHatChangesLoadOnlyWhatIsNew)
     const QString storage = server.url() + "/storage/v1/object/public/hats";
     server.on("/storage/v1/object/public/hats/hat.png", {200, png, "image/png"});
     server.on("/storage/v1/object/public/hats/slow-hat.png", {200, png, "image/png", 600});
-    server.on("/storage/v1/object/public/hats/huge.png", {200, QByteArray::fromHex("89504e470d0a1a0a0000000d49484452000027100000271008060000005c72a865"), "image/png"});
+    server.on("/storage/v1/object/public/hats/huge.png",
+        {200, QByteArray::fromHex("89504e470d0a1a0a0000000d49484452000027100000271008060000005c72a865"), "image/png"});
     SkinWorld world(server.url(), "key");
     QTemporaryDir hats;
     // The backend's storage may serve hats; every change is fetched here, at once.
     RemoteCharacterScene scene(QSizeF(100, 100),
-        {world.launchSkinManager(), world.store.preferences(), world.http, QString(), hats.path(), QUrl(server.url()), 0}, member("p", "Pat"));
+        {world.launchSkinManager(), world.store.preferences(), world.http, QString(), hats.path(), QUrl(server.url()), 0},
+        member("p", "Pat"));
     EXPECT_EQ(scene.spritePosition(), QPointF(50, 57.5));
     EXPECT_EQ(scene.labelSize(), 6);
     int reloads = 0;

@@ -1,8 +1,8 @@
 #include "Character/CharacterScene.h"
 #include "EventWait.h"
-#include "SkinWorld.h"
-#include "Rewards/RewardManager.h"
 #include "Platform/SecureRandom.h"
+#include "Rewards/RewardManager.h"
+#include "SkinWorld.h"
 
 #include <QDir>
 #include <QElapsedTimer>

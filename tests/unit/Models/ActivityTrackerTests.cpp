@@ -9,11 +9,12 @@ namespace {
 const char* storedRecord(const char* lastDate, int streak)
 {
     static QByteArray json;
-    json = QStringLiteral(R"({"totalKeystrokes":10,"totalClicks":4,"totalCombos":3,"totalPawPoints":14,"currentStreak":%1,)"
-                          R"("lastActivityDate":"%2","dailyStats":[{"date":"%2","keystrokes":10,"clicks":4,"combos":3,"pointsEarned":14}]})")
-               .arg(streak)
-               .arg(QLatin1String(lastDate))
-               .toUtf8();
+    json
+        = QStringLiteral(R"({"totalKeystrokes":10,"totalClicks":4,"totalCombos":3,"totalPawPoints":14,"currentStreak":%1,)"
+                         R"("lastActivityDate":"%2","dailyStats":[{"date":"%2","keystrokes":10,"clicks":4,"combos":3,"pointsEarned":14}]})")
+              .arg(streak)
+              .arg(QLatin1String(lastDate))
+              .toUtf8();
     return json.constData();
 }
 
@@ -87,7 +88,7 @@ struct StreakAtLaunch {
     int streakAfterEvent;
 };
 
-class StreakAtLaunchTest : public GameFixture, public testing::WithParamInterface<StreakAtLaunch> {};
+class StreakAtLaunchTest : public GameFixture, public testing::WithParamInterface<StreakAtLaunch> { };
 
 TEST_P(StreakAtLaunchTest, IsCheckedAtLaunchAndAtTheFirstEvent)
 {
@@ -104,11 +105,8 @@ TEST_P(StreakAtLaunchTest, IsCheckedAtLaunchAndAtTheFirstEvent)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, StreakAtLaunchTest,
-    testing::Values(
-        StreakAtLaunch{"today", "2026-12-13", 3, 3, 3},
-        StreakAtLaunch{"yesterday", "2026-12-12", 3, 3, 4},
-        StreakAtLaunch{"twoDaysAgo", "2026-12-11", 5, 0, 1},
-        StreakAtLaunch{"lastYear", "2025-12-12", 9, 0, 1},
+    testing::Values(StreakAtLaunch{"today", "2026-12-13", 3, 3, 3}, StreakAtLaunch{"yesterday", "2026-12-12", 3, 3, 4},
+        StreakAtLaunch{"twoDaysAgo", "2026-12-11", 5, 0, 1}, StreakAtLaunch{"lastYear", "2025-12-12", 9, 0, 1},
         StreakAtLaunch{"unparsable", "12/12/2026", 4, 4, 1}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -207,9 +205,11 @@ TEST_F(ActivityTrackerTest, CountersStopAtTheLargestValueInsteadOfWrapping)
 {
     const qint64 max = std::numeric_limits<qint64>::max();
     const QByteArray huge = QByteArray::number(max);
-    store.putJson(ActivityTracker::userDefaultsKey, QByteArray(R"({"totalKeystrokes":)" + huge + R"(,"totalClicks":)" + huge
-        + R"(,"totalCombos":0,"totalPawPoints":)" + huge + R"(,"currentStreak":1,"lastActivityDate":"2026-12-13","dailyStats":[{"date":"2026-12-13","keystrokes":)"
-        + huge + R"(,"clicks":0,"combos":0,"pointsEarned":)" + huge + "}]}").constData());
+    store.putJson(ActivityTracker::userDefaultsKey,
+        QByteArray(R"({"totalKeystrokes":)" + huge + R"(,"totalClicks":)" + huge + R"(,"totalCombos":0,"totalPawPoints":)" + huge
+            + R"(,"currentStreak":1,"lastActivityDate":"2026-12-13","dailyStats":[{"date":"2026-12-13","keystrokes":)" + huge
+            + R"(,"clicks":0,"combos":0,"pointsEarned":)" + huge + "}]}")
+            .constData());
     rewards->addPoints(max);
     launch();
     tracker->recordKeystroke();

@@ -17,8 +17,8 @@ TEST(InviteLink, OnlyRoomCodesAreTakenFromArgumentsAndLinks)
         {{"WUMPETS://JOIN/K7QX"}, "K7QX", false},
         {{"wumpets:join/K7QX"}, "K7QX", false},
         {{"--join"}, "", true},
-        {{"--join", "ABCDE"}, "", true},          // five characters
-        {{"--join", "AB1O"}, "", true},           // 1 and O are not in the alphabet
+        {{"--join", "ABCDE"}, "", true}, // five characters
+        {{"--join", "AB1O"}, "", true}, // 1 and O are not in the alphabet
         {{"--join", "AB C"}, "", true},
         {{"wumpets://join/K7QX/more"}, "", true},
         {{"wumpets://leave/K7QX"}, "", true},

@@ -1,7 +1,7 @@
+#include "JsonHelpers.h"
 #include "Models/ActivityData.h"
 #include "Models/RewardModels.h"
 #include "Platform/DecodingError.h"
-#include "JsonHelpers.h"
 #include "QtPrinters.h"
 
 #include <QJsonDocument>
@@ -15,8 +15,7 @@ QJsonValue parse(const char* json)
 }
 
 // The decoder's message, or an empty text when it decoded.
-template <typename T>
-QString decodingFailure(const char* json)
+template<typename T> QString decodingFailure(const char* json)
 {
     try {
         T::fromJson(parse(json));
@@ -25,7 +24,6 @@ QString decodingFailure(const char* json)
         return error.description();
     }
 }
-
 
 }
 
@@ -63,7 +61,7 @@ struct UnreadableCase {
     const char* json;
 };
 
-class UnreadablePlayerState : public testing::TestWithParam<UnreadableCase> {};
+class UnreadablePlayerState : public testing::TestWithParam<UnreadableCase> { };
 
 TEST_P(UnreadablePlayerState, IsRejectedAsAWhole)
 {
@@ -71,20 +69,27 @@ TEST_P(UnreadablePlayerState, IsRejectedAsAWhole)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, UnreadablePlayerState,
-    testing::Values(
-        UnreadableCase{"noBonkTiers", R"({"pawPoints":1,"lifetimePawPoints":1,"currentStreak":0,"ownedSkinIds":[],"hasClaimedFreeLootBox":false})"},
-        UnreadableCase{"noFreeBoxFlag", R"({"pawPoints":1,"lifetimePawPoints":1,"currentStreak":0,"ownedSkinIds":[],"unlockedBonkTiers":[]})"},
-        UnreadableCase{"fractionalPoints", R"({"pawPoints":1.5,"lifetimePawPoints":1,"currentStreak":0,"ownedSkinIds":[],"hasClaimedFreeLootBox":false,"unlockedBonkTiers":[]})"},
-        UnreadableCase{"pointsAsText", R"({"pawPoints":"1","lifetimePawPoints":1,"currentStreak":0,"ownedSkinIds":[],"hasClaimedFreeLootBox":false,"unlockedBonkTiers":[]})"},
-        UnreadableCase{"flagAsNumber", R"({"pawPoints":1,"lifetimePawPoints":1,"currentStreak":0,"ownedSkinIds":[],"hasClaimedFreeLootBox":1,"unlockedBonkTiers":[]})"},
-        UnreadableCase{"skinIdNotText", R"({"pawPoints":1,"lifetimePawPoints":1,"currentStreak":0,"ownedSkinIds":[7],"hasClaimedFreeLootBox":false,"unlockedBonkTiers":[]})"},
-        UnreadableCase{"dateAsText", R"({"pawPoints":1,"lifetimePawPoints":1,"currentStreak":0,"lastActiveDate":"today","ownedSkinIds":[],"hasClaimedFreeLootBox":false,"unlockedBonkTiers":[]})"},
+    testing::Values(UnreadableCase{"noBonkTiers",
+                        R"({"pawPoints":1,"lifetimePawPoints":1,"currentStreak":0,"ownedSkinIds":[],"hasClaimedFreeLootBox":false})"},
+        UnreadableCase{
+            "noFreeBoxFlag", R"({"pawPoints":1,"lifetimePawPoints":1,"currentStreak":0,"ownedSkinIds":[],"unlockedBonkTiers":[]})"},
+        UnreadableCase{"fractionalPoints",
+            R"({"pawPoints":1.5,"lifetimePawPoints":1,"currentStreak":0,"ownedSkinIds":[],"hasClaimedFreeLootBox":false,"unlockedBonkTiers":[]})"},
+        UnreadableCase{"pointsAsText",
+            R"({"pawPoints":"1","lifetimePawPoints":1,"currentStreak":0,"ownedSkinIds":[],"hasClaimedFreeLootBox":false,"unlockedBonkTiers":[]})"},
+        UnreadableCase{"flagAsNumber",
+            R"({"pawPoints":1,"lifetimePawPoints":1,"currentStreak":0,"ownedSkinIds":[],"hasClaimedFreeLootBox":1,"unlockedBonkTiers":[]})"},
+        UnreadableCase{"skinIdNotText",
+            R"({"pawPoints":1,"lifetimePawPoints":1,"currentStreak":0,"ownedSkinIds":[7],"hasClaimedFreeLootBox":false,"unlockedBonkTiers":[]})"},
+        UnreadableCase{"dateAsText",
+            R"({"pawPoints":1,"lifetimePawPoints":1,"currentStreak":0,"lastActiveDate":"today","ownedSkinIds":[],"hasClaimedFreeLootBox":false,"unlockedBonkTiers":[]})"},
         UnreadableCase{"notAnObject", R"([1,2,3])"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PlayerState, MissingMemberIsNamedInTheError)
 {
-    EXPECT_EQ(decodingFailure<PlayerState>(R"({"pawPoints":1,"lifetimePawPoints":1,"currentStreak":0,"ownedSkinIds":[],"hasClaimedFreeLootBox":false})"),
+    EXPECT_EQ(decodingFailure<PlayerState>(
+                  R"({"pawPoints":1,"lifetimePawPoints":1,"currentStreak":0,"ownedSkinIds":[],"hasClaimedFreeLootBox":false})"),
         "PlayerState: No value associated with key \"unlockedBonkTiers\".");
 }
 
@@ -107,7 +112,8 @@ TEST(Requirements, StoreOneCaseWithItsTargetUnderUnderscoreZero)
 
 TEST(PlayerInventory, DropsUnknownEquippedSlotsButRejectsUnknownCategories)
 {
-    const char* item = R"({"id":"cloud_skin_x","name":"x","displayName":"X","description":"","category":"skin","rarity":"rare","isAnimated":false})";
+    const char* item
+        = R"({"id":"cloud_skin_x","name":"x","displayName":"X","description":"","category":"skin","rarity":"rare","isAnimated":false})";
     const QString json = QStringLiteral(R"({"ownedItems":[%1],"equippedItems":{"skin":%1,"hat":%1}})").arg(QLatin1String(item));
     const PlayerInventory inventory = PlayerInventory::fromJson(JsonReader::parse(json.toUtf8()));
     EXPECT_EQ(inventory.equippedItems.keys(), QList<RewardCategory>{RewardCategory::skin});
@@ -126,7 +132,9 @@ TEST(RewardItem, RoundTripsWithOptionalSlotAndPath)
     EXPECT_EQ(back.assetPath, QStringLiteral("a/b.png"));
     EXPECT_EQ(back.category, RewardCategory::accessory);
     EXPECT_TRUE(back.isAnimated);
-    EXPECT_FALSE(decodingFailure<RewardItem>(R"({"id":"i","name":"n","displayName":"d","description":"","category":"skin","rarity":"rare","accessorySlot":"shoes","isAnimated":false})").isEmpty());
+    EXPECT_FALSE(decodingFailure<RewardItem>(
+        R"({"id":"i","name":"n","displayName":"d","description":"","category":"skin","rarity":"rare","accessorySlot":"shoes","isAnimated":false})")
+                     .isEmpty());
 }
 
 TEST(ItemRarity, ParsesOnlyExactRawValuesAndOrdersByCase)
@@ -135,7 +143,8 @@ TEST(ItemRarity, ParsesOnlyExactRawValuesAndOrdersByCase)
     for (const char* text : {"Legendary", "LEGENDARY", "", "epic", " rare"})
         EXPECT_FALSE(fromRawValue<ItemRarity>(QString::fromUtf8(text))) << text;
     EXPECT_LT(ItemRarity::rare, ItemRarity::legendary);
-    EXPECT_EQ(allCases<ItemRarity>(), (QList<ItemRarity>{ItemRarity::common, ItemRarity::uncommon, ItemRarity::rare, ItemRarity::legendary, ItemRarity::mythic}));
+    EXPECT_EQ(allCases<ItemRarity>(),
+        (QList<ItemRarity>{ItemRarity::common, ItemRarity::uncommon, ItemRarity::rare, ItemRarity::legendary, ItemRarity::mythic}));
     EXPECT_EQ(rawValue(RewardCategory::visualEffect), "visualEffect");
     EXPECT_EQ(allCases<AccessorySlot>().size(), 5);
     EXPECT_EQ(allCases<RewardCategory>().last(), RewardCategory::deskTheme);
@@ -143,7 +152,8 @@ TEST(ItemRarity, ParsesOnlyExactRawValuesAndOrdersByCase)
 
 TEST(AchievementAndChallenge, RoundTripWithDates)
 {
-    Achievement achievement{"first_steps", "First Steps", "Type 100 keystrokes", {AchievementRequirement::Kind::keystrokes, 100}, 50, true, Date{10}};
+    Achievement achievement{
+        "first_steps", "First Steps", "Type 100 keystrokes", {AchievementRequirement::Kind::keystrokes, 100}, 50, true, Date{10}};
     const QJsonObject json = toJson(achievement).toObject();
     EXPECT_EQ(json.value("unlockedDate").toDouble(), 10.0);
     EXPECT_EQ(Achievement::fromJson(json), achievement);
@@ -152,14 +162,15 @@ TEST(AchievementAndChallenge, RoundTripWithDates)
     achievement.unlockedDate.reset();
     EXPECT_FALSE(toJson(achievement).toObject().contains("unlockedDate"));
 
-    const DailyChallenge challenge{"ID", "Daily Typer", "Type 500 keystrokes today", {ChallengeRequirement::Kind::keystrokes, 500}, 612, 25, Date{787000000.125}, false};
+    const DailyChallenge challenge{"ID", "Daily Typer", "Type 500 keystrokes today", {ChallengeRequirement::Kind::keystrokes, 500}, 612, 25,
+        Date{787000000.125}, false};
     EXPECT_EQ(DailyChallenge::fromJson(toJson(challenge)), challenge);
 }
 
 TEST(ActivityData, LastActivityDateIsOptionalButDailyStatsIsRequired)
 {
-    const ActivityData noDate = ActivityData::fromJson(parse(
-        R"({"totalKeystrokes":5,"totalClicks":2,"totalCombos":1,"totalPawPoints":7,"currentStreak":1,"dailyStats":[]})"));
+    const ActivityData noDate = ActivityData::fromJson(
+        parse(R"({"totalKeystrokes":5,"totalClicks":2,"totalCombos":1,"totalPawPoints":7,"currentStreak":1,"dailyStats":[]})"));
     EXPECT_FALSE(noDate.lastActivityDate);
     EXPECT_EQ(noDate.totalCombos, 1);
     EXPECT_FALSE(decodingFailure<ActivityData>(

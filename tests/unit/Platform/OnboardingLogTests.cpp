@@ -21,8 +21,10 @@ TEST(OnboardingLog, AppendsTimedLinesToAPrivateFileAndNeverFollowsALink)
     const QList<QByteArray> lines = file.readAll().split('\n');
     ASSERT_EQ(lines.size(), 3); // two lines and the end
     EXPECT_TRUE(QRegularExpression(R"(^\[\d{4}-\d\d-\d\dT\d\d:\d\d:\d\dZ\] \[Onboarding\] Equipping skin: neon_cat \(id: abc\)$)")
-                    .match(QString::fromUtf8(lines[0])).hasMatch()) << lines[0].toStdString();
-    struct stat info {};
+                    .match(QString::fromUtf8(lines[0]))
+                    .hasMatch())
+        << lines[0].toStdString();
+    struct stat info { };
     ::stat(QFile::encodeName(path).constData(), &info);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
 

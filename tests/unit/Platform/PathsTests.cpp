@@ -60,7 +60,7 @@ TEST(Paths, APrivateFolderIsOursAloneOrRefused)
 {
     QTemporaryDir dir;
     const auto mode = [](const QString& path) {
-        struct stat info {};
+        struct stat info { };
         ::lstat(QFile::encodeName(path).constData(), &info);
         return info.st_mode & 0777;
     };

@@ -22,14 +22,14 @@ TEST(PeerAddress, OnlyPublicAddressesAreFetchedFromHoweverTheyAreWritten)
         {"::", false},
         {"fe80::1", false},
         {"fd00::1", false},
-        {"::ffff:127.0.0.1", false},  // IPv4-mapped
+        {"::ffff:127.0.0.1", false}, // IPv4-mapped
         {"::ffff:93.184.216.34", true},
-        {"::127.0.0.1", false},       // IPv4-compatible
-        {"64:ff9b::7f00:1", false},   // NAT64 of 127.0.0.1
+        {"::127.0.0.1", false}, // IPv4-compatible
+        {"64:ff9b::7f00:1", false}, // NAT64 of 127.0.0.1
         {"64:ff9b::5db8:d822", true}, // NAT64 of a public address
         {"64:ff9b:1::5db8:d822", false},
-        {"2002:7f00:1::1", false},    // 6to4 of 127.0.0.1
-        {"2002:c0a8:101::1", false},  // 6to4 of 192.168.1.1
+        {"2002:7f00:1::1", false}, // 6to4 of 127.0.0.1
+        {"2002:c0a8:101::1", false}, // 6to4 of 192.168.1.1
         {"2002:5db8:d822::1", true},
     };
     for (const auto& c : cases)

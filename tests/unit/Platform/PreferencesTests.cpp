@@ -9,12 +9,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <chrono>
-#include <thread>
+#include <csignal>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
-#include <csignal>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <thread>
 
 namespace {
 
@@ -214,7 +214,7 @@ TEST(Preferences, TheFolderAndTheFilesAreTheUsersAlone)
     const QString folder = dir.filePath("Wumpets");
     const QString path = folder + "/preferences.sqlite3";
     const auto mode = [](const QString& file) {
-        struct stat info {};
+        struct stat info { };
         ::stat(QFile::encodeName(file).constData(), &info);
         return info.st_mode & 0777;
     };

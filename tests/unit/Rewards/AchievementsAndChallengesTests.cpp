@@ -91,7 +91,7 @@ TEST_F(AchievementsTest, UnlockedAchievementsAreReadBackAndNotPaidTwice)
     EXPECT_EQ(rewards->playerState().lifetimePawPoints, 100 + 50 + 300);
 }
 
-class DailyChallengesTest : public GameFixture {};
+class DailyChallengesTest : public GameFixture { };
 
 TEST_F(DailyChallengesTest, FirstLaunchMakesThreeChallengesEndingAtLocalMidnight)
 {

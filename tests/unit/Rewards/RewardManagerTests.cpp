@@ -8,9 +8,12 @@ const char* legacyWallet = R"({"pawPoints":120,"lifetimePawPoints":500,"loginStr
 
 QByteArray legacyInventory(bool withSkins)
 {
-    const QString skinA = R"({"id":"cloud_skin_A","name":"a","displayName":"A","description":"","category":"skin","rarity":"rare","isAnimated":false})";
-    const QString skinB = R"({"id":"B","name":"b","displayName":"B","description":"","category":"skin","rarity":"common","isAnimated":false})";
-    const QString hat = R"({"id":"hat1","name":"h","displayName":"H","description":"","category":"accessory","rarity":"common","accessorySlot":"hat","isAnimated":false})";
+    const QString skinA
+        = R"({"id":"cloud_skin_A","name":"a","displayName":"A","description":"","category":"skin","rarity":"rare","isAnimated":false})";
+    const QString skinB
+        = R"({"id":"B","name":"b","displayName":"B","description":"","category":"skin","rarity":"common","isAnimated":false})";
+    const QString hat
+        = R"({"id":"hat1","name":"h","displayName":"H","description":"","category":"accessory","rarity":"common","accessorySlot":"hat","isAnimated":false})";
     if (!withSkins)
         return QStringLiteral(R"({"ownedItems":[%1],"equippedItems":{"accessory":%1}})").arg(hat).toUtf8();
     return QStringLiteral(R"({"ownedItems":[%1,%2,%3],"equippedItems":{"skin":%1}})").arg(skinA, skinB, hat).toUtf8();
@@ -18,7 +21,7 @@ QByteArray legacyInventory(bool withSkins)
 
 }
 
-class RewardManagerTest : public GameFixture {};
+class RewardManagerTest : public GameFixture { };
 
 TEST_F(RewardManagerTest, EmptyStoreStartsFromZeroWithDefaultsAndTodaysChallenges)
 {
@@ -126,7 +129,7 @@ struct UnreadableCase {
     bool storedAsText; // the right bytes under the wrong kind
 };
 
-class UnreadableRecordTest : public GameFixture, public testing::WithParamInterface<UnreadableCase> {};
+class UnreadableRecordTest : public GameFixture, public testing::WithParamInterface<UnreadableCase> { };
 
 TEST_P(UnreadableRecordTest, IsKeptAsideWithOneLineBeforeAFreshValueReplacesIt)
 {
@@ -156,8 +159,8 @@ TEST_P(UnreadableRecordTest, IsKeptAsideWithOneLineBeforeAFreshValueReplacesIt)
 
 INSTANTIATE_TEST_SUITE_P(Keys, UnreadableRecordTest,
     testing::Values(UnreadableCase{"playerStateV2", false}, UnreadableCase{"playerStateV2", true},
-        UnreadableCase{"activityTrackerData", false}, UnreadableCase{"achievementsV1", false},
-        UnreadableCase{"dailyChallengesV1", true}, UnreadableCase{"playerWalletV1", false}),
+        UnreadableCase{"activityTrackerData", false}, UnreadableCase{"achievementsV1", false}, UnreadableCase{"dailyChallengesV1", true},
+        UnreadableCase{"playerWalletV1", false}),
     [](const testing::TestParamInfo<UnreadableCase>& info) {
         return std::string(info.param.key) + (info.param.storedAsText ? "_asText" : "_damaged");
     });

@@ -1,10 +1,10 @@
-#include "Platform/LaunchAtLoginManager.h"
 #include "AppWorld.h"
 #include "BackendProcess.h"
 #include "EventWait.h"
 #include "Models/ActivityTracker.h"
 #include "Multiplayer/PlayerNameManager.h"
 #include "Multiplayer/RealtimeManager.h"
+#include "Platform/LaunchAtLoginManager.h"
 #include "Platform/ManualTimerSource.h"
 #include "Platform/Realtime/RealtimeClient.h"
 #include "Platform/SecureRandom.h"
@@ -14,8 +14,8 @@
 #include "SkinWorld.h"
 #include "TaskRunner.h"
 #include "TestFiles.h"
-#include "ViewHarness.h"
 #include "UI/Popup/CharacterPopup.h"
+#include "ViewHarness.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -35,12 +35,14 @@ public:
     explicit PopupWorld(const QString& backendURL, const QByteArray& anonKey = "key", QString invite = "https://discord.gg/flumbozomps")
         : AppWorld(backendURL, anonKey)
         , inviteURL(std::move(invite))
-        , popup({tracker, rewards, *world.skins, realtime, names, launchAtLogin, SecureRandom::shared(), opening(), inviteURL, "flumbozomps.com",
-                    [this] { return keysReadable; }, [this] { ++explanations; }, [this](const QUrl& url) { opened.append(url); },
-                    [this](const QString& text) { copied = text; }},
+        , popup(
+              {tracker, rewards, *world.skins, realtime, names, launchAtLogin, SecureRandom::shared(), opening(), inviteURL,
+                  "flumbozomps.com", [this] { return keysReadable; }, [this] { ++explanations; },
+                  [this](const QUrl& url) { opened.append(url); }, [this](const QString& text) { copied = text; }},
               [this] { ++hides; }, [this] { ++closes; })
     {
-        world.notifications.observe("SkinDidChange", &popup, [this](const QVariantMap& info) { chosen.append(info.value("skin").toString()); });
+        world.notifications.observe(
+            "SkinDidChange", &popup, [this](const QVariantMap& info) { chosen.append(info.value("skin").toString()); });
     }
 
     QString inviteURL;
@@ -155,7 +157,8 @@ TEST(CharacterTab, CellsFollowOwnershipSelectionAndRarity)
     // A skin of the player's own folder, and a remote player's skin registered on the side.
     QTemporaryDir own;
     world.world.skins->registerCustomSkin("my_cat", own.path(), std::nullopt);
-    world.world.skins->registerCustomSkin("friend_skin", own.path(), SkinRemoteURLs{"https://x/i.png", "https://x/l.png", "https://x/r.png", "https://x/b.png"});
+    world.world.skins->registerCustomSkin(
+        "friend_skin", own.path(), SkinRemoteURLs{"https://x/i.png", "https://x/l.png", "https://x/r.png", "https://x/b.png"});
     world.rewards.addOwnedSkin(cloud[0].id);
 
     const QVariantMap owned = cellOf(tab, cloud[0].id);
@@ -179,7 +182,8 @@ TEST(CharacterTab, CellsFollowOwnershipSelectionAndRarity)
     EXPECT_TRUE(cat.value("hasImage").toBool());
     EXPECT_EQ(cat.value("rarity"), "");
     for (const QVariant& cell : tab.cells())
-        EXPECT_EQ(cell.toMap().value("isSelected").toBool(), cell.toMap().value("id") == "cat") << cell.toMap().value("name").toString().toStdString();
+        EXPECT_EQ(cell.toMap().value("isSelected").toBool(), cell.toMap().value("id") == "cat")
+            << cell.toMap().value("name").toString().toStdString();
 
     tab.selectSkin(cloud[1].id); // locked: nothing happens
     EXPECT_FALSE(tab.isDownloadingSkin());
@@ -414,7 +418,8 @@ TEST_F(PopupViewTest, EachTabShowsItsScreen)
     ASSERT_TRUE(characterTab);
     QQuickItem* underline = characterTab->findChild<QQuickItem*>("underline");
     ASSERT_TRUE(underline);
-    EXPECT_LE(underline->mapRectToItem(characterTab, QRectF(0, 0, underline->width(), underline->height())).bottom(), characterTab->height());
+    EXPECT_LE(
+        underline->mapRectToItem(characterTab, QRectF(0, 0, underline->width(), underline->height())).bottom(), characterTab->height());
     shot("character");
     // A locked cell tells, on hover, its whole name and how to unlock it.
     const QString lockedTip = world.world.skins->cloudSkins().last().name + lockedSuffix;
@@ -557,7 +562,7 @@ TEST_F(PopupViewTest, TheBoxOverTheCardIsModalAndOpaque)
         EXPECT_TRUE(focused && focused->property("title").toString().isEmpty()) << "a tab of the card took the focus";
     }
     screen.click(QPointF(278, 22)); // where the card's X lies
-    screen.click(QPointF(40, 75));  // and its first tab
+    screen.click(QPointF(40, 75)); // and its first tab
     EXPECT_EQ(world.closes, 0);
     EXPECT_EQ(world.popup.selectedTab(), CharacterPopup::PopupTab::rewards);
     EXPECT_TRUE(world.popup.isOpeningLootBox());

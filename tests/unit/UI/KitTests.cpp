@@ -147,9 +147,10 @@ TEST(Theme, TextOnButtonsAndBadgesReadsAtFourAndAHalfToOneInBothPalettes)
         const struct {
             const char* name;
             QColor colour;
-        } tints[] = {{"gray", theme.gray()}, {"green", theme.green()}, {"mint", theme.mint()}, {"blue", theme.blue()}, {"cyan", theme.cyan()},
-            {"purple", theme.purple()}, {"pink", theme.pink()}, {"yellow", theme.yellow()}, {"orange", theme.orange()}, {"red", theme.red()},
-            {"indigo", theme.indigo()}, {"brown", theme.brown()}, {"accent", theme.accent()}};
+        } tints[]
+            = {{"gray", theme.gray()}, {"green", theme.green()}, {"mint", theme.mint()}, {"blue", theme.blue()}, {"cyan", theme.cyan()},
+                {"purple", theme.purple()}, {"pink", theme.pink()}, {"yellow", theme.yellow()}, {"orange", theme.orange()},
+                {"red", theme.red()}, {"indigo", theme.indigo()}, {"brown", theme.brown()}, {"accent", theme.accent()}};
         for (const auto& tint : tints) {
             SCOPED_TRACE(std::string(paletteName) + " " + tint.name);
             // A filled button or badge of the tint, and the tint as text on the window and on a card.
@@ -170,9 +171,9 @@ TEST(Theme, TextStylesHaveTheirSizesAndWeights)
         const char* style;
         int size;
         QFont::Weight weight;
-    } styles[] = {{"title", 22, QFont::Normal}, {"title2", 17, QFont::Normal}, {"title3", 15, QFont::Normal}, {"headline", 13, QFont::DemiBold},
-        {"subheadline", 11, QFont::Normal}, {"body", 13, QFont::Normal}, {"caption", 10, QFont::Normal}, {"caption2", 10, QFont::Light},
-        {"no such style", 13, QFont::Normal}};
+    } styles[] = {{"title", 22, QFont::Normal}, {"title2", 17, QFont::Normal}, {"title3", 15, QFont::Normal},
+        {"headline", 13, QFont::DemiBold}, {"subheadline", 11, QFont::Normal}, {"body", 13, QFont::Normal}, {"caption", 10, QFont::Normal},
+        {"caption2", 10, QFont::Light}, {"no such style", 13, QFont::Normal}};
     for (const auto& style : styles) {
         const QFont font = Theme::shared().font(QString::fromUtf8(style.style));
         EXPECT_EQ(font.pixelSize(), style.size) << style.style;
@@ -200,7 +201,8 @@ Row {
     PixelImage { width: 20; height: 20; image: picture; saturation: 0.3 }
     PixelImage { width: 20; height: 20; image: picture; saturation: 0 }
 }
-)qml", QUrl(QStringLiteral("qrc:/pixels.qml")));
+)qml",
+        QUrl(QStringLiteral("qrc:/pixels.qml")));
     auto* root = qobject_cast<QQuickItem*>(component.createWithInitialProperties({{"picture", red}}));
     ASSERT_TRUE(root) << component.errorString().toStdString();
     view.setContent(QUrl(), nullptr, root);
@@ -255,7 +257,8 @@ Item {
         }
     }
 }
-)qml", QUrl(QStringLiteral("qrc:/scaled.qml")));
+)qml",
+        QUrl(QStringLiteral("qrc:/scaled.qml")));
     auto* root = qobject_cast<QQuickItem*>(component.create());
     ASSERT_TRUE(root) << component.errorString().toStdString();
     view.setContent(QUrl(), nullptr, root);

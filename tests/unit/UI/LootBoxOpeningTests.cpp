@@ -195,7 +195,7 @@ struct Reveal {
     const char* id = "s1"; // its display name is "Skin " and the id
 };
 
-class RevealTest : public testing::TestWithParam<Reveal> {};
+class RevealTest : public testing::TestWithParam<Reveal> { };
 
 }
 
@@ -257,7 +257,8 @@ TEST_P(RevealTest, TheScreenShowsTheCardOfTheDraw)
     EXPECT_LE(shown.right(), 350);
     if (GetParam().owned) {
         EXPECT_EQ(item("refund")->property("text").toString(),
-            QStringLiteral("+%1 points refunded").arg(LootBoxService::refundAmount(fromRawValue<ItemRarity>(GetParam().rarity).value_or(ItemRarity::common))));
+            QStringLiteral("+%1 points refunded")
+                .arg(LootBoxService::refundAmount(fromRawValue<ItemRarity>(GetParam().rarity).value_or(ItemRarity::common))));
     }
     shot(QString::fromUtf8(GetParam().rarity) + (GetParam().owned ? "-duplicate" : ""));
     // Return again: equip a new skin, close a duplicate.
@@ -267,11 +268,13 @@ TEST_P(RevealTest, TheScreenShowsTheCardOfTheDraw)
 }
 
 INSTANTIATE_TEST_SUITE_P(Rarities, RevealTest,
-    testing::Values(Reveal{"common", false, "NEW!", "Common"}, Reveal{"uncommon", false, "NEW!", "Uncommon"}, Reveal{"rare", true, "DUPLICATE", "Rare"},
-        Reveal{"legendary", false, "NEW!", "Legendary"}, Reveal{"mythic", false, "NEW!", "Mythic"}, Reveal{"shiny", false, "NEW!", "Common"},
+    testing::Values(Reveal{"common", false, "NEW!", "Common"}, Reveal{"uncommon", false, "NEW!", "Uncommon"},
+        Reveal{"rare", true, "DUPLICATE", "Rare"}, Reveal{"legendary", false, "NEW!", "Legendary"},
+        Reveal{"mythic", false, "NEW!", "Mythic"}, Reveal{"shiny", false, "NEW!", "Common"},
         Reveal{"mythic", false, "NEW!", "Mythic", "Magnificent_Bonk_Champion_Of_The_Whole_Wide_Desktop"}),
     [](const auto& info) {
-        return std::string(info.param.rarity) + (info.param.owned ? "Duplicate" : "") + (std::string(info.param.id) != "s1" ? "LongName" : "");
+        return std::string(info.param.rarity) + (info.param.owned ? "Duplicate" : "")
+            + (std::string(info.param.id) != "s1" ? "LongName" : "");
     });
 
 TEST(SkinGridBackground, CellsTakeTheImagesInTurn)

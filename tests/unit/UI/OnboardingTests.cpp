@@ -27,7 +27,8 @@ public:
                          world.launchSkinManager(), logDir.filePath("onboarding.log")},
               [this] { ++completed; })
     {
-        world.notifications.observe("SkinDidChange", &onboarding, [this](const QVariantMap& info) { equipped = info.value("skin").toString(); });
+        world.notifications.observe(
+            "SkinDidChange", &onboarding, [this](const QVariantMap& info) { equipped = info.value("skin").toString(); });
     }
 
     // From the welcome to the revealed card.
@@ -84,8 +85,9 @@ TEST(Onboarding, TheFreeBoxIsWonEquippedAndClaimedOnlyAtTheEnd)
     EXPECT_TRUE(flow.world.cloud->isSkinCached(skin.id));
     const QStringList lines = {QStringLiteral("[Onboarding] Equipping skin: %1 (id: %2)").arg(skin.name, skin.id),
         "[Onboarding] Starting skin download task...", "[Onboarding] Downloading skin files...", "[Onboarding] Skin cached successfully",
-        "[Onboarding] Refreshing SkinManager...", "[Onboarding] SkinManager refreshed", "[Onboarding] Setting selectedSkin to: " + skin.name,
-        "[Onboarding] Posting SkinDidChange notification", "[Onboarding] Complete! Calling onComplete()"};
+        "[Onboarding] Refreshing SkinManager...", "[Onboarding] SkinManager refreshed",
+        "[Onboarding] Setting selectedSkin to: " + skin.name, "[Onboarding] Posting SkinDidChange notification",
+        "[Onboarding] Complete! Calling onComplete()"};
     qsizetype at = 0;
     for (const QString& line : lines) {
         at = flow.log().indexOf(line, at);

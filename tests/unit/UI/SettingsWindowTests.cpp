@@ -1,14 +1,14 @@
 #include "App/AppDelegate.h"
-#include "AppWorld.h"
-#include "Platform/LaunchAtLoginManager.h"
 #include "App/SingleInstance.h"
 #include "App/WindowGeometry.h"
+#include "AppWorld.h"
 #include "BackendProcess.h"
 #include "EventWait.h"
 #include "Models/ActivityTracker.h"
 #include "Multiplayer/PlayerNameManager.h"
 #include "Multiplayer/RealtimeManager.h"
 #include "Platform/AppConfig.h"
+#include "Platform/LaunchAtLoginManager.h"
 #include "Platform/ManualClock.h"
 #include "Platform/ManualTimerSource.h"
 #include "Platform/Preferences.h"
@@ -20,15 +20,15 @@
 #include "ScriptedServer.h"
 #include "SkinWorld.h"
 #include "TaskRunner.h"
-#include "UI/Settings/ActivityHistory.h"
 #include "UI/MenuPopover/MenuPopover.h"
+#include "UI/Settings/ActivityHistory.h"
 #include "UI/Settings/SettingsPages.h"
 #include "ViewHarness.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
-#include <QPalette>
 #include <QLocalSocket>
+#include <QPalette>
 #include <QQmlEngine>
 #include <QQmlProperty>
 #include <QQuickItem>
@@ -160,7 +160,8 @@ TEST(SkinCollection, SectionsFollowTheListsAndOnlyOwnedSkinsArePicked)
     // The player's own skin is offered; one registered to draw another player is not.
     QTemporaryDir own;
     world.world.skins->registerCustomSkin("my_cat", own.path(), std::nullopt);
-    world.world.skins->registerCustomSkin(cloud[1].name, own.path(), SkinRemoteURLs{"https://x/i.png", "https://x/l.png", "https://x/r.png", "https://x/b.png"});
+    world.world.skins->registerCustomSkin(
+        cloud[1].name, own.path(), SkinRemoteURLs{"https://x/i.png", "https://x/l.png", "https://x/r.png", "https://x/b.png"});
     EXPECT_EQ(idsOf(skins.customCells()), QStringList{world.world.skins->getSkin("my_cat")->id});
     EXPECT_EQ(idsOf(skins.cloudCells()).count(cloud[1].id), 1);
 
@@ -203,7 +204,8 @@ TEST(MultiplayerPage, CodesOfFourJoinAndNamesAreKeptAsTyped)
     page.appear();
     const QString made = page.playerName();
     EXPECT_FALSE(made.isEmpty()); // a name is made and stored when the page shows
-    for (const auto& [code, joinable] : std::initializer_list<std::pair<const char*, bool>>{{"ABC", false}, {"ABCD", true}, {"ABCDE", false}}) {
+    for (const auto& [code, joinable] :
+        std::initializer_list<std::pair<const char*, bool>>{{"ABC", false}, {"ABCD", true}, {"ABCDE", false}}) {
         page.setRoomCodeInput(code);
         EXPECT_EQ(page.canJoin(), joinable) << code;
     }
@@ -263,7 +265,7 @@ TEST(GeneralPage, AccessGrantedMeanwhileOffersARestartOnce)
     EXPECT_FALSE(page.accessibilityEnabled());
     page.checkAndRequestAccessibility();
     EXPECT_EQ(world.explanations, 1); // how to allow it
-    world.keysReadable = true;          // the user joined the input group meanwhile
+    world.keysReadable = true; // the user joined the input group meanwhile
     world.timers.advance(999);
     EXPECT_FALSE(page.accessibilityEnabled());
     world.timers.advance(1);
@@ -286,8 +288,7 @@ TEST(MenuPopoverView, ShowsTheFiguresAndRunsEachCommand)
     SettingsWorld world("http://127.0.0.1:9");
     world.rewards.addPoints(1234567);
     QStringList ran;
-    MenuPopover popover(world.tracker, world.rewards,
-        {[&] { ran << "showHide"; }, [&] { ran << "settings"; }, [&] { ran << "quit"; }});
+    MenuPopover popover(world.tracker, world.rewards, {[&] { ran << "showHide"; }, [&] { ran << "settings"; }, [&] { ran << "quit"; }});
     ViewHarness screen("MenuPopover/MenuPopoverView.qml", {{"popover", QVariant::fromValue(&popover)}}, QSize(280, 390));
     ASSERT_TRUE(screen.ready());
     EXPECT_TRUE(screen.control("Paw Points 1234567")); // in full, however large
@@ -424,9 +425,9 @@ TEST(ActivityHistory, ThirtyDaysWithGapsEndingTodayAndTheStreakMarked)
 {
     const QDate today(2026, 12, 13);
     const QList<DailyStats> days{stored("2026-11-13", 5, 0, 5), // 30 days back: just outside
-        stored("2026-11-14", 7, 1, 8),                           // the first day shown
-        stored("2026-12-01", 100, 20, 150), stored("2026-12-11", 10, 2, 12), stored("2026-12-12", 30, 5, 40),
-        stored("2026-12-13", 3, 0, 3), stored("2026-12-14", 9, 9, 9), // ahead of this zone's today: not shown
+        stored("2026-11-14", 7, 1, 8), // the first day shown
+        stored("2026-12-01", 100, 20, 150), stored("2026-12-11", 10, 2, 12), stored("2026-12-12", 30, 5, 40), stored("2026-12-13", 3, 0, 3),
+        stored("2026-12-14", 9, 9, 9), // ahead of this zone's today: not shown
         stored("not a day", 1, 1, 1)};
     const QList<ActivityHistory::Day> series = ActivityHistory::series(days, today, 3, "2026-12-13");
     ASSERT_EQ(series.size(), 30);
@@ -435,8 +436,8 @@ TEST(ActivityHistory, ThirtyDaysWithGapsEndingTodayAndTheStreakMarked)
     EXPECT_EQ(series.last().date, today);
     EXPECT_TRUE(series.last().isToday);
     EXPECT_EQ(series.last().keystrokes, 3);
-    EXPECT_EQ(series[29 - 12].points, 150);                     // Dec 1
-    EXPECT_EQ(series[29 - 3].presses(), 0);                      // Dec 10: a gap shows as an empty day
+    EXPECT_EQ(series[29 - 12].points, 150); // Dec 1
+    EXPECT_EQ(series[29 - 3].presses(), 0); // Dec 10: a gap shows as an empty day
     QStringList streak;
     for (const ActivityHistory::Day& day : series) {
         if (day.inStreak)
@@ -510,7 +511,8 @@ TEST(ActivityChart, ShowsAMonthWithABrokenStreak)
     ASSERT_TRUE(screen.ready());
     QQuickItem* today = screen.control(QLocale(QLocale::English).toString(start.date(), "ddd, MMM d"));
     ASSERT_TRUE(today);
-    EXPECT_TRUE(QQmlProperty(today, "Accessible.description", qmlContext(today)).read().toString().contains("(today), part of the current streak"));
+    EXPECT_TRUE(
+        QQmlProperty(today, "Accessible.description", qmlContext(today)).read().toString().contains("(today), part of the current streak"));
     QQuickItem* quiet = screen.control(QLocale(QLocale::English).toString(start.date().addDays(-5), "ddd, MMM d"));
     ASSERT_TRUE(quiet);
     EXPECT_TRUE(QQmlProperty(quiet, "Accessible.description", qmlContext(quiet)).read().toString().endsWith(": no activity"));
@@ -531,7 +533,10 @@ struct RoomPageTest {
         world.pages.multiplayer()->setRoomCodeInput(code);
         world.pages.multiplayer()->join();
     }
-    bool inRoom() { return waitUntil([&] { return world.pages.multiplayer()->isInRoom(); }, 10000); }
+    bool inRoom()
+    {
+        return waitUntil([&] { return world.pages.multiplayer()->isInRoom(); }, 10000);
+    }
 
     BackendProcess backend;
     SettingsWorld world{backend.url(), backend.anonKey()};
@@ -606,14 +611,17 @@ TEST(SettingsView, AThousandSkinCatalogueMakesOnlyTheCardsInView)
     // Straight to the end: the last one is there, and the ones passed over were never made.
     QObject* flick = nullptr; // the tallest page: the character page
     for (QObject* object : screen.view.rootObject()->findChildren<QObject*>())
-        if (object->inherits("QQuickFlickable") && (!flick || object->property("contentHeight").toDouble() > flick->property("contentHeight").toDouble()))
+        if (object->inherits("QQuickFlickable")
+            && (!flick || object->property("contentHeight").toDouble() > flick->property("contentHeight").toDouble()))
             flick = object;
     ASSERT_TRUE(flick);
     // The grid grows a chunk per turn of the loop: jump to the end until the end is the last row.
-    EXPECT_TRUE(waitUntil([&] {
-        QQmlProperty::write(flick, "contentY", flick->property("contentHeight").toDouble() - flick->property("height").toDouble());
-        return screen.control("Skin s999 (locked)") != nullptr;
-    }, 10000));
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            QQmlProperty::write(flick, "contentY", flick->property("contentHeight").toDouble() - flick->property("height").toDouble());
+            return screen.control("Skin s999 (locked)") != nullptr;
+        },
+        10000));
     EXPECT_LT(cards(), 120);
     screen.shot("settings-character-thousand");
 }
