@@ -16,9 +16,8 @@ touch "$XDG_DATA_HOME/wumpets-backend" # where the backend's folder would be
 started=$(date +%s%N)
 QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 "$app" > "$work/app.log" 2>&1 &
 pids+=($!)
-for _ in $(seq 100); do grep -q 'Onboarding window should now be visible' "$work/app.log" && break; sleep 0.01; done
+wait_for_line "$work/app.log" 'Onboarding window should now be visible' 1
 echo "the welcome appeared after $(( ($(date +%s%N) - started) / 1000000 )) ms"
-grep -q 'Onboarding window should now be visible' "$work/app.log" || fail "no welcome"
 log=$XDG_STATE_HOME/Wumpets/backend.log
 grep -q "The local backend could not start: cannot create the data folder $XDG_DATA_HOME/wumpets-backend. Its log: $log" "$work/app.log" \
   || fail "the log does not say why in the backend's words"
@@ -36,12 +35,10 @@ wait "${pids[-1]}" 2>/dev/null || true
 # A returning player: no welcome, a notification says the same.
 sqlite3 "$XDG_DATA_HOME/Wumpets/preferences.sqlite3" "INSERT OR REPLACE INTO preferences VALUES ('playerStateV2', 'data',
   CAST('{\"pawPoints\":10,\"lifetimePawPoints\":10,\"currentStreak\":0,\"ownedSkinIds\":[],\"hasClaimedFreeLootBox\":true,\"unlockedBonkTiers\":[]}' AS BLOB))"
-dbus-monitor "interface='org.freedesktop.Notifications',member='Notify'" > "$work/notifications" 2>&1 &
-pids+=($!)
-sleep 0.3
+watch_notifications "$work/notifications"
 "$app" > "$work/app.log" 2>&1 &
 pids+=($!)
-for _ in $(seq 50); do grep -q 'cannot create the data folder' "$work/notifications" && break; sleep 0.1; done
+wait_for_line "$work/notifications" 'cannot create the data folder' 5
 grep -q 'The local backend could not start' "$work/notifications" && grep -q "Its log: $log" "$work/notifications" \
   || fail "a returning player is not told: $(cat "$work/notifications")"
 echo "1 passed, 0 failed"

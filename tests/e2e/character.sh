@@ -4,32 +4,33 @@
 set -euo pipefail
 app=$1
 backend=$2
-# A display of our own.
+here=$(cd "$(dirname "$0")" && pwd)
+# A display of our own, and an accessibility bus to see which screen of the welcome is up.
 if [ "${WUMPETS_OWN_DISPLAY:-}" != 1 ]; then
-  exec env WUMPETS_OWN_DISPLAY=1 "$(dirname "$0")/../../scripts/with-xvfb" bash "$0" "$@"
+  exec env WUMPETS_OWN_DISPLAY=1 "$here/../../scripts/with-xvfb" dbus-run-session -- bash "$0" "$@"
 fi
-source "$(dirname "$0")/profile.sh"
+source "$here/profile.sh"
+start_accessibility_bus
 
 start_backend "$backend"
 
-"$app" > "$work/app.log" 2>&1 &
+QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 "$app" > "$work/app.log" 2>&1 &
 app_pid=$!
 pids+=($app_pid)
 # A new player is welcomed first, and nothing is counted meanwhile. Without a window manager keys
 # go to the window under the pointer: the welcome is centred on the 1280 x 800 screen.
-for _ in $(seq 100); do grep -q 'Onboarding window should now be visible' "$work/app.log" && break; sleep 0.1; done
+wait_for_line "$work/app.log" 'Onboarding window should now be visible' 10
 grep -q 'Showing onboarding!' "$work/app.log" || fail "no onboarding for a new player"
-sleep 1
+at "OPEN YOUR GIFT" > /dev/null
 xdotool mousemove 640 400
 for _ in $(seq 5); do xdotool key --delay 30 q; done
 xdotool key Return        # OPEN YOUR GIFT
-sleep 0.5
+at "Open the loot box" > /dev/null
 xdotool key Return        # the box
-sleep 2.5                 # shake, burst, draw and reveal
-xdotool key Return        # EQUIP & START
-for _ in $(seq 100); do grep -q 'Complete! Calling onComplete()' "$work/app.log" && break; sleep 0.1; done
-grep -q 'Complete! Calling onComplete()' "$work/app.log" || fail "onboarding did not complete"
-sleep 1.5
+at "EQUIP & START" 15 > /dev/null # after the shake, the burst, the draw and the reveal
+xdotool key Return
+wait_for 10 "onboarding did not complete" "grep -q 'Complete! Calling onComplete()' \"\$work/app.log\""
+wait_for_line "$work/app.log" 'First frame'
 
 store=$XDG_DATA_HOME/Wumpets/preferences.sqlite3
 query() { sqlite3 "$store" "SELECT $1 FROM preferences WHERE key = '$2'"; }
@@ -44,11 +45,10 @@ grep -q "Equipping skin: $worn (id: $won)" "$work/app.log" || fail "selectedSkin
 for _ in $(seq 20); do xdotool key --delay 30 x; done
 xdotool mousemove 200 200
 for _ in $(seq 5); do xdotool click 1; sleep 0.05; done
-sleep 1.5
+counted() { [ "$(query "json_extract(value, '$.totalKeystrokes')" activityTrackerData)" = "$1" ] && [ "$(query "json_extract(value, '$.totalClicks')" activityTrackerData)" = "$2" ]; }
+wait_for 5 'not 20 keys and 5 clicks: $(query value activityTrackerData)' 'counted 20 5'
 
 today=$(date +%F)
-[ "$(query "json_extract(value, '$.totalKeystrokes')" activityTrackerData)" = 20 ] || fail "keystrokes: $(query value activityTrackerData)"
-[ "$(query "json_extract(value, '$.totalClicks')" activityTrackerData)" = 5 ] || fail "clicks"
 [ "$(query "json_extract(value, '$.dailyStats[0].date')" activityTrackerData)" = "$today" ] || fail "today's entry"
 [ "$(query "json_extract(value, '$.dailyStats[0].pointsEarned')" activityTrackerData)" = 25 ] || fail "points of the day"
 [ "$(query "json_extract(value, '$.pawPoints')" playerStateV2)" = 25 ] || fail "paw points: $(query value playerStateV2)"
@@ -61,25 +61,21 @@ xset r rate 250 40
 xev -geometry 200x200+0+0 > "$work/xev.log" 2>&1 &
 xev_pid=$!
 pids+=($xev_pid)
-sleep 0.5
+wait_for_window '^Event Tester$'
 xdotool mousemove 100 100 keydown a sleep 1.2 keyup a
-sleep 0.5
+held() { echo $(( $(query "json_extract(value, '$.totalKeystrokes')" activityTrackerData) - 20 )); }
+delivered() { grep -c '^KeyPress' "$work/xev.log"; }
+wait_for 5 'a held key counted $(held) times; the server delivered $(delivered)' \
+  'h=$(held); d=$(delivered); [ "$d" -gt 20 ] && [ $((h - d)) -le 2 ] && [ $((d - h)) -le 2 ]'
 kill "$xev_pid"
-held=$(( $(query "json_extract(value, '$.totalKeystrokes')" activityTrackerData) - 20 ))
-delivered=$(grep -c '^KeyPress' "$work/xev.log")
-[ "$delivered" -gt 20 ] || fail "the server did not repeat the held key ($delivered presses)"
-[ $(( held - delivered )) -le 2 ] && [ $(( delivered - held )) -le 2 ] || fail "a held key counted $held times; the server delivered $delivered"
 
 # The character at rest and mid-tap look different where it stands (bottom right, 50 in).
 region=200x200+1030+550
 import -window root -crop "$region" "$work/idle.png"
 xdotool key --repeat 40 --delay 40 y &
 typing=$!
-sleep 0.6
-import -window root -crop "$region" "$work/tap.png"
+picture_changes "$work/idle.png" "$work/tap.png" "$region" # the tap frame
 wait "$typing"
-differing=$(compare -metric AE "$work/idle.png" "$work/tap.png" null: 2>&1 || true)
-[ "${differing%% *}" -gt 50 ] 2>/dev/null || fail "the tap frame does not differ from the idle one ($differing pixels)"
 opaque=$(convert "$work/idle.png" -alpha off -fill black -opaque black -format '%[fx:mean>0.01]' info:)
 [ "$opaque" = 1 ] || fail "nothing is drawn where the character should be"
 # A second launch hands over to the running copy and ends, so nothing is counted twice.

@@ -13,13 +13,12 @@ if [ "${WUMPETS_OWN_DISPLAY:-}" != 1 ]; then
 fi
 source "$here/profile.sh"
 start_backend "$backend"
-openbox > /dev/null 2>&1 &
-pids+=($!)
-sleep 0.5
+start_openbox
 seed_player 0
 "$app" --join crwd > "$work/app.log" 2>&1 &
 pids+=($!)
-for _ in $(seq 100); do grep -q 'Joining room CRWD' "$work/app.log" && break; sleep 0.1; done
+wait_for_line "$work/app.log" 'Joining room CRWD' 10
+wait_for_line "$work/app.log" 'First frame'
 
 # Whether the window named $1 is above every member's window in the window manager's stacking.
 above_members() {
@@ -39,31 +38,30 @@ for i in $(seq 0 11); do
   # Half of them arrive while the popup is open (the pill under the character, bottom right).
   if [ "$i" = 6 ]; then
     xdotool mousemove 1130 725 click 1
-    for _ in $(seq 50); do xdotool search --onlyvisible --name '^Flumbo Zomps$' > /dev/null && break; sleep 0.1; done
+    wait_for 5 "the popup did not open" "xdotool search --onlyvisible --name '^Flumbo Zomps\$' > /dev/null"
   fi
   mkfifo "$work/peer$i.in"
   node "$here/../interop/room-peer.mjs" "$url" "$key" CRWD < "$work/peer$i.in" > "$work/peer$i.log" 2>&1 &
   pids+=($!)
   exec {fd}> "$work/peer$i.in"
-  for _ in $(seq 100); do grep -q subscribed "$work/peer$i.log" && break; sleep 0.1; done
+  wait_for_line "$work/peer$i.log" subscribed
   echo "{\"track\":{\"id\":\"peer-$i\",\"name\":\"Member $i\",\"skin\":\"${skins[$i]}\"}}" >&$fd
 done
-for _ in $(seq 100); do [ "$(xdotool search --onlyvisible --name '^Flumbo Zomps: Member' 2>/dev/null | wc -l)" -ge 12 ] && break; sleep 0.2; done
-sleep 1
+wait_for 20 "twelve members' characters did not appear" "[ \"\$(xdotool search --onlyvisible --name '^Flumbo Zomps: Member' 2>/dev/null | wc -l)\" -ge 12 ]"
+wait_for 5 "members who arrived while the popup was open lie over it" "above_members '^Flumbo Zomps\$'"
 shot crowded-room-with-the-popup
-above_members '^Flumbo Zomps$' || fail "members who arrived while the popup was open lie over it"
 xdotool key Escape
-sleep 0.3
+wait_for 5 "Escape did not close the popup" "! xdotool search --onlyvisible --name '^Flumbo Zomps\$' > /dev/null"
 shot crowded-room-1280x800
 
 # The settings window, from the character's menu, is above the whole room while it is in use.
+shown=$(our_windows)
 xdotool mousemove 1130 640 click 3
-sleep 0.5
+wait_for 5 "a right click on the character opened no menu" '[ "$(our_windows)" -gt "$shown" ]'
 xdotool key ctrl+comma
-for _ in $(seq 50); do xdotool search --onlyvisible --name '^Wumpets Settings$' > /dev/null && break; sleep 0.1; done
-sleep 1
+wait_for 5 "the settings window did not open" "xdotool search --onlyvisible --name '^Wumpets Settings\$' > /dev/null"
+wait_for 5 "the room's characters lie over the settings window" "above_members '^Wumpets Settings\$'"
 shot crowded-room-with-the-settings
-above_members '^Wumpets Settings$' || fail "the room's characters lie over the settings window"
 
 # Each window's frame, as the X server has it: all twelve on the screen, none on another.
 xdotool search --onlyvisible --name '^Flumbo Zomps: Member' > "$work/windows" || true

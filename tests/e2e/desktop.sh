@@ -18,19 +18,15 @@ start_backend "$backend"
 seed_player 100
 pixel() { import -window root -crop "1x1+$1+$2" txt:- | tail -n1 | grep -o '#[0-9A-F]\{6\}'; }
 
-openbox > /dev/null 2>&1 &
-pids+=($!)
-picom --backend xrender > "$work/picom.log" 2>&1 &
-pids+=($!)
-sleep 0.5
+start_openbox
+start_picom
 
 QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 "$app" > "$work/app.log" 2>&1 &
 app_pid=$!
 pids+=($app_pid)
-for _ in $(seq 100); do grep -q 'Skipping onboarding' "$work/app.log" && break; sleep 0.1; done
+wait_for_line "$work/app.log" 'Skipping onboarding' 10
 # The tray is looked for once the character is up: wait for the line, however slow the build.
-for _ in $(seq 100); do grep -q 'No system tray on this desktop' "$work/app.log" && break; sleep 0.1; done
-grep -q 'No system tray on this desktop' "$work/app.log" || fail "a tray was found before the panel started"
+wait_for 10 "a tray was found before the panel started" "grep -q 'No system tray on this desktop' \"\$work/app.log\""
 
 # The panel, with only its StatusNotifierItem host, at the top of the screen.
 cat > "$work/panel.conf" <<'CONF'
@@ -49,12 +45,13 @@ type=statusnotifier
 CONF
 lxqt-panel --config "$work/panel.conf" > "$work/panel.log" 2>&1 &
 pids+=($!)
-for _ in $(seq 100); do grep -q 'A system tray appeared' "$work/app.log" && break; sleep 0.1; done
-grep -q 'A system tray appeared' "$work/app.log" || fail "the late tray did not get the icon"
+wait_for 10 "the late tray did not get the icon" "grep -q 'A system tray appeared' \"\$work/app.log\""
 items=$(dbus-send --session --print-reply --dest=org.kde.StatusNotifierWatcher /StatusNotifierWatcher \
   org.freedesktop.DBus.Properties.Get string:org.kde.StatusNotifierWatcher string:RegisteredStatusNotifierItems)
 grep -q 'StatusNotifierItem' <<< "$items" || fail "no item registered with the StatusNotifierItem host: $items"
-sleep 1.5
+# The panel's right end, where it draws the icon: plain before it does.
+icon_drawn() { [ "$(import -window root -crop 24x24+1253+4 png:- | convert - -format '%[fx:standard_deviation>0.05]' info:)" = 1 ]; }
+wait_for 5 "the panel does not draw the icon" icon_drawn
 shot desktop-late-tray
 
 # The host's menu shows the commands without keys, which do nothing in the host's own menu.
@@ -70,13 +67,13 @@ grep -q 'Quit Flumbo Zomps' <<< "$layout" || fail "the host's menu lacks the com
 store=$XDG_DATA_HOME/Wumpets/preferences.sqlite3
 points() { sqlite3 "$store" "SELECT json_extract(value, '$.pawPoints') FROM preferences WHERE key = 'playerStateV2'"; }
 xdotool mousemove 1265 16 click 1
-sleep 0.5
+at "Quit Flumbo Zomps" > /dev/null
 xdotool mousemove 1265 16 click 1
-sleep 1.5
+wait_for 5 "the second click on the icon did not close the popover" "! xdotool search --onlyvisible --name '^Flumbo Zomps\$' > /dev/null"
+nothing_for 1 # a held click is recorded 0.8 s after it happened, unless the host reported it
 [ "$(points)" = 100 ] || fail "clicks on the tray icon were counted: $(points) points"
 xdotool mousemove 300 500 click 1
-for _ in $(seq 30); do [ "$(points)" = 101 ] && break; sleep 0.1; done
-[ "$(points)" = 101 ] || fail "a click on the desktop was not counted once: $(points) points"
+wait_for 3 'a click on the desktop was not counted once: $(points) points' '[ "$(points)" = 101 ]'
 
 # Around the character the compositor shows what lies below: the same colour as the bare desktop.
 [ "$(pixel 1034 554)" = "$(pixel 600 400)" ] || fail "the character window is not translucent ($(pixel 1034 554) against $(pixel 600 400))"
@@ -87,7 +84,6 @@ at "Quit Flumbo Zomps" > /dev/null
 shot desktop-popover
 read -r x y <<< "$(at "Quit Flumbo Zomps")"
 xdotool mousemove "$x" "$y" click 1
-for _ in $(seq 50); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.1; done
-kill -0 "$app_pid" 2>/dev/null && fail "Quit did not end the application"
+wait_for 5 "Quit did not end the application" '! kill -0 "$app_pid" 2>/dev/null'
 wait "$app_pid" || fail "the application ended with an error"
 echo "1 passed, 0 failed"

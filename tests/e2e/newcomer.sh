@@ -14,14 +14,12 @@ if [ "${WUMPETS_OWN_DISPLAY:-}" != 1 ]; then
 fi
 source "$here/profile.sh"
 start_accessibility_bus
-openbox > /dev/null 2>&1 &
-pids+=($!)
+start_openbox
 cmake --install "$build" --prefix "$work/prefix" > /dev/null
 app=$work/prefix/bin/wumpets
 backend=$work/prefix/bin/wumpets-backend
 [ ! -e "$XDG_CONFIG_HOME/Wumpets/config.json" ] || fail "the profile is not fresh"
 
-wait_for() { for _ in $(seq "${3:-100}"); do grep -q -- "$2" "$1" && return 0; sleep 0.1; done; fail "no '$2' in $1"; }
 answers() { curl -s -o /dev/null -w '%{http_code}' -m 2 -H "apikey: $2" "$1/rest/v1/skins?select=id&id=eq.probe" || true; }
 local_backend() { grep -o 'Started the local backend at http://127.0.0.1:[0-9]*' "$1" | grep -o 'http://.*'; }
 ends_within() { for _ in $(seq $(($2 * 10))); do kill -0 "$1" 2>/dev/null || { wait "$1"; return; }; sleep 0.1; done; return 1; }
@@ -30,21 +28,20 @@ ends_within() { for _ in $(seq $(($2 * 10))); do kill -0 "$1" 2>/dev/null || { w
 QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 "$app" > "$work/app.log" 2>&1 &
 first=$!
 pids+=($first)
-wait_for "$work/app.log" 'Showing onboarding' 150
+wait_for_line "$work/app.log" 'Showing onboarding' 15
 url_a=$(local_backend "$work/app.log") || fail "no local backend was started"
 key_a=$("$backend" anon-key | tail -n1)
 click "OPEN YOUR GIFT"
 xdotool key Return # the box, which the next screen's keys now reach
 click "EQUIP & START"
-wait_for "$work/app.log" 'Onboarding] Complete'
+wait_for_line "$work/app.log" 'Onboarding] Complete'
 store=$XDG_DATA_HOME/Wumpets/preferences.sqlite3
 won=$(sqlite3 "$store" "SELECT json_extract(value, '$.ownedSkinIds[0]') FROM preferences WHERE key = 'playerStateV2'")
 worn=$(sqlite3 "$store" "SELECT value FROM preferences WHERE key = 'selectedSkin'")
 [ -n "$won" ] && [ -n "$worn" ] && [ "$worn" != cat ] || fail "no skin won and worn (won '$won', worn '$worn')"
-for _ in $(seq 50); do [ -f "$XDG_CACHE_HOME/Wumpets/SkinCache/$won/idle.png" ] && break; sleep 0.1; done
+wait_for 5 "the won skin's frames were not fetched" '[ -f "$XDG_CACHE_HOME/Wumpets/SkinCache/$won/idle.png" ]'
 [ "$(ls "$XDG_CACHE_HOME/Wumpets/SkinCache/$won" | wc -l)" = 4 ] || fail "the frames of $won were not fetched"
-sleep 1
-if [ -n "${WUMPETS_E2E_SHOTS:-}" ]; then import -window root "$WUMPETS_E2E_SHOTS/newcomer-skin-worn.png"; fi
+shot newcomer-skin-worn
 
 # A second user on the same machine: a backend of its own; the first's keeps answering its key.
 second=$work/second
@@ -54,13 +51,13 @@ as_second() { env XDG_DATA_HOME="$second/data" XDG_CONFIG_HOME="$second/config" 
 as_second "$app" > "$second/app.log" 2>&1 &
 other=$!
 pids+=($other)
-wait_for "$second/app.log" 'Showing onboarding' 150
+wait_for_line "$second/app.log" 'Showing onboarding' 15
 url_b=$(local_backend "$second/app.log") || fail "the second user got no backend of its own"
 [ "$url_a" != "$url_b" ] || fail "both users share $url_a"
 [ "$(answers "$url_a" "$key_a")" = 200 ] || fail "the first user's backend no longer answers its key"
 
 # A second launch during the welcome brings the welcome back to the front.
-for _ in $(seq 100); do xdotool search --onlyvisible --name "^Welcome to Flumbo Zomps$" > "$work/welcome" && break; sleep 0.1; done
+wait_for 10 "the second user's welcome did not appear" 'xdotool search --onlyvisible --name "^Welcome to Flumbo Zomps$" > "$work/welcome"'
 [ -s "$work/welcome" ] || fail "no window titled exactly \"Welcome to Flumbo Zomps\""
 welcome=$(head -n1 "$work/welcome")
 # The welcome has a fixed size: the window manager offers no maximising or resizing.
@@ -69,28 +66,25 @@ actions=$(xprop -id "$welcome" _NET_WM_ALLOWED_ACTIONS)
 xdotool windowminimize --sync "$welcome"
 said=$(as_second "$app" 2>&1)
 [[ $said == *"brought to the front"* ]] || fail "the second launch did not reach the running copy: $said"
-for _ in $(seq 30); do xdotool search --onlyvisible --name "^Welcome to Flumbo Zomps$" > /dev/null && break; sleep 0.1; done
-xdotool search --onlyvisible --name "^Welcome to Flumbo Zomps$" > /dev/null || fail "the welcome was not brought back"
+wait_for 3 "the welcome was not brought back" 'xdotool search --onlyvisible --name "^Welcome to Flumbo Zomps$" > /dev/null'
 
 # Closing the welcome (Alt+F4 through the window manager) ends that copy, and its backend.
 xdotool windowactivate --sync "$welcome" key --clearmodifiers alt+F4
 ends_within "$other" 5 || fail "closing the welcome did not end the application with status 0"
-for _ in $(seq 50); do [ "$(answers "$url_b" x)" = 000 ] && break; sleep 0.1; done
-[ "$(answers "$url_b" x)" = 000 ] || fail "the second user's backend outlived its application"
+wait_for 5 "the second user's backend outlived its application" '[ "$(answers "$url_b" x)" = 000 ]'
 
 # SIGTERM (logout) ends the first copy in order, exit status 0, and its backend with it.
 kill -TERM "$first"
 ends_within "$first" 5 || fail "SIGTERM did not end the application with status 0"
 grep -q 'Ending on SIGTERM' "$work/app.log" || fail "the signal was not taken through the orderly quit"
-for _ in $(seq 50); do [ "$(answers "$url_a" "$key_a")" = 000 ] && break; sleep 0.1; done
-[ "$(answers "$url_a" "$key_a")" = 000 ] || fail "the first user's backend outlived its application"
+wait_for 5 "the first user's backend outlived its application" '[ "$(answers "$url_a" "$key_a")" = 000 ]'
 
 # The next start goes straight to the character with the key the backend left, and the backend it
 # starts answers that key (its start did not hold the character back).
 "$app" > "$work/again.log" 2>&1 &
 again=$!
 pids+=($again)
-wait_for "$work/again.log" 'Skipping onboarding'
+wait_for_line "$work/again.log" 'Skipping onboarding'
 url_c=$(local_backend "$work/again.log") || fail "the next start started no local backend"
 [ "$(answers "$url_c" "$key_a")" = 200 ] || fail "the next start's backend does not answer the key it left"
 kill -TERM "$again"

@@ -19,15 +19,13 @@ code=$("$backend" --data-dir "$work/backend" codes add --tier 2)
 seed_player 3000
 QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 "$app" > "$work/app.log" 2>&1 &
 pids+=($!)
-for _ in $(seq 100); do grep -q 'Skipping onboarding' "$work/app.log" && break; sleep 0.1; done
-sleep 1.5
+wait_for_line "$work/app.log" 'First frame'
 
 store=$XDG_DATA_HOME/Wumpets/preferences.sqlite3
 query() { sqlite3 "$store" "SELECT $1 FROM preferences WHERE key = '$2'"; }
 
 # The pill under the character (bottom right, 50 in from the edges of the 1280 x 800 screen).
 xdotool mousemove 1130 725 click 1
-sleep 1
 at Character > /dev/null
 shot popup-beside-character
 read -r x _ <<< "$(at Character)"
@@ -40,13 +38,13 @@ enabled() { "$here/atspi.py" Wumpets "$1" 10 --enabled || fail "no control named
 click "Open Loot Box for 3000 paw points"
 at "Loot Box" > /dev/null
 xdotool key Return
-sleep 3
+at "Equip Now" 15 > /dev/null # after the shake, the burst and the reveal
 shot popup-loot-box
 click "Equip Now"
+wait_for 5 'the skin won is not worn: $(query value selectedSkin)' '[ "$(query value selectedSkin)" != "" ]'
 [ "$(query "json_array_length(value, '$.ownedSkinIds')" playerStateV2)" = 1 ] || fail "no skin won: $(query value playerStateV2)"
 points=$(query "json_extract(value, '$.pawPoints')" playerStateV2)
 [ "$points" -lt 3000 ] || fail "the box cost nothing ($points points left)"
-[ "$(query value selectedSkin)" != "" ] || fail "the skin won is not worn"
 
 [ "$(enabled "Open Loot Box for 3000 paw points")" = disabled ] || fail "the box reads as enabled at $points points"
 
@@ -69,8 +67,7 @@ xdotool type --delay 20 e2e1
 click "Join Room"
 at "Room code E2E1" > /dev/null
 name=$(query value playerName)
-for _ in $(seq 50); do grep -q "\"name\":\"$name\"" "$work/peer.log" && break; sleep 0.2; done
-grep -q "\"name\":\"$name\"" "$work/peer.log" || fail "the other client does not see $name in the room: $(cat "$work/peer.log")"
+wait_for 10 'the other client does not see $name in the room: $(cat "$work/peer.log")' 'grep -q "\"name\":\"$name\"" "$work/peer.log"'
 shot popup-room
 
 # A member whose name is markup pointing at an address: the name shows as written, and nothing
@@ -90,19 +87,18 @@ print(server.server_address[1], flush=True)
 server.serve_forever()
 PY
 pids+=($!)
-for _ in $(seq 50); do [ -s "$work/img.port" ] && break; sleep 0.1; done
+wait_for 5 "the picture server did not start" '[ -s "$work/img.port" ]'
 evil="<b>Evil</b><img src=\"http://127.0.0.1:$(cat "$work/img.port")/p.png\">"
 /usr/bin/python3 -c 'import json, sys; print(json.dumps({"track": {"id": "js-peer", "name": sys.argv[1], "skin": "cat"}}))' "$evil" >&7
 at "$evil" > /dev/null
-sleep 1
+nothing_for 0.5 # a fetch of the address, which must not come
 shot popup-room-markup-name
 [ ! -s "$work/hits" ] || fail "a name's markup fetched $(cat "$work/hits")"
 echo quit >&7
 
 # Escape closes the popup, and the pill opens it again on the same tab.
 xdotool key Escape
-sleep 0.5
-"$here/atspi.py" Wumpets "Leave Room" 1 > /dev/null 2>&1 && fail "Escape did not close the popup"
+wait_for 5 "Escape did not close the popup" "! xdotool search --onlyvisible --name '^Flumbo Zomps\$' > /dev/null"
 xdotool mousemove 1130 725 click 1
 at "Leave Room" > /dev/null
 
@@ -110,8 +106,6 @@ at "Leave Room" > /dev/null
 click Settings
 shot popup-settings
 click "Hide Wumpets"
-sleep 0.5
-drawn=$(import -window root -crop 200x200+1030+550 png:- | convert - -format '%[fx:mean>0.01]' info:)
-[ "$drawn" = 0 ] || fail "the character is still on the screen"
-"$here/atspi.py" Wumpets Settings 1 > /dev/null 2>&1 && fail "the popup is still open"
+wait_for 5 "the character is still on the screen" '! character_drawn'
+wait_for 5 "the popup is still open" "! xdotool search --onlyvisible --name '^Flumbo Zomps\$' > /dev/null"
 echo "1 passed, 0 failed"

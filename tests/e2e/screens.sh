@@ -21,9 +21,7 @@ sqlite3 "$store" "INSERT INTO preferences VALUES ('windowPositionX', 'number', 6
 # A laptop panel of 1280 x 800 (primary) and an external 1280 x 1024 to its right.
 xrandr --setmonitor laptop 1280/338x800/211+0+0 screen > /dev/null
 xrandr --setmonitor external 1280/338x1024/270+1280+0 none > /dev/null
-openbox > /dev/null 2>&1 &
-pids+=($!)
-sleep 0.5
+start_openbox
 
 geometry() { # X Y WIDTH HEIGHT of the window named exactly $1
   local id
@@ -39,8 +37,7 @@ inside() { # inside "X Y W H" LEFT TOP RIGHT BOTTOM
 
 QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 "$app" > "$work/app.log" 2>&1 &
 pids+=($!)
-for _ in $(seq 100); do grep -q 'Skipping onboarding' "$work/app.log" && break; sleep 0.1; done
-for _ in $(seq 50); do geometry "Flumbo Zomps Character" > /dev/null && break; sleep 0.1; done
+wait_for_line "$work/app.log" 'First frame'
 character=$(geometry "Flumbo Zomps Character") || fail "no character window"
 # The external monitor's bottom right corner, the one nearest to where it was.
 inside "$character" 1280 0 2560 1024 || fail "the character is not on the external monitor: $character"
@@ -59,13 +56,10 @@ shot screens-popup-on-the-external-monitor
 
 # The external monitor is unplugged: everything comes to the laptop's panel.
 xrandr --delmonitor external > /dev/null
-for _ in $(seq 50); do inside "$(geometry "Flumbo Zomps Character")" 0 0 1280 800 && break; sleep 0.1; done
+wait_for 5 'the character is not on the laptop screen after the unplug: $(geometry "Flumbo Zomps Character")' 'inside "$(geometry "Flumbo Zomps Character")" 0 0 1280 800'
+wait_for 5 'the popup stayed off the monitors left (or closed): $(geometry "Flumbo Zomps")' 'inside "$(geometry "Flumbo Zomps")" 0 0 1280 800'
 character=$(geometry "Flumbo Zomps Character")
-inside "$character" 0 0 1280 800 || fail "the character stayed off the monitors left: $character"
-popup=$(geometry "Flumbo Zomps") || fail "the popup closed"
-inside "$popup" 0 0 1280 800 || fail "the popup stayed off the monitors left: $popup"
 read -r cx _ _ _ <<< "$character"
-for _ in $(seq 30); do [ "$(query "CAST(value AS INTEGER)" windowPositionX)" = "$cx" ] && break; sleep 0.1; done
-[ "$(query "CAST(value AS INTEGER)" windowPositionX)" = "$cx" ] || fail "the new place is not stored: x=$(query "CAST(value AS INTEGER)" windowPositionX)"
+wait_for 3 'the new place is not stored: x=$(query "CAST(value AS INTEGER)" windowPositionX)' '[ "$(query "CAST(value AS INTEGER)" windowPositionX)" = "$cx" ]'
 shot screens-monitor-removed
 echo "1 passed, 0 failed"

@@ -23,29 +23,23 @@ mkfifo "$work/peer.in"
 node "$here/../interop/room-peer.mjs" "$url" "$key" SEND < "$work/peer.in" > "$work/peer.log" 2>&1 &
 pids+=($!)
 exec 7> "$work/peer.in"
-for _ in $(seq 100); do grep -q subscribed "$work/peer.log" && break; sleep 0.1; done
+wait_for_line "$work/peer.log" subscribed
 
 QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 "$app" --join send > "$work/app.log" 2>&1 &
 app_pid=$!
 pids+=($app_pid)
-for _ in $(seq 100); do grep -q 'Skipping onboarding' "$work/app.log" && break; sleep 0.1; done
-name=
-for _ in $(seq 100); do
-  name=$(sqlite3 "$store" "SELECT value FROM preferences WHERE key = 'playerName'")
-  [ -n "$name" ] && break
-  sleep 0.1
-done
-for _ in $(seq 100); do grep -q "\"name\":\"$name\"" "$work/peer.log" && break; sleep 0.1; done
-grep -q "\"name\":\"$name\"" "$work/peer.log" || fail "the other member never saw $name: $(cat "$work/peer.log")"
+wait_for_line "$work/app.log" 'Skipping onboarding' 10
+player_name() { sqlite3 "$store" "SELECT value FROM preferences WHERE key = 'playerName'"; }
+wait_for 10 "the player was given no name" 'name=$(player_name); [ -n "$name" ]'
+wait_for 10 'the other member never saw $name: $(cat "$work/peer.log")' 'grep -q "\"name\":\"$name\"" "$work/peer.log"'
 
 # A box bought and left unopened.
-sleep 1
+wait_for_line "$work/app.log" 'First frame'
 xdotool mousemove 1130 725 click 1
-sleep 1
 click Rewards
 click "Open Loot Box for 3000 paw points"
 at "Loot Box" > /dev/null
-[ "$(points)" = 0 ] || fail "the box was not paid for ($(points) points)"
+wait_for 5 'the box was not paid for ($(points) points)' '[ "$(points)" = 0 ]'
 
 seen=$(wc -l < "$work/peer.log")
 sent=$(now_ms)
@@ -59,8 +53,7 @@ while [ $(($(now_ms) - sent)) -lt 1000 ]; do
   sleep 0.02
 done
 [ -n "$left" ] || fail "the room did not see $name leave within a second: $(tail -n 3 "$work/peer.log")"
-for _ in $(seq 50); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.1; done
-kill -0 "$app_pid" 2>/dev/null && fail "SIGTERM did not end the application"
+wait_for 5 "SIGTERM did not end the application" '! kill -0 "$app_pid" 2>/dev/null'
 status=0
 wait "$app_pid" || status=$?
 [ "$status" = 0 ] || fail "the application ended with status $status"

@@ -20,16 +20,18 @@ start_app() {
   QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 "$app" > "$work/app.log" 2>&1 &
   app_pid=$!
   pids+=($app_pid)
-  for _ in $(seq 100); do grep -q 'Skipping onboarding' "$work/app.log" && break; sleep 0.1; done
-  sleep 1.5
+  wait_for_line "$work/app.log" 'First frame'
 }
+panel_shown() { xdotool search --onlyvisible --class '^trayer$' > /dev/null; }
+# Our icon's window, docked in the panel at the top right of the screen.
+icon_docked() { xwininfo -root -tree | grep '("wumpets" "Wumpets")' | grep -qE ' \+1[12][0-9]{2}\+[0-9]{1,2}$'; }
 ends_within() { for _ in $(seq "$(( $1 * 10 ))"); do kill -0 "$app_pid" 2>/dev/null || return 0; sleep 0.1; done; return 1; }
 
 # With a tray: a 100-point panel at the top right, where the icon docks at the right end.
 trayer --edge top --align right --widthtype pixel --width 100 --heighttype pixel --height 24 > /dev/null 2>&1 &
 tray_pid=$!
 pids+=($tray_pid)
-sleep 1
+wait_for 5 "the panel did not start" panel_shown
 start_app
 ! grep -q 'No system tray' "$work/app.log" || fail "the tray was not found"
 xdotool mousemove 640 300
@@ -51,23 +53,23 @@ wait "$app_pid" || fail "the application ended with an error"
 # character's right-click menu quits either way.
 kill "$tray_pid"
 wait "$tray_pid" 2>/dev/null || true
-sleep 0.5
+wait_for 5 "the panel did not go" '! panel_shown'
 start_app
 grep -q 'No system tray on this desktop: right-click the character' "$work/app.log" || fail "no word about the missing tray"
 # A tray that arrives later (a panel started after us at login) still gets the icon.
 trayer --edge top --align right --widthtype pixel --width 100 --heighttype pixel --height 24 > /dev/null 2>&1 &
 tray_pid=$!
 pids+=($tray_pid)
-for _ in $(seq 50); do grep -q 'A system tray appeared' "$work/app.log" && break; sleep 0.1; done
-grep -q 'A system tray appeared' "$work/app.log" || fail "the late tray did not get the icon"
-sleep 1
+wait_for 5 "the late tray did not get the icon" "grep -q 'A system tray appeared' \"\$work/app.log\""
+wait_for 5 "the icon did not dock in the late tray" icon_docked
 xdotool mousemove 1268 12 click 1
 at "Quit Flumbo Zomps" > /dev/null
 shot tray-late
 xdotool key Escape
-sleep 0.5
+wait_for 5 "Escape did not close the popover" "! xdotool search --onlyvisible --name '^Flumbo Zomps\$' > /dev/null"
+shown=$(our_windows)
 xdotool mousemove 1130 640 click 3
-sleep 0.5
+wait_for 5 "a right click on the character opened no menu" '[ "$(our_windows)" -gt "$shown" ]'
 shot tray-none-menu
 # The menu has the keyboard: Up from nothing chosen is its last command.
 xdotool key Up Return

@@ -14,12 +14,10 @@ store=$XDG_DATA_HOME/Wumpets/preferences.sqlite3
 sqlite3 "$store" "CREATE TABLE preferences (key TEXT PRIMARY KEY NOT NULL, kind TEXT NOT NULL, value);
   INSERT INTO preferences VALUES ('playerStateV2', 'text', '{\"pawPoints\":60}');"
 
-dbus-monitor --session "interface='org.freedesktop.Notifications',member='Notify'" > "$work/bus.log" 2>/dev/null &
-pids+=($!)
-sleep 0.5
+watch_notifications "$work/bus.log"
 "$app" > "$work/app.log" 2>&1 &
 pids+=($!)
-for _ in $(seq 100); do grep -q 'Your progress could not be read' "$work/bus.log" && break; sleep 0.1; done
+wait_for_line "$work/bus.log" 'Your progress could not be read' 10
 
 grep -q 'Your progress could not be read' "$work/bus.log" || fail "no desktop notification"
 aside=$(sqlite3 "$store" "SELECT key FROM preferences WHERE key LIKE 'playerStateV2.unreadable-%'")

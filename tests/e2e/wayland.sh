@@ -13,34 +13,32 @@ fi
 source "$here/profile.sh"
 printf '{"backendURL":"http://127.0.0.1:9"}\n' > "$XDG_CONFIG_HOME/Wumpets/config.json"
 seed_player 10
-dbus-monitor "interface='org.freedesktop.Notifications',member='Notify'" > "$work/notifications" 2>&1 &
-pids+=($!)
+watch_notifications "$work/notifications"
 
 socket=wumpets-$$
 weston --backend=x11-backend.so --xwayland --socket="$socket" --width=1280 --height=800 > "$work/weston.log" 2>&1 &
 pids+=($!)
-for _ in $(seq 100); do grep -q 'xserver listening on display' "$work/weston.log" && break; sleep 0.1; done
+wait_for_line "$work/weston.log" 'xserver listening on display' 10
 xwayland=$(grep -o 'xserver listening on display :[0-9]*' "$work/weston.log" | grep -o ':[0-9]*') || fail "weston started no XWayland: $(cat "$work/weston.log")"
 
 # As a Wayland session starts it: the application chooses XWayland itself.
 env -u QT_QPA_PLATFORM WAYLAND_DISPLAY="$socket" XDG_SESSION_TYPE=wayland DISPLAY="$xwayland" "$app" > "$work/app.log" 2>&1 &
 pids+=($!)
-for _ in $(seq 100); do grep -q '\[INPUT\] Reading' "$work/app.log" && break; sleep 0.1; done
+wait_for_line "$work/app.log" '\[INPUT\] Reading' 10
 grep -q '\[INPUT\] Not an X11 session: presses are read from the devices under /dev/input' "$work/app.log" \
   || fail "the /dev/input reader was not chosen on a Wayland session"
 if ! grep -q '\[INPUT\] Reading [1-9][0-9]* devices under /dev/input ([1-9]' "$work/app.log"; then
   # No keyboard can be read here (a machine without /dev/input, or not in the input group).
   grep -q 'Wumpets needs Accessibility permission for keyboard detection' "$work/app.log" || fail "no line says keys cannot be read"
-  for _ in $(seq 30); do grep -q 'sudo usermod -aG input' "$work/notifications" && break; sleep 0.1; done
+  wait_for_line "$work/notifications" 'sudo usermod -aG input' 3
   grep -q 'log out and log in again' "$work/notifications" || fail "no notification says how to get keys read: $(cat "$work/notifications")"
 fi
 
 on_xwayland() { DISPLAY=$xwayland "$@"; }
-for _ in $(seq 50); do on_xwayland xdotool search --onlyvisible --name '^Flumbo Zomps Character$' > "$work/character" && break; sleep 0.1; done
+wait_for 5 "the character window did not appear on XWayland" "on_xwayland xdotool search --onlyvisible --name '^Flumbo Zomps Character\$' > \"\$work/character\""
 [ -s "$work/character" ] || fail "no character window on XWayland"
 # Transparent outside the character: a window with an alpha channel, which weston composes.
 on_xwayland xwininfo -id "$(head -n1 "$work/character")" | grep -q 'Depth: 32' || fail "the character window has no alpha channel"
-sleep 1
 shot wayland-session
 
 # weston moves its pointer by the steps of the host's (its first motion only sets where it starts),
@@ -54,8 +52,6 @@ glide() {
 }
 glide $((1130 + 32)) $((725 + 32))
 xdotool click 1
-for _ in $(seq 50); do on_xwayland xdotool search --onlyvisible --name '^Flumbo Zomps$' > /dev/null && break; sleep 0.1; done
-on_xwayland xdotool search --onlyvisible --name '^Flumbo Zomps$' > /dev/null || fail "a click on the pill did not open the popup"
-sleep 0.5
+wait_for 5 "a click on the pill did not open the popup" "on_xwayland xdotool search --onlyvisible --name '^Flumbo Zomps\$' > /dev/null"
 shot wayland-popup
 echo "1 passed, 0 failed"
