@@ -30,6 +30,12 @@ inline bool waitUntil(const std::function<bool()>& condition, int timeoutMs)
     return true;
 }
 
+// Runs the event loop for a span that is itself the point: a pace, a flood under way, a span measured.
+inline void runEventsFor(int ms)
+{
+    waitUntil([] { return false; }, ms);
+}
+
 inline double percentile(std::vector<double> values, double q)
 {
     if (values.empty())

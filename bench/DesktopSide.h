@@ -75,6 +75,6 @@ inline double cpuSeconds()
 inline double idleCpuPercent(int ms)
 {
     const double start = cpuSeconds();
-    waitUntil([] { return false; }, ms);
+    runEventsFor(ms);
     return 100 * (cpuSeconds() - start) / (ms / 1000.0);
 }

@@ -40,14 +40,14 @@ void BM_LootBoxOpeningFrames(benchmark::State& state)
         view.resize(350, 500);
         view.show();
         waitUntil([&] { return view.isExposed(); }, 5000);
-        waitUntil([] { return false; }, 300);
+        runEventsFor(300);
         int frames = 0;
         QObject::connect(&view, &QQuickWindow::frameSwapped, [&] { ++frames; });
         QElapsedTimer elapsed;
         elapsed.start();
         opening.tapBox();
         waitUntil([&] { return opening.hasResult(); }, 10000);
-        waitUntil([] { return false; }, 600); // the card springs in
+        runEventsFor(600); // the card springs in
         const double seconds = double(elapsed.nsecsElapsed()) / 1e9;
         state.SetIterationTime(seconds);
         state.counters["frames_per_s"] = frames / seconds;

@@ -74,7 +74,7 @@ void BM_PressToPicture(benchmark::State& state)
         // Let the character settle back to idle so that every press changes the picture.
         waitUntil(
             [&] { return delegate.characterScene()->characterSprite()->currentState() == CharacterSprite::AnimationState::idle; }, 2000);
-        waitUntil([] { return false; }, 20);
+        runEventsFor(20);
         const int before = frames;
         const qint64 start = clock.nsecsElapsed();
         XTestFakeKeyEvent(display, key, True, CurrentTime);

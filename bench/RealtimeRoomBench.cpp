@@ -238,7 +238,7 @@ void measureIdle(benchmark::State& state, qint64 pid, uint16_t port, const QByte
             state.SkipWithError("the server refused a connection");
             return;
         }
-        waitUntil([] { return false; }, 2000); // what the joins set off has settled
+        runEventsFor(2000); // what the joins set off has settled
         const double perMember = double(statusKiB("VmRSS", pid) - before) / count;
         state.SetIterationTime(1.0);
         state.counters["KiB_per_connection"] = perMember;

@@ -42,7 +42,7 @@ void BM_RemoteTapToPicture(benchmark::State& state)
     bool left = true;
     for (auto _ : state) {
         waitUntil([&] { return sprite->currentState() == CharacterSprite::AnimationState::idle; }, 2000);
-        waitUntil([] { return false; }, 20);
+        runEventsFor(20);
         const int before = frames;
         const qint64 start = clock.nsecsElapsed();
         there.realtime.broadcastEvent(left ? WumpetsEvent::tapLeft : WumpetsEvent::tapRight);
@@ -62,11 +62,11 @@ struct IdleCost {
 
 IdleCost idleCostOf(const std::function<void()>& open, const std::function<void()>& close)
 {
-    waitUntil([] { return false; }, 1500);
+    runEventsFor(1500);
     const qint64 before = residentKiB();
     const double idleBefore = idleCpuPercent(5000);
     open();
-    waitUntil([] { return false; }, 1500);
+    runEventsFor(1500);
     const IdleCost cost{double(residentKiB() - before), idleCpuPercent(5000) - idleBefore};
     close();
     return cost;

@@ -110,7 +110,7 @@ void BM_KeyPressDuringTapFlood(benchmark::State& state)
             flood.manager.broadcastEvent(i % 2 ? WumpetsEvent::tapRight : WumpetsEvent::tapLeft);
     });
     taps.start();
-    waitUntil([] { return false; }, 500); // the flood under way
+    runEventsFor(500); // the flood under way
 
     std::vector<double> latenciesUs;
     QElapsedTimer clock;
@@ -130,7 +130,7 @@ void BM_KeyPressDuringTapFlood(benchmark::State& state)
             Qt::QueuedConnection);
         waitUntil([&] { return recorded != 0; }, 5000);
         latenciesUs.push_back(double(recorded - start) / 1000.0);
-        waitUntil([] { return false; }, 20); // typing pace
+        runEventsFor(20); // typing pace
     }
     const double seconds = double(clock.elapsed() - floodStart) / 1000.0;
     taps.stop();
@@ -160,7 +160,7 @@ void BM_KeyPressUnderHostileServer(benchmark::State& state)
     QTimer sampler;
     QObject::connect(&sampler, &QTimer::timeout, [&] { rssPeak = std::max(rssPeak, statusKiB()); });
     sampler.start(10);
-    waitUntil([] { return false; }, 500); // the flood under way
+    runEventsFor(500); // the flood under way
 
     // Presses come from another thread at the typing pace, as the X server's do: whatever the main
     // loop is busy with when one arrives, the press waits for it.

@@ -49,7 +49,7 @@ void BM_ScreensReleased(benchmark::State& state)
     QuietStdout quiet;
     AppDelegate& delegate = here.show();
     for (auto _ : state) {
-        waitUntil([] { return false; }, 2000);
+        runEventsFor(2000);
         const qint64 start = residentKiB();
         const qint64 startAnon = statusKiB("RssAnon");
         for (const Screen& screen : screens()) {
@@ -60,9 +60,9 @@ void BM_ScreensReleased(benchmark::State& state)
                 screen.close(delegate);
             }
         }
-        waitUntil([] { return false; }, 500);
+        runEventsFor(500);
         const qint64 kept = residentKiB();
-        waitUntil([] { return false; }, 60000);
+        runEventsFor(60000);
         const qint64 released = residentKiB();
         state.counters["MB_anon_over_start_a_minute_later"] = double(statusKiB("RssAnon") - startAnon) / 1024;
         state.counters["MB_over_start_after_use"] = double(kept - start) / 1024;

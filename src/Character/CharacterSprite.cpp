@@ -35,23 +35,20 @@ QCoro::Task<void> ensureCached(QPointer<CharacterSprite> sprite, SkinManager* sk
 
 }
 
-CharacterSprite::CharacterSprite(SkinManager& skins, Preferences& preferences, QString resourceDir, QObject* parent)
+CharacterSprite::CharacterSprite(SkinManager& skins, Preferences& preferences, QString resourceDir, QObject* parent, TimerSource& timers)
     : CharacterSprite(
-        skins, preferences.string(QStringLiteral("selectedSkin")).value_or(QStringLiteral("cat")), std::move(resourceDir), parent)
+        skins, preferences.string(QStringLiteral("selectedSkin")).value_or(QStringLiteral("cat")), std::move(resourceDir), parent, timers)
 {
 }
 
-CharacterSprite::CharacterSprite(SkinManager& skins, QString initialSkin, QString resourceDir, QObject* parent)
+CharacterSprite::CharacterSprite(SkinManager& skins, QString initialSkin, QString resourceDir, QObject* parent, TimerSource& timers)
     : QObject(parent)
     , m_skins(skins)
     , m_resourceDir(std::move(resourceDir))
     , m_currentSkinName(std::move(initialSkin))
+    , m_return(timers, this, [this] { playIdle(); })
+    , m_strikeEnd(timers, this, [this] { scheduleReturn(longReturnMs); })
 {
-    m_idleTimer.setSingleShot(true);
-    connect(&m_idleTimer, &QTimer::timeout, this, &CharacterSprite::playIdle);
-    m_strikeTimer.setSingleShot(true);
-    m_strikeTimer.setInterval(strikeMs);
-    connect(&m_strikeTimer, &QTimer::timeout, this, [this] { scheduleReturn(longReturnMs); });
     setupPlaceholderCharacter();
 }
 
@@ -144,8 +141,8 @@ void CharacterSprite::applyBuiltInSkinColor(const std::optional<QString>& color)
 void CharacterSprite::loadSkin(const QString& name)
 {
     m_currentSkinName = name;
-    m_idleTimer.stop();
-    m_strikeTimer.stop();
+    m_return.stop();
+    m_strikeEnd.stop();
     const std::optional<Skin> skin = m_skins.getSkin(name);
     if (skin) {
         m_currentSkin = skin;
@@ -202,7 +199,7 @@ double CharacterSprite::pixelArtSide(double artSide, double devicePixelRatio)
 
 void CharacterSprite::playIdle()
 {
-    m_idleTimer.stop();
+    m_return.stop();
     setState(AnimationState::idle);
     if (isUsingCustomSkin())
         showFrame(AnimationState::idle);
@@ -226,20 +223,20 @@ void CharacterSprite::playTapBoth()
 void CharacterSprite::playTap(AnimationState tap)
 {
     setState(tap);
-    m_idleTimer.stop();
+    m_return.stop();
     if (isUsingCustomSkin()) {
         showFrame(tap);
         scheduleReturn(shortReturnMs);
         return;
     }
     // The view moves the paw; the return starts when the strike is over.
-    m_strikeTimer.start();
+    m_strikeEnd.start(strikeMs);
     Q_EMIT pawStrike(tap);
 }
 
 void CharacterSprite::scheduleReturn(int delayMs)
 {
-    m_idleTimer.start(delayMs);
+    m_return.start(delayMs);
 }
 
 void CharacterSprite::equipHat(std::optional<QUrl> image)

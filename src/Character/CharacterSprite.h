@@ -1,11 +1,12 @@
 #pragma once
 
 #include "Models/Skin.h"
+#include "Platform/LaterAction.h"
+#include "Platform/TimerSource.h"
 
 #include <QColor>
 #include <QObject>
 #include <QPointer>
-#include <QTimer>
 #include <QUrl>
 #include <optional>
 
@@ -40,10 +41,12 @@ public:
     static constexpr double nodeSize = 180;
 
     // resourceDir: the install's data folder, where shipped skins live under "Skins/<name>".
-    // The local player's character, starting in the chosen skin.
-    CharacterSprite(SkinManager& skins, Preferences& preferences, QString resourceDir, QObject* parent = nullptr);
+    // The local player's character, starting in the chosen skin. Its returns to idle come from timers.
+    CharacterSprite(SkinManager& skins, Preferences& preferences, QString resourceDir, QObject* parent = nullptr,
+        TimerSource& timers = TimerSource::system());
     // A character starting in the given skin (another player's: never in ours).
-    CharacterSprite(SkinManager& skins, QString initialSkin, QString resourceDir, QObject* parent = nullptr);
+    CharacterSprite(SkinManager& skins, QString initialSkin, QString resourceDir, QObject* parent = nullptr,
+        TimerSource& timers = TimerSource::system());
 
     void loadSkin(const QString& name);
     // The side, in points of the 180-point node, at which art artSide pixels wide is drawn: the
@@ -69,7 +72,7 @@ public:
     QUrl hatSource() const { return m_hatSource; }
     const QString& currentSkinName() const { return m_currentSkinName; }
     const std::optional<Skin>& currentSkin() const { return m_currentSkin; }
-    bool isReturnPending() const { return m_idleTimer.isActive(); }
+    bool isReturnPending() const { return m_return.isPending(); }
     // The file shown for a pose in frame mode (tap frames fall back to the idle one).
     QUrl frameFor(AnimationState state) const { return m_frames[int(state)]; }
     QStringList searchDirectories(const QString& name) const;
@@ -110,6 +113,6 @@ private:
     QColor m_bodyColor;
     QUrl m_hatSource;
     double m_baseScale = 1.0;
-    QTimer m_idleTimer;
-    QTimer m_strikeTimer;
+    LaterAction m_return; // to idle
+    LaterAction m_strikeEnd;
 };

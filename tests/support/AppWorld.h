@@ -4,7 +4,7 @@
 #include "Multiplayer/PlayerNameManager.h"
 #include "Multiplayer/RealtimeManager.h"
 #include "Platform/LaunchAtLoginManager.h"
-#include "Platform/ManualTimerSource.h"
+#include "ManualTimerSource.h"
 #include "Platform/Realtime/RealtimeClient.h"
 #include "Platform/SecureRandom.h"
 #include "Rewards/LootBoxService.h"

@@ -3,6 +3,8 @@
 #include "EventWait.h"
 
 #include <QFile>
+#include <QHostAddress>
+#include <QTcpSocket>
 #include <QRegularExpression>
 #include <csignal>
 
@@ -48,6 +50,17 @@ QByteArray BackendProcess::output()
     return m_output;
 }
 
+QByteArray BackendProcess::outputUpToNow()
+{
+    // A WebSocket upgrade to a path that does not exist: refused, and logged as "GET <path> 404".
+    const QByteArray marker = "/output-marker-" + QByteArray::number(++m_markers);
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, quint16(QUrl(m_url).port()));
+    socket.write("GET " + marker + " HTTP/1.1\r\nHost: 127.0.0.1\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n\r\n");
+    waitUntil([&] { return output().contains("GET " + marker + " 404"); });
+    return output();
+}
+
 QByteArray BackendProcess::admin(const QStringList& arguments) const
 {
     QProcess command;
@@ -62,7 +75,7 @@ bool BackendProcess::restart(int downtimeMs)
     m_process.terminate();
     m_process.waitForFinished(5000);
     output();
-    waitUntil([] { return false; }, downtimeMs);
+    runEventsFor(downtimeMs);
     return start(QStringList{QStringLiteral("--port"), port} + m_extraArguments);
 }
 

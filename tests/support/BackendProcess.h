@@ -15,6 +15,9 @@ public:
     const QByteArray& anonKey() const { return m_anonKey; }
     QString dataDir() const { return m_dataDir.path(); }
     QByteArray output(); // everything printed so far
+    // Everything printed up to now: a request the server logs is sent and its line awaited, so that
+    // the lines of all that came before have arrived too.
+    QByteArray outputUpToNow();
     // Runs an admin command against the same data folder and returns what it printed.
     QByteArray admin(const QStringList& arguments) const;
     // Stops the server with SIGTERM and starts it again on the same port and data after downtimeMs
@@ -34,4 +37,5 @@ private:
     QByteArray m_output;
     QString m_url;
     QByteArray m_anonKey;
+    int m_markers = 0;
 };

@@ -2,7 +2,7 @@
 
 #include "Models/ActivityTracker.h"
 #include "Platform/HttpAccess.h"
-#include "Platform/ManualClock.h"
+#include "ManualClock.h"
 #include "Platform/SecureRandom.h"
 #include "Rewards/RewardManager.h"
 #include "TempStore.h"

@@ -20,7 +20,8 @@ bool ScriptedServer::handleRequest(const QHttpServerRequest& request, QTcpSocket
     m_bodies[path] = request.body();
     const Reply reply = m_replies.value(path);
     auto responder = std::make_shared<QHttpServerResponder>(makeResponder(request, socket));
-    const auto answer = [responder, reply] {
+    const auto answer = [this, path, responder, reply] {
+        ++m_served[path];
         const auto status = QHttpServerResponder::StatusCode(reply.status);
         if (reply.location.isEmpty())
             responder->write(reply.body, {{QByteArrayLiteral("Content-Type"), reply.contentType}}, status);

@@ -21,6 +21,7 @@ public:
     QString url() const { return m_url; }
     void on(const QString& path, Reply reply) { m_replies.insert(path, std::move(reply)); }
     int hits(const QString& path) const { return m_hits.value(path); }
+    int served(const QString& path) const { return m_served.value(path); } // answers written, delayed ones too
     QByteArray lastBody(const QString& path) const { return m_bodies.value(path); }
 
 protected:
@@ -31,5 +32,6 @@ private:
     QString m_url;
     QHash<QString, Reply> m_replies;
     QHash<QString, int> m_hits;
+    QHash<QString, int> m_served;
     QHash<QString, QByteArray> m_bodies;
 };

@@ -4,7 +4,7 @@
 #include "Character/SkinManager.h"
 #include "Platform/AppConfig.h"
 #include "Platform/HttpAccess.h"
-#include "Platform/ManualClock.h"
+#include "ManualClock.h"
 #include "Platform/NotificationCenter.h"
 #include "TempStore.h"
 

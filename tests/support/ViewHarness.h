@@ -11,6 +11,7 @@
 #include <QQuickItem>
 #include <QQuickView>
 #include <algorithm>
+#include <atomic>
 #include <gtest/gtest.h>
 
 // A screen of the Wumpets module in a window of its own, drawn off screen: its controls are found
@@ -26,6 +27,7 @@ public:
         view.setInitialProperties(properties);
         view.setSource(QUrl(QStringLiteral("qrc:/Wumpets/UI/") + file));
         view.resize(size);
+        QObject::connect(&view, &QQuickWindow::frameSwapped, &view, [this] { ++m_frames; }, Qt::DirectConnection);
         view.show();
         waitUntil([&] { return view.isExposed(); });
     }
@@ -40,20 +42,24 @@ public:
             return ::testing::AssertionSuccess();
         return ::testing::AssertionFailure() << view.errors().value(0).toString().toStdString();
     }
-    static void settle()
+    // The next frame drawn: what a change set off is laid out and on the screen.
+    bool nextFrame()
     {
-        waitUntil([] { return false; }, 150);
+        const int before = m_frames;
+        view.update();
+        return waitUntil([&] { return m_frames > before; }, 2000);
     }
+    // The pictures are for people to look at: animations are let finish first (no check waits on it).
     void shot(const QString& name)
     {
-        settle();
+        nextFrame();
         if (!qEnvironmentVariableIsEmpty("WUMPETS_SHOTS"))
-            view.grabWindow().save(qEnvironmentVariable("WUMPETS_SHOTS") + QLatin1Char('/') + name + QStringLiteral(".png"));
+            runEventsFor(300), view.grabWindow().save(qEnvironmentVariable("WUMPETS_SHOTS") + QLatin1Char('/') + name + QStringLiteral(".png"));
     }
     // The visible item a screen reader knows by this name.
     QQuickItem* control(const QString& name)
     {
-        settle();
+        nextFrame();
         return find(view.rootObject(), name);
     }
     void key(Qt::Key key)
@@ -95,6 +101,7 @@ public:
     QQuickView view;
 
 private:
+    std::atomic<int> m_frames = 0; // frameSwapped may come from the render thread
     static bool findText(QQuickItem* item, const QString& text)
     {
         if (!item || !item->isVisible())

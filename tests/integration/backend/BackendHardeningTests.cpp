@@ -141,7 +141,7 @@ TEST(BackendUnderLoad, SlowAndIdleConnectionsAreClosedAndCannotCrowdOthersOut)
     std::vector<std::unique_ptr<RawConnection>> idle;
     for (int i = 0; i < 8; ++i)
         idle.push_back(std::make_unique<RawConnection>(backend.url()));
-    waitUntil([] { return false; }, 100);
+    ASSERT_TRUE(waitUntil([&] { return std::all_of(idle.begin(), idle.end(), [](const auto& connection) { return connection->isOpen(); }); }));
     // Past the cap for this address, a new connection is closed at once.
     RawConnection extra(backend.url());
     EXPECT_TRUE(extra.waitClosed(1000));
@@ -265,7 +265,7 @@ TEST(RealtimeUnderLoad, AClientThatNeverReadsIsClosedAndTheRoomGoesOn)
     // About 80 a second (under the rate limit), while the listener keeps reading.
     for (int i = 0; i < 300 && !backend.output().contains("does not read what it is sent"); ++i) {
         sender->send(room, "broadcast", {{"type", "broadcast"}, {"event", "blob"}, {"payload", big}});
-        waitUntil([] { return false; }, 12);
+        runEventsFor(12);
     }
     ASSERT_TRUE(waitUntil([&] { return backend.output().contains("does not read what it is sent"); }, 10000))
         << backend.output().toStdString();
@@ -407,7 +407,7 @@ TEST(RealtimeUnderLoad, RoomCodesCannotBeWalkedThrough)
     QString last;
     for (int i = 0; i <= 100; ++i) {
         if (i % 50 == 49)
-            waitUntil([] { return false; }, 1100); // under the message rate
+            runEventsFor(1100); // under the message rate
         last = replyReason(many, many.join(QStringLiteral("realtime:room:%1").arg(i), false, false, false));
     }
     EXPECT_TRUE(last.startsWith("Too many channels")) << last.toStdString();
@@ -444,9 +444,9 @@ TEST(RealtimeUnderLoad, AFloodOfMessagesIsCutToTheRate)
     ASSERT_TRUE(client.waitConnected());
     for (int i = 0; i < 500; ++i)
         client.send("phoenix", "heartbeat", {});
-    waitUntil([] { return false; }, 500);
+    // The replies come in one go; once none has come for a while, all have.
     int replies = 0;
-    while (client.take([](const PhoenixTestClient::Message& m) { return m.event == "phx_reply"; }, 50))
+    while (client.take([](const PhoenixTestClient::Message& m) { return m.event == "phx_reply"; }, replies ? 300 : 5000))
         ++replies;
     EXPECT_GE(replies, 100);
     EXPECT_LT(replies, 500);

@@ -199,10 +199,10 @@ TEST(RealtimeIdle, SilentSocketsAreClosedAndLeaveTheirRooms)
     silent.track(room, {{"id", "silent"}});
     QElapsedTimer alive;
     alive.start();
-    // Heartbeats keep one socket open while the other says nothing.
-    while (alive.elapsed() < 2500) {
+    // Heartbeats keep one socket open while the other says nothing, until the silent one is closed.
+    while (silent.isConnected() && alive.elapsed() < 5000) {
         chatty.send("phoenix", "heartbeat", {}, QString());
-        waitUntil([] { return false; }, 300);
+        waitUntil([&] { return !silent.isConnected(); }, 300);
     }
     EXPECT_FALSE(silent.isConnected());
     EXPECT_TRUE(chatty.isConnected());

@@ -201,7 +201,8 @@ TEST_F(RoomTest, TheRoomIsRejoinedAfterAnOutageThatSpansManyReconnectAttempts)
     EXPECT_EQ(alice->manager.currentRoomCode(), QStringLiteral("LONG"));
     EXPECT_TRUE(bothSeeEachOther());
     // Once the room has settled, each list is whole again: the local player first, then the other.
-    waitUntil([] { return false; }, 1500);
+    const auto whole = [](RoomMember* member) { return member->manager.players().size() == 2; };
+    EXPECT_TRUE(waitUntil([&] { return whole(alice.get()) && whole(bob.get()); }));
     for (const auto& [member, other] : {std::pair{alice.get(), bob.get()}, std::pair{bob.get(), alice.get()}}) {
         const QList<RoomPlayer> players = member->manager.players();
         ASSERT_EQ(players.size(), 2) << member->names.playerName().toStdString();
@@ -292,13 +293,13 @@ TEST_F(RoomTest, NoMemberCanRenameOrRemoveAnother)
         ASSERT_TRUE(spy->take([](const PhoenixTestClient::Message& m) {
             return m.event == "presence_diff" && !m.payload.value("joins").toObject().isEmpty();
         }));
-        waitUntil([] { return false; }, 200); // Alice has it too
+        giveTimeForWhatMustNotHappen(200); // Alice taking the impostor's name
         EXPECT_EQ(alice->player(bobId)->name, "Bob");
         rogue.socket().close();
         ASSERT_TRUE(spy->take([](const PhoenixTestClient::Message& m) {
             return m.event == "presence_diff" && !m.payload.value("leaves").toObject().isEmpty();
         }));
-        waitUntil([] { return false; }, 200);
+        giveTimeForWhatMustNotHappen(200); // Alice losing Bob with the impostor
         ASSERT_TRUE(alice->player(bobId));
         EXPECT_EQ(alice->player(bobId)->name, "Bob");
         EXPECT_EQ(alice->manager.players().size(), 2);
@@ -318,8 +319,7 @@ TEST_F(RoomTest, AMemberThatKeepsChangingSkinsIsFetchedFromAtAMeasuredRate)
     const QString base = backend.url() + "/storage/v1/object/public/skins/Bonk_tier_1/";
     const QJsonObject frames{{"idle", base + "idle.png"}, {"tapLeft", base + "tap_left.png"}, {"tapRight", base + "tap_right.png"},
         {"tapBoth", base + "tap_both.png"}};
-    waitUntil([] { return false; }, 200);
-    const qsizetype before = backend.output().count("GET /storage");
+    const qsizetype before = backend.outputUpToNow().count("GET /storage");
     // Twenty skins in a burst: one fetch at once (of the latest it has seen by then), perhaps one
     // more of the last when the interval ends, and none of those between.
     for (int i = 0; i < 20; ++i)
@@ -327,7 +327,7 @@ TEST_F(RoomTest, AMemberThatKeepsChangingSkinsIsFetchedFromAtAMeasuredRate)
     ASSERT_TRUE(waitUntil([&] { return alice->player("r") && alice->player("r")->skin == "rogue_skin_19"; }));
     ASSERT_TRUE(
         waitUntil([&] { return alice->skins.getSkin("rogue_skin_19") && alice->skins.getSkin("rogue_skin_19")->hasAllFrames(); }, 5000));
-    waitUntil([] { return false; }, 300);
+    giveTimeForWhatMustNotHappen(300); // more fetches
     EXPECT_LE(backend.output().count("GET /storage") - before, 8); // two skins of four frames
     EXPECT_LE(alice->skins.customSkins().size(), 2);
 }
@@ -343,7 +343,7 @@ TEST_F(RoomTest, AFloodOfTapsIsPlayedButLoggedAndRedrawnInMeasure)
     for (int i = 0; i < 90; ++i)
         bob->manager.broadcastEvent(i % 2 ? WumpetsEvent::tapRight : WumpetsEvent::tapLeft);
     const bool allArrived = waitUntil([&] { return alice->events.size() == 90; }, 10000);
-    waitUntil([] { return false; }, 50);
+    runQueuedEvents();
     const std::string log = testing::internal::GetCapturedStdout();
     ASSERT_TRUE(allArrived) << alice->events.size();
     // Every tap plays; the list redraws at most once a frame; each line shows once a second.

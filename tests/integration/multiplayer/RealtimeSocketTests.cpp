@@ -161,7 +161,7 @@ TEST(RealtimeSocket, WhatTheServerSendsIsCheckedAndBounded)
             return !watched.failure.isEmpty() || watched.disconnected
                 || (watched.connected && testCase.clientFrame >= 0 && !server.received.isEmpty());
         }));
-        waitUntil([] { return false; }, 100); // what follows has arrived
+        runQueuedEvents(); // what the same read set off
         EXPECT_EQ(watched.connected, testCase.connects);
         EXPECT_TRUE(socket.problem().contains(QLatin1String(testCase.problem))) << socket.problem().toStdString();
         EXPECT_EQ(firstClientFrame(server.received).first, testCase.clientFrame);
@@ -199,8 +199,10 @@ TEST(RealtimeSocket, WhatWaitsToGoOutIsBounded)
     PlainWebSocket socket;
     Watched watched(socket);
     socket.open(pinger.url());
-    ASSERT_TRUE(waitUntil([&] { return clientFrames(pinger.received).size() >= 1; }));
-    waitUntil([] { return false; }, 300);
+    ASSERT_TRUE(waitUntil([&] {
+        const auto frames = clientFrames(pinger.received);
+        return !frames.isEmpty() && frames.last().second == "9999";
+    }));
     const auto pongs = clientFrames(pinger.received);
     EXPECT_LE(pongs.size(), 10'000 / PlainWebSocket::framesPerTurn + 2);
     EXPECT_EQ(pongs.last(), std::make_pair(10, QByteArray("9999")));
@@ -230,7 +232,7 @@ TEST(RealtimeSocket, WhatWaitsToGoOutIsBounded)
     const QString tap(60 * 1024, QLatin1Char('t'));
     for (int i = 0; i < 200 && !told.disconnected; ++i) {
         talker.sendTextMessage(tap);
-        waitUntil([] { return false; }, 5);
+        runEventsFor(5);
     }
     EXPECT_TRUE(waitUntil([&] { return told.disconnected; }));
     EXPECT_EQ(told.failure, "the server does not read what it is sent");
@@ -298,7 +300,7 @@ TEST(RealtimeSocket, AServerThatDropsEachConnectionAtOnceIsAskedLessAndLessOften
     RealtimeChannel* channel = client.channel(QStringLiteral("room:DROP"), {});
     ASSERT_TRUE(run(channel->subscribe()).ok());
     // Dropped at 0.3 s; asked again after 0.1, 0.4 and 1.6 s, not every 0.1 s.
-    waitUntil([] { return false; }, 2500);
+    runEventsFor(2500); // the span the reconnections are counted over
     EXPECT_GE(dropper.connections, 3);
     EXPECT_LE(dropper.connections, 5);
 }

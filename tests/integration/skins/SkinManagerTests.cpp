@@ -179,8 +179,7 @@ TEST_F(SkinManagerTest, APeersFramesComeOnlyFromTheBackendsStorageOrPublicAddres
 {
     SkinManager& skins = world.launchSkinManager();
     const QString port = QString::number(QUrl(backend->url()).port());
-    waitUntil([] { return false; }, 200); // the lines of what came before have arrived
-    const QByteArray before = backend->output();
+    const QByteArray before = backend->outputUpToNow();
     // The backend's own host elsewhere than its storage, this machine under other names, a private
     // network: refused before any request, and no folder is made.
     for (const QString& idle :
@@ -190,7 +189,7 @@ TEST_F(SkinManagerTest, APeersFramesComeOnlyFromTheBackendsStorageOrPublicAddres
         urls.idle = idle;
         EXPECT_EQ(run(skins.registerRemoteSkin("sneaky", urls)).error, "Failed to download skin frame: idle") << idle.toStdString();
     }
-    waitUntil([] { return false; }, 200);
+    giveTimeForWhatMustNotHappen(200); // a request for any of them
     EXPECT_EQ(backend->output().count("GET "), before.count("GET "));
     EXPECT_FALSE(QFileInfo::exists(world.cacheRoot.filePath("CustomSkins/sneaky")));
     EXPECT_FALSE(skins.getSkin("sneaky"));

@@ -232,7 +232,7 @@ TEST_F(DelegateTest, PressesMeantForOurOwnWindowsAreNotCounted)
     // The transparent corner lets the press through to whatever is below: that one counts.
     press(Kind::leftMouseDown, geometry.topLeft() + QPoint(2, 2));
     ASSERT_TRUE(waitUntil([&] { return tracker.totalClicks() == 1; }));
-    waitUntil([] { return false; }, 50);
+    runQueuedEvents();
     EXPECT_EQ(tracker.totalClicks(), 1);
     // Nor does a press on any other window of ours: the popover, a menu, the tray icon.
     QWindow popover;
@@ -241,7 +241,7 @@ TEST_F(DelegateTest, PressesMeantForOurOwnWindowsAreNotCounted)
     ASSERT_TRUE(waitUntil([&] { return popover.isVisible(); }));
     press(Kind::leftMouseDown, QPoint(100, 100));
     press(Kind::rightMouseDown, QPoint(239, 159));
-    waitUntil([] { return false; }, 50);
+    runQueuedEvents();
     EXPECT_EQ(tracker.totalClicks(), 1);
     popover.hide();
 
@@ -253,7 +253,7 @@ TEST_F(DelegateTest, PressesMeantForOurOwnWindowsAreNotCounted)
     if (!waitUntil([] { return QGuiApplication::focusWindow() != nullptr; }, 1000))
         GTEST_SKIP() << "this platform plugin gives no window focus";
     press(Kind::keyDown);
-    waitUntil([] { return false; }, 50);
+    runQueuedEvents();
     EXPECT_EQ(tracker.totalKeystrokes(), 0);
     EXPECT_EQ(state(), State::idle);
 }
@@ -327,7 +327,7 @@ TEST_F(DelegateTest, AScreenHiddenForAWhileIsReleasedAndComesBackAsItWas)
     delegate->toggleCharacterPopup();
     delegate->characterPopup()->setSelectedTab(CharacterPopup::PopupTab::friends);
     // Open, it stays.
-    waitUntil([] { return false; }, 150);
+    giveTimeForWhatMustNotHappen(150); // its release
     ASSERT_TRUE(delegate->characterPopupWindow());
     delegate->toggleCharacterPopup();
     EXPECT_TRUE(waitUntil([&] { return delegate->characterPopupWindow() == nullptr; }, 2000));
@@ -407,7 +407,7 @@ TEST_F(DelegateTest, TheBreathGrowsTheArtInWholePixelsAndRepaintsOnlyThen)
     const double baseScale = delegate->characterScene()->characterSprite()->baseScale();
     QList<double> drawnSides;
     QObject::connect(character, &QQuickItem::scaleChanged, character, [&] { drawnSides.append(160 * character->scale()); });
-    waitUntil([] { return false; }, 2000); // sixteen ticks of the breathing clock
+    runEventsFor(2000); // the span the drawn sizes are counted over: sixteen ticks of the breathing clock
     ASSERT_FALSE(drawnSides.isEmpty()) << "it breathes";
     EXPECT_LE(drawnSides.size(), 8) << "a tick that moves no pixel changes nothing";
     for (const double side : std::as_const(drawnSides)) {
@@ -497,7 +497,7 @@ TEST_F(DelegateTest, ANewPlayerGetsOnlyTheWelcomeUntilItCompletes)
     EXPECT_EQ(firstRun.onboardingWindow()->status(), QQuickView::Ready);
     EXPECT_FALSE(firstRun.characterWindow()); // nothing else, and nothing is counted
     firstRun.handleGlobalEvent({InputEvent::Kind::keyDown, std::nullopt});
-    waitUntil([] { return false; }, 50);
+    runQueuedEvents();
     EXPECT_EQ(freshTracker.totalKeystrokes(), 0);
 
     testing::internal::CaptureStdout();
@@ -697,7 +697,7 @@ TEST(RemoteCharacterScene, HatsComeOncePerMinuteAndOnlyFromTheBackendsStorageOrP
     for (const char* host : {"127.0.0.1", "127.1", "2130706433", "0x7f.1", "localhost", "[::1]", "10.1.2.3", "192.168.0.7", "169.254.1.1",
              "[::ffff:127.0.0.1]", "[::127.0.0.1]", "[64:ff9b::7f00:1]", "[2002:7f00:1::1]", "[64:ff9b:1::1]"})
         elsewhere.configure(member("p", "Pat", "cat", "http://" + QString::fromLatin1(host) + ":" + port + storage + "/hat-0.png"));
-    waitUntil([] { return false; }, 300);
+    giveTimeForWhatMustNotHappen(300); // a fetch from any of them
     const std::string log = testing::internal::GetCapturedStdout();
     EXPECT_EQ(server.hits(storage + "/hat-0.png"), 0);
     EXPECT_NE(log.find("Refused a remote player's hat from 127.0.0.1: not the backend's storage or a public address"), std::string::npos)
@@ -708,9 +708,9 @@ TEST(RemoteCharacterScene, HatsComeOncePerMinuteAndOnlyFromTheBackendsStorageOrP
         {world.launchSkinManager(), world.store.preferences(), world.http, QString(), hats.path(), QUrl(server.url()), 0},
         member("o", "Oz"));
     wrongPlace.configure(member("o", "Oz", "cat", server.url() + "/hat-0.png"));
-    waitUntil([] { return false; }, 100);
+    giveTimeForWhatMustNotHappen(100); // its fetch
     wrongPlace.configure(member("o", "Oz", "cat", QStringLiteral("http://127.0.0.1:631%1/hat-0.png").arg(storage)));
-    waitUntil([] { return false; }, 300);
+    giveTimeForWhatMustNotHappen(300);
     EXPECT_EQ(server.hits("/hat-0.png"), 0);
 
     // From the backend's storage, one fetch a minute, whatever the member changes meanwhile.
@@ -720,7 +720,7 @@ TEST(RemoteCharacterScene, HatsComeOncePerMinuteAndOnlyFromTheBackendsStorageOrP
     for (int i = 0; i < 5; ++i)
         here.configure(member("q", "Quin", "cat", QStringLiteral("%1%2/hat-%3.png").arg(server.url(), storage).arg(i)));
     ASSERT_TRUE(waitUntil([&] { return server.hits(storage + "/hat-0.png") == 1; }));
-    waitUntil([] { return false; }, 300);
+    giveTimeForWhatMustNotHappen(300); // a second fetch within the minute
     int fetched = 0;
     for (int i = 0; i < 5; ++i)
         fetched += server.hits(QStringLiteral("%1/hat-%2.png").arg(storage).arg(i));
@@ -734,7 +734,7 @@ TEST(RemoteCharacterScene, HatsComeOncePerMinuteAndOnlyFromTheBackendsStorageOrP
     testing::internal::CaptureStdout();
     moved.configure(member("r", "Rue", "cat", server.url() + storage + "/moved.png"));
     ASSERT_TRUE(waitUntil([&] { return server.hits(storage + "/moved.png") == 1; }));
-    waitUntil([] { return false; }, 300);
+    giveTimeForWhatMustNotHappen(300); // the redirect followed
     const std::string movedLog = testing::internal::GetCapturedStdout();
     EXPECT_EQ(server.hits("/hat-secret.png"), 0);
     EXPECT_NE(
@@ -821,11 +821,14 @@ TEST(RemoteCharacterScene, SkinAndHatChangesLoadOnlyWhatIsNew)
     // and an address that is not a web address are never shown.
     scene.configure(member("p", "Pat", "cat", storage + "/slow-hat.png"));
     scene.configure(member("p", "Pat", "cat", storage + "/huge.png"));
-    waitUntil([] { return false; }, 900);
+    ASSERT_TRUE(waitUntil([&] {
+        return server.served("/storage/v1/object/public/hats/slow-hat.png") == 1 && server.served("/storage/v1/object/public/hats/huge.png") == 1;
+    }));
+    giveTimeForWhatMustNotHappen(200); // either shown
     EXPECT_EQ(server.hits("/storage/v1/object/public/hats/slow-hat.png"), 1);
     EXPECT_TRUE(scene.characterSprite()->hatSource().isEmpty());
     scene.configure(member("p", "Pat", "cat", "file:///etc/passwd"));
-    waitUntil([] { return false; }, 100);
+    giveTimeForWhatMustNotHappen(100); // the file shown
     EXPECT_TRUE(scene.characterSprite()->hatSource().isEmpty());
 
     scene.configure(member("p", "Pat", "space_cat"));

@@ -1,11 +1,9 @@
 #include "Character/CharacterScene.h"
 #include "EventWait.h"
-#include "Platform/SecureRandom.h"
-#include "Rewards/RewardManager.h"
+#include "ManualTimerSource.h"
 #include "SkinWorld.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QImage>
 #include <gtest/gtest.h>
 
@@ -66,44 +64,39 @@ TEST_F(SpriteTest, FastTypingStaysInTapFramesUntilAfterTheLastKey)
 {
     writeSkin("cat", allFrames);
     world.launchSkinManager();
-    CharacterSprite sprite(*world.skins, world.store.preferences(), resources.path());
+    ManualTimerSource timers;
+    CharacterSprite sprite(*world.skins, world.store.preferences(), resources.path(), nullptr, timers);
     sprite.playTapLeft();
     EXPECT_EQ(sprite.currentState(), State::tapLeft);
     EXPECT_EQ(sprite.frameSource(), sprite.frameFor(State::tapLeft));
-    QElapsedTimer typing, sinceKey;
-    typing.start();
-    sinceKey.start();
     bool right = true;
-    while (typing.elapsed() < 600) {
-        waitUntil([] { return false; }, 60); // a key every 60 ms
-        // Only a gap shorter than the return can prove anything on a busy machine.
-        if (sinceKey.elapsed() < CharacterSprite::shortReturnMs - 20) {
-            ASSERT_NE(sprite.currentState(), State::idle);
-        }
+    for (int key = 0; key < 10; ++key) {
+        timers.advance(60); // a key every 60 ms
+        ASSERT_NE(sprite.currentState(), State::idle) << key;
         right ? sprite.playTapRight() : sprite.playTapLeft();
-        sinceKey.restart();
         right = !right;
         EXPECT_TRUE(sprite.isReturnPending());
     }
-    QElapsedTimer after;
-    after.start();
-    ASSERT_TRUE(waitUntil([&] { return sprite.currentState() == State::idle; }, 1000));
-    EXPECT_GE(after.elapsed(), CharacterSprite::shortReturnMs - 20);
+    timers.advance(CharacterSprite::shortReturnMs - 1);
+    EXPECT_NE(sprite.currentState(), State::idle);
+    timers.advance(1);
+    EXPECT_EQ(sprite.currentState(), State::idle);
     EXPECT_EQ(sprite.frameSource(), sprite.frameFor(State::idle));
 }
 
 TEST_F(SpriteTest, APawStrikeReturnsAfterTheStrikeAndALongerPause)
 {
     world.launchSkinManager();
-    CharacterSprite sprite(*world.skins, world.store.preferences(), resources.path()); // placeholder
+    ManualTimerSource timers;
+    CharacterSprite sprite(*world.skins, world.store.preferences(), resources.path(), nullptr, timers); // placeholder
     QList<State> strikes;
     QObject::connect(&sprite, &CharacterSprite::pawStrike, [&](State tap) { strikes.append(tap); });
-    QElapsedTimer clock;
-    clock.start();
     sprite.playTapBoth();
     EXPECT_EQ(strikes, QList<State>{State::tapBoth});
-    ASSERT_TRUE(waitUntil([&] { return sprite.currentState() == State::idle; }, 2000));
-    EXPECT_GE(clock.elapsed(), CharacterSprite::strikeMs + CharacterSprite::longReturnMs - 30);
+    timers.advance(CharacterSprite::strikeMs + CharacterSprite::longReturnMs - 1);
+    EXPECT_EQ(sprite.currentState(), State::tapBoth);
+    timers.advance(1);
+    EXPECT_EQ(sprite.currentState(), State::idle);
 }
 
 TEST_F(SpriteTest, SwitchingSkinsShowsCachedSkinsAndKeepsTheLookForUnknownOnes)

@@ -1,4 +1,4 @@
-#include "Platform/ManualClock.h"
+#include "ManualClock.h"
 #include "Platform/SystemClock.h"
 
 #include <gtest/gtest.h>

@@ -20,7 +20,7 @@ protected:
     int repeatsWithin(int ms)
     {
         const int before = repeats;
-        waitUntil([] { return false; }, ms);
+        runEventsFor(ms);
         return repeats - before;
     }
 

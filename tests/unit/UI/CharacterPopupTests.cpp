@@ -5,7 +5,7 @@
 #include "Multiplayer/PlayerNameManager.h"
 #include "Multiplayer/RealtimeManager.h"
 #include "Platform/LaunchAtLoginManager.h"
-#include "Platform/ManualTimerSource.h"
+#include "ManualTimerSource.h"
 #include "Platform/Realtime/RealtimeClient.h"
 #include "Platform/SecureRandom.h"
 #include "Rewards/LootBoxService.h"
@@ -428,7 +428,7 @@ TEST_F(PopupViewTest, EachTabShowsItsScreen)
     EXPECT_TRUE(waitUntil([&] { return screen.showsText(lockedTip); }, 2000));
     shot("character-tooltip");
     world.popup.setSelectedTab(CharacterPopup::PopupTab::rewards);
-    ViewHarness::settle();
+    screen.nextFrame();
     EXPECT_FALSE(screen.showsText(lockedTip)); // it goes with its tab
 
     world.popup.setSelectedTab(CharacterPopup::PopupTab::rewards);

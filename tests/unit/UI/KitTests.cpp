@@ -209,7 +209,7 @@ Row {
     view.resize(60, 20);
     view.show();
     ASSERT_TRUE(waitUntil([&] { return view.isExposed(); }));
-    waitUntil([] { return false; }, 100);
+    runQueuedEvents();
     const QImage shot = view.grabWindow();
     const auto saturationAt = [&](int x) { return shot.pixelColor(x, 10).hsvSaturationF(); };
     EXPECT_GT(saturationAt(10), 0.8);
@@ -231,7 +231,7 @@ TEST(BreathClock, BreathesWhileOneCharacterDoesAndRestsWhenNoneDoes)
     EXPECT_TRUE(waitUntil([&, last = clock.breath()] { return clock.breath() != last; }, 2000)) << "still breathing for the other";
     clock.leave();
     EXPECT_EQ(clock.breath(), 1.0);
-    waitUntil([] { return false; }, 300);
+    giveTimeForWhatMustNotHappen(300); // a tick
     EXPECT_EQ(clock.breath(), 1.0); // stopped: nothing to wake for
     clock.leave(); // one leave too many changes nothing
     EXPECT_EQ(clock.breath(), 1.0);

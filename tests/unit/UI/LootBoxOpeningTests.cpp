@@ -2,7 +2,7 @@
 #include "EventWait.h"
 #include "FixedRandom.h"
 #include "Models/ActivityTracker.h"
-#include "Platform/ManualTimerSource.h"
+#include "ManualTimerSource.h"
 #include "Platform/SecureRandom.h"
 #include "Rewards/LootBoxResultHandler.h"
 #include "Rewards/LootBoxService.h"
@@ -226,7 +226,7 @@ TEST_P(RevealTest, TheScreenShowsTheCardOfTheDraw)
     ASSERT_TRUE(waitUntil([&] { return view.isExposed(); }));
     const auto shot = [&](const QString& name) {
         if (!qEnvironmentVariableIsEmpty("WUMPETS_SHOTS"))
-            view.grabWindow().save(qEnvironmentVariable("WUMPETS_SHOTS") + "/opening-" + name + ".png");
+            runEventsFor(150), view.grabWindow().save(qEnvironmentVariable("WUMPETS_SHOTS") + "/opening-" + name + ".png");
     };
     shot("idle");
     // Return presses the main action: the box.
@@ -236,11 +236,9 @@ TEST_P(RevealTest, TheScreenShowsTheCardOfTheDraw)
     timers.advance(150);
     shot("shaking");
     timers.advance(250);
-    waitUntil([] { return false; }, 150); // the burst under way
     shot("burst");
     timers.advance(700);
     ASSERT_TRUE(waitUntil([&] { return opening.hasResult(); }, 10000));
-    waitUntil([] { return false; }, 700); // the spring settles
     QQuickItem* root = view.rootObject();
     const auto item = [&](const char* name) { return root->findChild<QQuickItem*>(QString::fromUtf8(name)); };
     ASSERT_TRUE(item("badge"));
@@ -252,9 +250,9 @@ TEST_P(RevealTest, TheScreenShowsTheCardOfTheDraw)
     // The name, however long, stays whole on the card or ends in an ellipsis inside it.
     QQuickItem* name = item("name");
     ASSERT_TRUE(name);
-    const QRectF shown = name->mapRectToItem(root, QRectF(0, 0, name->width(), name->height()));
-    EXPECT_GE(shown.left(), 0);
-    EXPECT_LE(shown.right(), 350);
+    // Once the card's spring has settled.
+    const auto shown = [&] { return name->mapRectToItem(root, QRectF(0, 0, name->width(), name->height())); };
+    EXPECT_TRUE(waitUntil([&] { return shown().left() >= 0 && shown().right() <= 350; })) << shown().left() << " " << shown().right();
     if (GetParam().owned) {
         EXPECT_EQ(item("refund")->property("text").toString(),
             QStringLiteral("+%1 points refunded")

@@ -1,6 +1,6 @@
 #include "BackendProcess.h"
 #include "EventWait.h"
-#include "Platform/ManualTimerSource.h"
+#include "ManualTimerSource.h"
 #include "Platform/SecureRandom.h"
 #include "Rewards/LootBoxService.h"
 #include "Rewards/RewardManager.h"
@@ -129,27 +129,24 @@ TEST(OnboardingView, ReturnGoesThroughGiftBoxAndEquip)
     ASSERT_TRUE(waitUntil([&] { return view.isExposed(); }));
     const auto shot = [&](const QString& name) {
         if (!qEnvironmentVariableIsEmpty("WUMPETS_SHOTS"))
-            view.grabWindow().save(qEnvironmentVariable("WUMPETS_SHOTS") + "/onboarding-" + name + ".png");
+            runEventsFor(300), view.grabWindow().save(qEnvironmentVariable("WUMPETS_SHOTS") + "/onboarding-" + name + ".png");
     };
     const auto press = [&](Qt::Key key) {
         QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier);
         QCoreApplication::sendEvent(&view, &event);
     };
     const auto pressReturn = [&] { press(Qt::Key_Return); };
-    waitUntil([] { return false; }, 900); // the welcome fades in, and the grid's frames arrive
     shot("welcome");
     press(Qt::Key_Tab); // to the gift button: pressing it hides it, and the next screen takes the keys
     EXPECT_TRUE(view.activeFocusItem() && view.activeFocusItem()->property("text") == "OPEN YOUR GIFT");
     shot("welcome-focus");
     pressReturn();
     EXPECT_EQ(flow.onboarding.phase(), Onboarding::Phase::openingBox);
-    waitUntil([] { return false; }, 100);
     shot("box");
     pressReturn();
     EXPECT_EQ(flow.onboarding.lootBox()->phase(), LootBoxOpening::Phase::shaking);
     flow.timers.advance(1100);
     ASSERT_TRUE(waitUntil([&] { return flow.onboarding.phase() == Onboarding::Phase::skinRevealed; }, 10000));
-    waitUntil([] { return false; }, 700);
     shot("revealed");
     QQuickItem* name = view.rootObject()->findChild<QQuickItem*>("skinName");
     ASSERT_TRUE(name);

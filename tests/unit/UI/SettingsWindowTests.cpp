@@ -9,8 +9,8 @@
 #include "Multiplayer/RealtimeManager.h"
 #include "Platform/AppConfig.h"
 #include "Platform/LaunchAtLoginManager.h"
-#include "Platform/ManualClock.h"
-#include "Platform/ManualTimerSource.h"
+#include "ManualClock.h"
+#include "ManualTimerSource.h"
 #include "Platform/Preferences.h"
 #include "Platform/Realtime/RealtimeClient.h"
 #include "Platform/SecureRandom.h"
@@ -560,7 +560,7 @@ TEST(SettingsView, OtherPlayersNamesAreShownAsWrittenAndFetchNothing)
     ASSERT_TRUE(waitUntil([&] { return world.pages.multiplayer()->players().size() == 2; }, 10000));
     EXPECT_TRUE(screen.control(name + ", cat")); // the row, under the name exactly as sent
     screen.shot("settings-multiplayer-markup-name");
-    ViewHarness::settle();
+    giveTimeForWhatMustNotHappen(150); // a fetch of the address in the name
     EXPECT_EQ(images.hits("/p.png"), 0);
 }
 
@@ -577,7 +577,7 @@ TEST(SettingsView, LeaveRoomStaysOnThePageInACrowdedRoom)
         ASSERT_TRUE(run(others.back()->manager.joinRoom("CRWD")).ok());
     }
     ASSERT_TRUE(waitUntil([&] { return world.pages.multiplayer()->players().size() == 8; }, 10000));
-    ViewHarness::settle();
+    screen.nextFrame();
     QQuickItem* leave = screen.control("Leave Room");
     ASSERT_TRUE(leave);
     const QRectF shown = leave->mapRectToScene(QRectF(0, 0, leave->width(), leave->height()));

@@ -1,4 +1,4 @@
-#include "Platform/ManualClock.h"
+#include "ManualClock.h"
 
 ManualClock::ManualClock(Date now, QTimeZone timeZone)
     : m_now(now)

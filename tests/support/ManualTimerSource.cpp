@@ -1,4 +1,4 @@
-#include "Platform/ManualTimerSource.h"
+#include "ManualTimerSource.h"
 
 #include <algorithm>
 
