@@ -1,10 +1,10 @@
 #pragma once
 
+#include "ManualTimerSource.h"
 #include "Models/ActivityTracker.h"
 #include "Multiplayer/PlayerNameManager.h"
 #include "Multiplayer/RealtimeManager.h"
 #include "Platform/LaunchAtLoginManager.h"
-#include "ManualTimerSource.h"
 #include "Platform/Realtime/RealtimeClient.h"
 #include "Platform/SecureRandom.h"
 #include "Rewards/LootBoxService.h"

@@ -4,8 +4,8 @@
 
 #include <QFile>
 #include <QHostAddress>
-#include <QTcpSocket>
 #include <QRegularExpression>
+#include <QTcpSocket>
 #include <csignal>
 
 BackendProcess::BackendProcess(const QStringList& extraArguments)

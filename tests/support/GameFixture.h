@@ -1,8 +1,8 @@
 #pragma once
 
+#include "ManualClock.h"
 #include "Models/ActivityTracker.h"
 #include "Platform/HttpAccess.h"
-#include "ManualClock.h"
 #include "Platform/SecureRandom.h"
 #include "Rewards/RewardManager.h"
 #include "TempStore.h"

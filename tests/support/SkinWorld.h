@@ -2,9 +2,9 @@
 
 #include "Character/CloudSkinService.h"
 #include "Character/SkinManager.h"
+#include "ManualClock.h"
 #include "Platform/AppConfig.h"
 #include "Platform/HttpAccess.h"
-#include "ManualClock.h"
 #include "Platform/NotificationCenter.h"
 #include "TempStore.h"
 

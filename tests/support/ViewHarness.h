@@ -27,7 +27,8 @@ public:
         view.setInitialProperties(properties);
         view.setSource(QUrl(QStringLiteral("qrc:/Wumpets/UI/") + file));
         view.resize(size);
-        QObject::connect(&view, &QQuickWindow::frameSwapped, &view, [this] { ++m_frames; }, Qt::DirectConnection);
+        QObject::connect(
+            &view, &QQuickWindow::frameSwapped, &view, [this] { ++m_frames; }, Qt::DirectConnection);
         view.show();
         waitUntil([&] { return view.isExposed(); });
     }
@@ -54,7 +55,8 @@ public:
     {
         nextFrame();
         if (!qEnvironmentVariableIsEmpty("WUMPETS_SHOTS"))
-            runEventsFor(300), view.grabWindow().save(qEnvironmentVariable("WUMPETS_SHOTS") + QLatin1Char('/') + name + QStringLiteral(".png"));
+            runEventsFor(300),
+                view.grabWindow().save(qEnvironmentVariable("WUMPETS_SHOTS") + QLatin1Char('/') + name + QStringLiteral(".png"));
     }
     // The visible item a screen reader knows by this name.
     QQuickItem* control(const QString& name)

@@ -141,7 +141,8 @@ TEST(BackendUnderLoad, SlowAndIdleConnectionsAreClosedAndCannotCrowdOthersOut)
     std::vector<std::unique_ptr<RawConnection>> idle;
     for (int i = 0; i < 8; ++i)
         idle.push_back(std::make_unique<RawConnection>(backend.url()));
-    ASSERT_TRUE(waitUntil([&] { return std::all_of(idle.begin(), idle.end(), [](const auto& connection) { return connection->isOpen(); }); }));
+    ASSERT_TRUE(
+        waitUntil([&] { return std::all_of(idle.begin(), idle.end(), [](const auto& connection) { return connection->isOpen(); }); }));
     // Past the cap for this address, a new connection is closed at once.
     RawConnection extra(backend.url());
     EXPECT_TRUE(extra.waitClosed(1000));

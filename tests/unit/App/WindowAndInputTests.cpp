@@ -822,7 +822,8 @@ TEST(RemoteCharacterScene, SkinAndHatChangesLoadOnlyWhatIsNew)
     scene.configure(member("p", "Pat", "cat", storage + "/slow-hat.png"));
     scene.configure(member("p", "Pat", "cat", storage + "/huge.png"));
     ASSERT_TRUE(waitUntil([&] {
-        return server.served("/storage/v1/object/public/hats/slow-hat.png") == 1 && server.served("/storage/v1/object/public/hats/huge.png") == 1;
+        return server.served("/storage/v1/object/public/hats/slow-hat.png") == 1
+            && server.served("/storage/v1/object/public/hats/huge.png") == 1;
     }));
     giveTimeForWhatMustNotHappen(200); // either shown
     EXPECT_EQ(server.hits("/storage/v1/object/public/hats/slow-hat.png"), 1);
