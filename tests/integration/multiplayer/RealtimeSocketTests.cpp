@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
@@ -112,6 +113,21 @@ bool processHasLoaded(const QByteArray& library)
 
 TEST(RealtimeSocket, PlainWsTalksToTheBackendWithoutLoadingTls)
 {
+    // Whether TLS gets loaded shows only in a process where nothing loaded it before: this test
+    // runs in one of its own, whatever ran before it here.
+    if (qEnvironmentVariableIsEmpty("WUMPETS_FRESH_PROCESS")) {
+        QProcess fresh;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("WUMPETS_FRESH_PROCESS"), QStringLiteral("1"));
+        fresh.setProcessEnvironment(environment);
+        fresh.setProcessChannelMode(QProcess::MergedChannels);
+        fresh.start(QCoreApplication::applicationFilePath(),
+            {QStringLiteral("--gtest_filter=RealtimeSocket.PlainWsTalksToTheBackendWithoutLoadingTls")});
+        ASSERT_TRUE(fresh.waitForFinished(60000));
+        EXPECT_EQ(fresh.exitCode(), 0) << fresh.readAll().toStdString();
+        return;
+    }
+    ASSERT_FALSE(processHasLoaded("libssl")) << "loaded before the test";
     BackendProcess backend;
     const QUrl url(QString(backend.url()).replace(QLatin1String("http://"), QLatin1String("ws://"))
         + QStringLiteral("/realtime/v1/websocket?vsn=1.0.0&apikey=") + QString::fromLatin1(backend.anonKey()));
