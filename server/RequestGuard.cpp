@@ -11,6 +11,9 @@ RequestGuard::RequestGuard(TcpGate& gate, QTcpSocket* socket)
     , m_gate(gate)
     , m_socket(socket)
 {
+    // Relied on (Qt 6.4, checked at configure): a socket's readyRead slots run in the order they
+    // were connected, and QHttpServer connects its reader when the gate admits the socket, so this
+    // one, connected first, sees every byte before the server reads it.
     connect(m_socket, &QTcpSocket::readyRead, this, &RequestGuard::beforeServer);
     m_timer.setSingleShot(true);
     connect(&m_timer, &QTimer::timeout, this, &RequestGuard::expire);

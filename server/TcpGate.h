@@ -34,7 +34,6 @@ public:
     ~TcpGate() override;
 
     const Limits& limits() const { return m_limits; }
-    int openConnections() const { return m_open; }
 
     // Writes a whole answer with a JSON body, outside the HTTP server, and closes the connection
     // once it is sent.

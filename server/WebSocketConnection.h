@@ -35,7 +35,6 @@ public:
     QHostAddress peerAddress() const { return m_peerAddress; }
     quint16 peerPort() const { return m_peerPort; }
     void sendText(const QByteArray& utf8) { sendFrame(frame(Opcode::text, utf8)); }
-    void sendBinary(const QByteArray& bytes) { sendFrame(frame(Opcode::binary, bytes)); }
     // Queues a frame made by frame(); a client too far behind is closed instead.
     void sendFrame(const QByteArray& frame);
     // Sends a close frame and ends the connection once it is written. Takes effect after the
@@ -54,6 +53,8 @@ private:
     void flush();
     void endAfterClose();
     // Sends frames from the first on without blocking; the index of the first not handed over.
+    // Relied on (Qt 6.4, checked at configure): with nothing in QTcpSocket's write buffer, writing to
+    // its descriptor directly keeps the byte order, and QTcpSocket holds no state about it.
     qsizetype writeNow(const QList<QByteArray>& frames);
     void readFrames();
     // One whole frame at the front of the buffer: true when one was taken.

@@ -30,7 +30,6 @@
 #include <QGuiApplication>
 #include <QMenu>
 #include <QTimer>
-#include <QtQuick/private/qquickevents_p_p.h> // the closing signal's event type
 
 namespace {
 
@@ -129,7 +128,7 @@ void AppDelegate::showOnboarding()
         });
     // Closing the welcome (its close box, Alt+F4) ends the application: nothing is owed yet, and
     // nothing else of it is on the screen.
-    connect(m_onboardingWindow.get(), &QQuickWindow::closing, this, [this] { quit(); });
+    connect(m_onboardingWindow.get(), &OnboardingWindow::closedByPlayer, this, [this] { quit(); });
     Log::line(QStringLiteral("[DEBUG] Making onboarding window key and ordering front"));
     m_onboardingWindow->show();
     m_onboardingWindow->raise();

@@ -23,3 +23,10 @@ OnboardingWindow::OnboardingWindow(Onboarding::Services services, std::function<
     setGeometry(QRect(area.center() - QPoint(size.width() / 2, size.height() / 2), size));
     ScreenStacking::aboveWhileActive(*this);
 }
+
+bool OnboardingWindow::event(QEvent* event)
+{
+    if (event->type() == QEvent::Close)
+        Q_EMIT closedByPlayer();
+    return QQuickView::event(event);
+}

@@ -15,6 +15,13 @@ public:
 
     Onboarding* onboarding() const { return m_onboarding; }
 
+Q_SIGNALS:
+    // The player closed the window (its close box, Alt+F4).
+    void closedByPlayer();
+
+protected:
+    bool event(QEvent* event) override;
+
 private:
     Onboarding* m_onboarding;
 };

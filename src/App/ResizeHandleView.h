@@ -17,7 +17,6 @@ public:
     ResizeHandleView(FloatingWindow& window, Preferences& preferences, NotificationCenter& notifications, QObject* parent = nullptr);
 
     double handleSize() const;
-    bool isResizing() const { return m_isResizing; }
 
     // Pointer positions in Qt's global coordinates, as the view reports them.
     Q_INVOKABLE void press(QPointF globalPosition);

@@ -41,9 +41,10 @@ public:
         });
     }
 
-    template<typename T> void save(const QString& key, const T& record) { m_preferences.setData(key, encode(record)); }
+    // False when the store could not write it now (it keeps the record and writes it later).
+    template<typename T> bool save(const QString& key, const T& record) { return m_preferences.setData(key, encode(record)); }
 
-    template<typename T> void saveList(const QString& key, const QList<T>& records) { m_preferences.setData(key, encode(records)); }
+    template<typename T> bool saveList(const QString& key, const QList<T>& records) { return m_preferences.setData(key, encode(records)); }
 
     // The compact JSON of a record (void write(JsonWriter&) const) or of a list of records.
     template<typename T> static QByteArray encode(const T& record)

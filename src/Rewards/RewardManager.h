@@ -75,7 +75,6 @@ public:
 Q_SIGNALS:
     void playerStateChanged();
     void walletChanged();
-    void inventoryChanged();
     void achievementsChanged();
     void dailyChallengesChanged();
 

@@ -35,7 +35,6 @@ public:
     ~RealtimeChannel() override;
 
     const QString& topic() const { return m_topic; }
-    bool isJoined() const { return m_joined; }
 
     std::shared_ptr<RealtimeStream<PresenceChange>> presenceChanges();
     // The envelope objects ({"type","event","payload"}) of broadcasts with this event name.

@@ -1,5 +1,12 @@
 #pragma once
 
+#include <QtGlobal>
+// Private Qt Quick classes: checked against Qt 6.4 only (the configure step refuses others).
+#if QT_VERSION < QT_VERSION_CHECK(6, 4, 0) || QT_VERSION >= QT_VERSION_CHECK(6, 5, 0)
+#if !defined(WUMPETS_ALLOW_UNCHECKED_QT)
+#error "AccessibleControl uses Qt 6.4's private Qt Quick classes: check them against this Qt first"
+#endif
+#endif
 #include <QtQuick/private/qaccessiblequickitem_p.h>
 
 // What a screen reader is told of one item of the screens: Qt Quick's own account of it, and
