@@ -362,7 +362,6 @@ CharacterPopup* AppDelegate::makeCharacterPopup(const std::function<void()>& clo
     const AppConfig& config = m_services.config;
     return new CharacterPopup(
         {m_services.tracker, m_services.rewards, m_services.skins, m_services.realtime, m_services.names, m_services.launchAtLogin,
-            m_services.random,
             {m_services.lootBoxes, m_services.cloud, m_services.http, m_services.preferences, m_services.notifications,
                 TimerSource::system()},
             config.communityInviteURL, config.webSiteDomain, [self] { return self && self->canReadKeys(); },
@@ -498,7 +497,7 @@ void AppDelegate::joinFromInvite(const QString& code)
         if (!m_characterPopup->isVisible())
             toggleCharacterPopup();
         m_characterPopup->popup()->setSelectedTab(CharacterPopup::PopupTab::friends);
-        m_characterPopup->popup()->friendsTab()->offerInvite(room);
+        m_characterPopup->popup()->friendsTab()->room()->offerInvite(room);
         return;
     }
     joinInvitedRoom(this, room);

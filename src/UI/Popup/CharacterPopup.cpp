@@ -14,7 +14,7 @@ CharacterPopup::CharacterPopup(Services services, std::function<void()> onHide, 
                                           m_services.opening.notifications},
           this))
     , m_rewardsTab(new RewardsTab(m_services.rewards, m_services.webSiteDomain, this))
-    , m_friendsTab(new FriendsTab(m_services.realtime, m_services.names, m_services.random, m_services.copyText, this))
+    , m_friendsTab(new FriendsTab(m_services.realtime, m_services.names, m_services.copyText, this))
     , m_settingsTab(new SettingsTab(m_services.launchAtLogin, m_services.inviteURL,
           {[this] { hide(); }, m_services.canReadKeys, m_services.explainKeyAccess, m_services.openUrl}, this))
 {

@@ -14,7 +14,6 @@
 class ActivityTracker;
 class LaunchAtLoginManager;
 class PlayerNameManager;
-class Random;
 class RealtimeManager;
 class RewardManager;
 class SkinManager;
@@ -47,7 +46,6 @@ public:
         RealtimeManager& realtime;
         PlayerNameManager& names;
         LaunchAtLoginManager& launchAtLogin;
-        Random& random;
         LootBoxOpening::Services opening;
         QString inviteURL;
         QString webSiteDomain;

@@ -69,7 +69,7 @@ Column {
 
     // An invitation to another room while in one: leaving is the player's choice.
     Rectangle {
-        visible: tab.model.invitedRoomCode !== ""
+        visible: tab.model.room.invitedRoomCode !== ""
         width: parent.width
         height: invite.implicitHeight + 20
         radius: 12
@@ -87,7 +87,8 @@ Column {
             StyledText {
                 id: inviteText
                 width: parent.width
-                text: "Invited to room " + tab.model.invitedRoomCode + ". Leave room " + tab.model.currentRoomCode + " to join it?"
+                text: "Invited to room " + tab.model.room.invitedRoomCode + ". Leave room " + tab.model.room.currentRoomCode
+                      + " to join it?"
                 font.pixelSize: 11
                 wrapMode: Text.Wrap
             }
@@ -96,14 +97,14 @@ Column {
                 KitButton {
                     look: "borderedProminent"
                     tint: Theme.orange
-                    text: "Join " + tab.model.invitedRoomCode
+                    text: "Join " + tab.model.room.invitedRoomCode
                     textStyle: "caption"
-                    onClicked: tab.model.acceptInvite()
+                    onClicked: tab.model.room.acceptInvite()
                 }
                 KitButton {
-                    text: "Stay in " + tab.model.currentRoomCode
+                    text: "Stay in " + tab.model.room.currentRoomCode
                     textStyle: "caption"
-                    onClicked: tab.model.declineInvite()
+                    onClicked: tab.model.room.declineInvite()
                 }
             }
         }
@@ -123,18 +124,18 @@ Column {
 
             // Not in a room: the code, Join and Create.
             KitTextField {
-                visible: !tab.model.isConnected
+                visible: !tab.model.room.isInRoom
                 width: parent.width
                 placeholderText: "Room code"
                 design: "monospaced"
                 textSize: 13
                 maximumLength: 32
-                text: tab.model.roomCode
-                onTextEdited: tab.model.roomCode = text
-                onAccepted: tab.model.join()
+                text: tab.model.room.codeInput
+                onTextEdited: tab.model.room.codeInput = text
+                onAccepted: tab.model.room.join()
             }
             RowLayout {
-                visible: !tab.model.isConnected
+                visible: !tab.model.room.isInRoom
                 width: parent.width
                 spacing: 8
                 KitButton {
@@ -143,13 +144,13 @@ Column {
                     fillWidth: true
                     look: "borderedProminent"
                     tint: Theme.orange
-                    symbol: tab.model.isJoining ? "" : "person.2.fill"
-                    text: tab.model.isJoining ? "Joining..." : "Join Room"
+                    symbol: tab.model.room.isBusy ? "" : "person.2.fill"
+                    text: tab.model.room.isBusy ? "Joining..." : "Join Room"
                     textStyle: "caption"
                     weight: Font.DemiBold
                     labelPadding: 8
-                    enabled: tab.model.roomCode !== "" && !tab.model.isJoining
-                    onClicked: tab.model.join()
+                    enabled: tab.model.room.codeInput !== "" && !tab.model.room.isBusy
+                    onClicked: tab.model.room.join()
                 }
                 KitButton {
                     Layout.fillWidth: true
@@ -160,12 +161,12 @@ Column {
                     textStyle: "caption"
                     weight: Font.DemiBold
                     labelPadding: 8
-                    enabled: !tab.model.isJoining
-                    onClicked: tab.model.create()
+                    enabled: !tab.model.room.isBusy
+                    onClicked: tab.model.room.create()
                 }
             }
             StyledText {
-                visible: !tab.model.isConnected && tab.model.errorMessage !== ""
+                visible: !tab.model.room.isInRoom && tab.model.errorMessage !== ""
                 text: tab.model.errorMessage
                 font.pixelSize: 10
                 color: Theme.legible(Theme.red, Theme.windowBackground)
@@ -175,7 +176,7 @@ Column {
 
             // In a room: where, and Leave.
             Row {
-                visible: tab.model.isConnected
+                visible: tab.model.room.isInRoom
                 spacing: 8
                 Rectangle { width: 10; height: 10; radius: 5; color: Theme.green; anchors.verticalCenter: parent.verticalCenter }
                 StyledText {
@@ -186,7 +187,7 @@ Column {
                     anchors.verticalCenter: parent.verticalCenter
                 }
                 Rectangle {
-                    visible: tab.model.currentRoomCode !== ""
+                    visible: tab.model.room.currentRoomCode !== ""
                     width: codeText.implicitWidth + 20
                     height: codeText.implicitHeight + 8
                     radius: 6
@@ -195,7 +196,7 @@ Column {
                     StyledText {
                         id: codeText
                         anchors.centerIn: parent
-                        text: tab.model.currentRoomCode
+                        text: tab.model.room.currentRoomCode
                         design: "monospaced"
                         weight: Font.Bold
                         font.pixelSize: 12
@@ -204,7 +205,7 @@ Column {
                 }
             }
             KitButton {
-                visible: tab.model.canInvite
+                visible: tab.model.room.canInvite
                 width: parent.width
                 fillWidth: true
                 symbol: "link"
@@ -212,10 +213,10 @@ Column {
                 textStyle: "caption"
                 weight: Font.Medium
                 labelPadding: 8
-                onClicked: tab.model.copyInviteLink()
+                onClicked: tab.model.room.copyInviteLink()
             }
             KitButton {
-                visible: tab.model.isConnected
+                visible: tab.model.room.isInRoom
                 width: parent.width
                 fillWidth: true
                 symbol: "rectangle.portrait.and.arrow.right"
@@ -224,7 +225,7 @@ Column {
                 textStyle: "caption"
                 weight: Font.Medium
                 labelPadding: 8
-                onClicked: tab.model.leave()
+                onClicked: tab.model.room.leave()
             }
         }
     }

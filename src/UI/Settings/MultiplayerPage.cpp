@@ -1,9 +1,7 @@
 #include "UI/Settings/MultiplayerPage.h"
 
-#include "Multiplayer/InviteLink.h"
 #include "Multiplayer/PlayerNameManager.h"
 #include "Multiplayer/RealtimeManager.h"
-#include "Platform/Error.h"
 #include "Platform/Preferences.h"
 
 namespace {
@@ -31,12 +29,19 @@ MultiplayerPage::MultiplayerPage(RealtimeManager& realtime, PlayerNameManager& n
     , m_realtime(realtime)
     , m_names(names)
     , m_preferences(preferences)
-    , m_copyText(std::move(copyText))
+    , m_room(new RoomSession(realtime, std::move(copyText), this))
 {
-    connect(&realtime, &RealtimeManager::isConnectedChanged, this, &MultiplayerPage::roomChanged);
-    connect(&realtime, &RealtimeManager::currentRoomCodeChanged, this, &MultiplayerPage::roomChanged);
-    connect(&realtime, &RealtimeManager::playersChanged, this, &MultiplayerPage::roomChanged);
-    connect(&realtime, &RealtimeManager::lastTapsChanged, this, &MultiplayerPage::roomChanged);
+    connect(m_room, &RoomSession::changed, this, &MultiplayerPage::changed);
+    connect(&realtime, &RealtimeManager::playersChanged, this, &MultiplayerPage::playersChanged);
+    connect(&realtime, &RealtimeManager::lastTapsChanged, this, &MultiplayerPage::playersChanged);
+}
+
+QString MultiplayerPage::errorMessage() const
+{
+    if (m_room->failure().isEmpty())
+        return {};
+    const bool created = m_room->lastAttempt() == RoomSession::Attempt::create;
+    return (created ? QStringLiteral("Failed to create room: ") : QStringLiteral("Failed to join room: ")) + m_room->failure();
 }
 
 QString MultiplayerPage::playerName() const
@@ -54,24 +59,6 @@ QString MultiplayerPage::displayName() const
 {
     const QString stored = playerName();
     return stored.isEmpty() ? m_names.playerName() : stored;
-}
-
-void MultiplayerPage::setRoomCodeInput(const QString& code)
-{
-    if (code == m_roomCodeInput)
-        return;
-    m_roomCodeInput = code;
-    Q_EMIT changed();
-}
-
-bool MultiplayerPage::isInRoom() const
-{
-    return m_realtime.isConnected() && m_realtime.currentRoomCode().has_value();
-}
-
-QString MultiplayerPage::currentRoomCode() const
-{
-    return m_realtime.currentRoomCodeText();
 }
 
 QVariantList MultiplayerPage::players() const
@@ -110,68 +97,4 @@ void MultiplayerPage::stopEditingName()
 void MultiplayerPage::rollName()
 {
     setPlayerName(m_names.regenerateName());
-}
-
-void MultiplayerPage::setLoading(bool loading, const QString& error)
-{
-    m_isLoading = loading;
-    m_errorMessage = error;
-    Q_EMIT changed();
-}
-
-void MultiplayerPage::create()
-{
-    if (m_isLoading)
-        return;
-    setLoading(true);
-    joinRoom(this, m_realtime.generateRoomCode(), QStringLiteral("Failed to create room: "), false);
-}
-
-void MultiplayerPage::join()
-{
-    if (!canJoin())
-        return;
-    setLoading(true);
-    joinRoom(this, m_roomCodeInput, QStringLiteral("Failed to join room: "), true);
-}
-
-void MultiplayerPage::leave()
-{
-    m_realtime.leaveRoom();
-}
-
-void MultiplayerPage::copyCode()
-{
-    if (isInRoom())
-        m_copyText(currentRoomCode());
-}
-
-bool MultiplayerPage::canInvite() const
-{
-    return isInRoom() && InviteLink::isRoomCode(currentRoomCode());
-}
-
-void MultiplayerPage::copyInviteLink()
-{
-    if (canInvite())
-        m_copyText(InviteLink::link(currentRoomCode()));
-}
-
-QCoro::Task<void> MultiplayerPage::joinRoom(QPointer<MultiplayerPage> self, QString code, QString failurePrefix, bool clearInput)
-{
-    std::optional<QString> failure;
-    try {
-        co_await self->m_realtime.joinRoom(code);
-    } catch (const Error& error) {
-        failure = error.description();
-    }
-    if (!self)
-        co_return;
-    if (failure) {
-        self->setLoading(false, failurePrefix + *failure);
-        co_return;
-    }
-    if (clearInput)
-        self->m_roomCodeInput.clear();
-    self->setLoading(false);
 }

@@ -20,7 +20,7 @@ Item {
 
         // Not in a room.
         ColumnLayout {
-            visible: !page.model.isInRoom
+            visible: !page.model.room.isInRoom
             Layout.fillWidth: true
             spacing: 16
             StyledText {
@@ -78,8 +78,8 @@ Item {
                     KitButton {
                         look: "borderedProminent"
                         text: "Create New Room"
-                        enabled: !page.model.isLoading
-                        onClicked: page.model.create()
+                        enabled: !page.model.room.isBusy
+                        onClicked: page.model.room.create()
                     }
                 }
                 ColumnLayout {
@@ -91,16 +91,16 @@ Item {
                             placeholderText: "Enter room code"
                             design: "monospaced"
                             maximumLength: 16
-                            text: page.model.roomCodeInput
-                            onTextEdited: page.model.roomCodeInput = text.toUpperCase()
-                            onAccepted: page.model.join()
+                            text: page.model.room.codeInput
+                            onTextEdited: page.model.room.codeInput = text.toUpperCase()
+                            onAccepted: if (page.model.canJoin) page.model.room.join()
                         }
-                        KitButton { text: "Join"; enabled: page.model.canJoin; onClicked: page.model.join() }
+                        KitButton { text: "Join"; enabled: page.model.canJoin; onClicked: page.model.room.join() }
                     }
                 }
             }
             Row {
-                visible: page.model.isLoading
+                visible: page.model.room.isBusy
                 spacing: 6
                 Spinner { anchors.verticalCenter: parent.verticalCenter }
                 StyledText { text: "Connecting..."; textStyle: "caption"; color: Theme.secondary }
@@ -119,7 +119,7 @@ Item {
 
         // In a room. However many players, the list scrolls and Leave Room stays on the page.
         ColumnLayout {
-            visible: page.model.isInRoom
+            visible: page.model.room.isInRoom
             Layout.fillWidth: true
             Layout.fillHeight: true
             spacing: 16
@@ -135,7 +135,7 @@ Item {
                     Column {
                         StyledText { text: "Room Code"; textStyle: "caption"; color: Theme.secondary }
                         StyledText {
-                            text: page.model.currentRoomCode
+                            text: page.model.room.currentRoomCode
                             design: "monospaced"
                             weight: Font.Bold
                             font.pixelSize: 32
@@ -146,12 +146,12 @@ Item {
                     Item { Layout.fillWidth: true }
                     Column {
                         spacing: 6
-                        KitButton { text: "Copy"; onClicked: page.model.copyCode() }
+                        KitButton { text: "Copy"; onClicked: page.model.room.copyCode() }
                         KitButton {
-                            visible: page.model.canInvite
+                            visible: page.model.room.canInvite
                             text: "Copy Invite Link"
                             symbol: "link"
-                            onClicked: page.model.copyInviteLink()
+                            onClicked: page.model.room.copyInviteLink()
                         }
                     }
                 }
@@ -170,9 +170,13 @@ Item {
                 model: page.model.players
                 delegate: PlayerRow { required property var modelData; player: modelData; width: ListView.view.width }
             }
-            KitButton { text: "Leave Room"; foreground: Theme.legible(Theme.red, Theme.windowBackground); onClicked: page.model.leave() }
+            KitButton {
+                text: "Leave Room"
+                foreground: Theme.legible(Theme.red, Theme.windowBackground)
+                onClicked: page.model.room.leave()
+            }
             Item { Layout.fillHeight: true }
         }
-        Item { visible: !page.model.isInRoom; Layout.fillHeight: true }
+        Item { visible: !page.model.room.isInRoom; Layout.fillHeight: true }
     }
 }

@@ -36,9 +36,9 @@ public:
         : AppWorld(backendURL, anonKey)
         , inviteURL(std::move(invite))
         , popup(
-              {tracker, rewards, *world.skins, realtime, names, launchAtLogin, SecureRandom::shared(), opening(), inviteURL,
-                  "flumbozomps.com", [this] { return keysReadable; }, [this] { ++explanations; },
-                  [this](const QUrl& url) { opened.append(url); }, [this](const QString& text) { copied = text; }},
+              {tracker, rewards, *world.skins, realtime, names, launchAtLogin, opening(), inviteURL, "flumbozomps.com",
+                  [this] { return keysReadable; }, [this] { ++explanations; }, [this](const QUrl& url) { opened.append(url); },
+                  [this](const QString& text) { copied = text; }},
               [this] { ++hides; }, [this] { ++closes; })
     {
         world.notifications.observe(
@@ -275,59 +275,61 @@ TEST(RewardsTab, RedeemingShowsTheOutcomeInTheServersWords)
     }
 }
 
-TEST(FriendsTab, JoinsTheUpperCasedCodeOfAnyLengthAndCreatesRooms)
+TEST(RoomSession, JoinsTheUpperCasedCodeOfAnyLengthAndCreatesRooms)
 {
     BackendProcess backend;
     PopupWorld world(backend.url(), backend.anonKey());
     FriendsTab& tab = *world.popup.friendsTab();
-    tab.join(); // no code: nothing happens
-    EXPECT_FALSE(tab.isJoining());
+    RoomSession& room = *tab.room();
+    room.join(); // no code: nothing happens
+    EXPECT_FALSE(room.isBusy());
     for (const QString code : {"k7qx", "abcdefg"}) {
-        tab.setRoomCode(code);
-        tab.join();
-        EXPECT_TRUE(tab.isJoining());
-        ASSERT_TRUE(waitUntil([&] { return !tab.isJoining(); }, 10000));
-        EXPECT_TRUE(tab.isConnected());
-        EXPECT_EQ(tab.currentRoomCode(), code.toUpper());
-        EXPECT_EQ(tab.roomCode(), ""); // emptied once joined
+        room.setCodeInput(code);
+        room.join();
+        EXPECT_TRUE(room.isBusy());
+        ASSERT_TRUE(waitUntil([&] { return !room.isBusy(); }, 10000));
+        EXPECT_TRUE(room.isInRoom());
+        EXPECT_EQ(room.currentRoomCode(), code.toUpper());
+        EXPECT_EQ(room.codeInput(), ""); // emptied once joined
         EXPECT_EQ(tab.errorMessage(), "");
-        tab.copyInviteLink();
+        room.copyInviteLink();
     }
     EXPECT_EQ(world.copied, "wumpets://join/K7QX"); // a room of seven letters cannot be shared by a link
-    EXPECT_FALSE(tab.canInvite());
-    tab.leave();
-    EXPECT_FALSE(tab.isConnected());
+    EXPECT_FALSE(room.canInvite());
+    room.leave();
+    EXPECT_FALSE(room.isInRoom());
 
-    tab.create();
-    ASSERT_TRUE(waitUntil([&] { return tab.isConnected(); }, 10000));
-    EXPECT_EQ(tab.currentRoomCode().size(), 4);
-    for (const QChar c : tab.currentRoomCode())
+    room.create();
+    ASSERT_TRUE(waitUntil([&] { return room.isInRoom(); }, 10000));
+    EXPECT_EQ(room.currentRoomCode().size(), 4);
+    for (const QChar c : room.currentRoomCode())
         EXPECT_TRUE(QByteArray(RoomCode::alphabet).contains(char(c.unicode())));
 
     // An invitation to another room waits for the player: staying forgets it, joining moves.
-    const QString created = tab.currentRoomCode();
-    tab.offerInvite("ZZ99");
-    EXPECT_EQ(tab.invitedRoomCode(), "ZZ99");
-    tab.declineInvite();
-    EXPECT_EQ(tab.invitedRoomCode(), "");
-    EXPECT_EQ(tab.currentRoomCode(), created);
-    tab.offerInvite("ZZ99");
-    tab.acceptInvite();
-    ASSERT_TRUE(waitUntil([&] { return tab.currentRoomCode() == "ZZ99"; }, 10000));
-    EXPECT_EQ(tab.invitedRoomCode(), "");
+    const QString created = room.currentRoomCode();
+    room.offerInvite("ZZ99");
+    EXPECT_EQ(room.invitedRoomCode(), "ZZ99");
+    room.declineInvite();
+    EXPECT_EQ(room.invitedRoomCode(), "");
+    EXPECT_EQ(room.currentRoomCode(), created);
+    room.offerInvite("ZZ99");
+    room.acceptInvite();
+    ASSERT_TRUE(waitUntil([&] { return room.currentRoomCode() == "ZZ99"; }, 10000));
+    EXPECT_EQ(room.invitedRoomCode(), "");
 }
 
 TEST(FriendsTab, AFailedJoinShowsTheShortTextAndLogsTheReason)
 {
     PopupWorld world("http://127.0.0.1:9");
     FriendsTab& tab = *world.popup.friendsTab();
+    RoomSession& room = *tab.room();
     testing::internal::CaptureStdout();
-    tab.setRoomCode("ab12");
-    tab.join();
-    ASSERT_TRUE(waitUntil([&] { return !tab.isJoining(); }, 15000));
+    room.setCodeInput("ab12");
+    room.join();
+    ASSERT_TRUE(waitUntil([&] { return !room.isBusy(); }, 15000));
     const std::string output = testing::internal::GetCapturedStdout();
     EXPECT_EQ(tab.errorMessage(), "Failed to join room");
-    EXPECT_FALSE(tab.isConnected());
+    EXPECT_FALSE(room.isInRoom());
     EXPECT_NE(output.find("[JOIN] Could not join room AB12: "), std::string::npos) << output;
     EXPECT_NE(output.find("refused"), std::string::npos) << output;
 }
@@ -452,9 +454,9 @@ TEST_F(PopupViewTest, EachTabShowsItsScreen)
     EXPECT_TRUE(control("Room code"));
     EXPECT_FALSE(control("Join Room")->isEnabled());
     shot("friends");
-    world.popup.friendsTab()->setRoomCode("k7qx");
-    world.popup.friendsTab()->join();
-    ASSERT_TRUE(waitUntil([&] { return world.popup.friendsTab()->isConnected(); }, 10000));
+    world.popup.friendsTab()->room()->setCodeInput("k7qx");
+    world.popup.friendsTab()->room()->join();
+    ASSERT_TRUE(waitUntil([&] { return world.popup.friendsTab()->room()->isInRoom(); }, 10000));
     EXPECT_TRUE(control("Leave Room"));
     EXPECT_TRUE(control("Room code K7QX"));
     shot("friends-connected");

@@ -201,12 +201,13 @@ TEST(MultiplayerPage, CodesOfFourJoinAndNamesAreKeptAsTyped)
     BackendProcess backend;
     SettingsWorld world(backend.url(), backend.anonKey());
     MultiplayerPage& page = *world.pages.multiplayer();
+    RoomSession& room = *page.room();
     page.appear();
     const QString made = page.playerName();
     EXPECT_FALSE(made.isEmpty()); // a name is made and stored when the page shows
     for (const auto& [code, joinable] :
         std::initializer_list<std::pair<const char*, bool>>{{"ABC", false}, {"ABCD", true}, {"ABCDE", false}}) {
-        page.setRoomCodeInput(code);
+        room.setCodeInput(code);
         EXPECT_EQ(page.canJoin(), joinable) << code;
     }
 
@@ -219,42 +220,43 @@ TEST(MultiplayerPage, CodesOfFourJoinAndNamesAreKeptAsTyped)
     EXPECT_NE(shown, made);
     EXPECT_EQ(world.world.store.preferences().string(PlayerNameManager::playerNameKey), shown); // reading it stored it
 
-    page.setRoomCodeInput("K7QX");
-    page.join();
-    EXPECT_TRUE(page.isLoading());
+    room.setCodeInput("K7QX");
+    room.join();
+    EXPECT_TRUE(room.isBusy());
     EXPECT_FALSE(page.canJoin());
-    ASSERT_TRUE(waitUntil([&] { return page.isInRoom(); }, 10000));
-    EXPECT_FALSE(page.isLoading());
-    EXPECT_EQ(page.roomCodeInput(), "");
-    EXPECT_EQ(page.currentRoomCode(), "K7QX");
-    page.copyCode();
+    ASSERT_TRUE(waitUntil([&] { return room.isInRoom(); }, 10000));
+    EXPECT_FALSE(room.isBusy());
+    EXPECT_EQ(room.codeInput(), "");
+    EXPECT_EQ(room.currentRoomCode(), "K7QX");
+    room.copyCode();
     EXPECT_EQ(world.copied, "K7QX");
-    page.copyInviteLink();
+    room.copyInviteLink();
     EXPECT_EQ(world.copied, "wumpets://join/K7QX");
     ASSERT_TRUE(waitUntil([&] { return page.players().size() == 1; }, 10000));
     const QVariantMap me = page.players().first().toMap();
     EXPECT_TRUE(me.value("isLocal").toBool());
     EXPECT_EQ(me.value("name"), shown);
-    page.leave();
-    EXPECT_FALSE(page.isInRoom());
+    room.leave();
+    EXPECT_FALSE(room.isInRoom());
 }
 
 TEST(MultiplayerPage, AFailedJoinOrCreateSaysWhy)
 {
     SettingsWorld world("http://127.0.0.1:9");
     MultiplayerPage& page = *world.pages.multiplayer();
+    RoomSession& room = *page.room();
     testing::internal::CaptureStdout();
-    page.create();
-    ASSERT_TRUE(waitUntil([&] { return !page.isLoading(); }, 15000));
+    room.create();
+    ASSERT_TRUE(waitUntil([&] { return !room.isBusy(); }, 15000));
     EXPECT_TRUE(page.errorMessage().startsWith("Failed to create room: ")) << page.errorMessage().toStdString();
     EXPECT_TRUE(page.errorMessage().contains("refused")) << page.errorMessage().toStdString();
-    page.setRoomCodeInput("AB12");
-    page.join();
+    room.setCodeInput("AB12");
+    room.join();
     EXPECT_EQ(page.errorMessage(), ""); // a new attempt clears the message
-    ASSERT_TRUE(waitUntil([&] { return !page.isLoading(); }, 15000));
+    ASSERT_TRUE(waitUntil([&] { return !room.isBusy(); }, 15000));
     testing::internal::GetCapturedStdout();
     EXPECT_TRUE(page.errorMessage().startsWith("Failed to join room: ")) << page.errorMessage().toStdString();
-    EXPECT_EQ(page.roomCodeInput(), "AB12"); // kept to try again
+    EXPECT_EQ(room.codeInput(), "AB12"); // kept to try again
 }
 
 TEST(GeneralPage, AccessGrantedMeanwhileOffersARestartOnce)
@@ -369,9 +371,9 @@ TEST(SettingsView, EachPageShowsItsParts)
     EXPECT_TRUE(screen.control("Enter room code"));
     EXPECT_TRUE(screen.control("Generate random name"));
     screen.shot("settings-multiplayer");
-    world.pages.multiplayer()->setRoomCodeInput("K7QX");
-    world.pages.multiplayer()->join();
-    ASSERT_TRUE(waitUntil([&] { return world.pages.multiplayer()->isInRoom(); }, 10000));
+    world.pages.multiplayer()->room()->setCodeInput("K7QX");
+    world.pages.multiplayer()->room()->join();
+    ASSERT_TRUE(waitUntil([&] { return world.pages.multiplayer()->room()->isInRoom(); }, 10000));
     EXPECT_TRUE(screen.control("Room code K7QX"));
     EXPECT_TRUE(screen.control("Copy"));
     ASSERT_TRUE(waitUntil([&] { return world.pages.multiplayer()->players().size() == 1; }, 10000));
@@ -530,12 +532,12 @@ struct RoomPageTest {
             return;
         screen.control("Multiplayer")->forceActiveFocus();
         screen.key(Qt::Key_Return);
-        world.pages.multiplayer()->setRoomCodeInput(code);
-        world.pages.multiplayer()->join();
+        world.pages.multiplayer()->room()->setCodeInput(code);
+        world.pages.multiplayer()->room()->join();
     }
     bool inRoom()
     {
-        return waitUntil([&] { return world.pages.multiplayer()->isInRoom(); }, 10000);
+        return waitUntil([&] { return world.pages.multiplayer()->room()->isInRoom(); }, 10000);
     }
 
     BackendProcess backend;
