@@ -617,13 +617,17 @@ TEST(SettingsView, AThousandSkinCatalogueMakesOnlyTheCardsInView)
             && (!flick || object->property("contentHeight").toDouble() > flick->property("contentHeight").toDouble()))
             flick = object;
     ASSERT_TRUE(flick);
-    // The grid grows a chunk per turn of the loop: jump to the end until the end is the last row.
-    EXPECT_TRUE(waitUntil(
-        [&] {
-            QQmlProperty::write(flick, "contentY", flick->property("contentHeight").toDouble() - flick->property("height").toDouble());
-            return screen.control("Skin s999 (locked)") != nullptr;
-        },
-        10000));
+    // The grid grows a chunk per turn of the loop; once all thousand are in, one jump to the end.
+    const auto grown = [&] {
+        for (QObject* object : screen.view.rootObject()->findChildren<QObject*>())
+            if (QByteArray(object->metaObject()->className()).startsWith("GrowingModel") && object->property("count").toInt() > 1000)
+                return true; // the thousand and the shipped cat
+        return false;
+    };
+    ASSERT_TRUE(waitUntil(grown, 10000));
+    ASSERT_TRUE(screen.nextFrame());
+    QQmlProperty::write(flick, "contentY", flick->property("contentHeight").toDouble() - flick->property("height").toDouble());
+    EXPECT_TRUE(screen.control("Skin s999 (locked)"));
     EXPECT_LT(cards(), 120);
     screen.shot("settings-character-thousand");
 }
