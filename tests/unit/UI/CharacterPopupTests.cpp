@@ -579,6 +579,9 @@ TEST_F(PopupViewTest, TheBoxOverTheCardIsModalAndOpaque)
     ASSERT_TRUE(waitUntil([&] { return screen.view.activeFocusItem() != nullptr; }));
     EXPECT_EQ(screen.view.activeFocusItem()->property("text").toString(), world.popup.lootBox()->isDuplicate() ? "Close" : "Equip Now");
     shot("loot-box-revealed-focus");
+    // The skin won is fetched in the background: the test ends once it is here, not mid-download.
+    ASSERT_FALSE(world.rewards.playerState().ownedSkinIds.isEmpty());
+    EXPECT_TRUE(waitUntil([&] { return world.world.cloud->isSkinCached(world.rewards.playerState().ownedSkinIds.first()); }, 10000));
 }
 
 TEST(CharacterPopupEmptyDraw, SaysWhatHappenedAndClosingPaysTheBoxBack)
