@@ -2,7 +2,7 @@
 
 #include "ChannelMember.h"
 #include "EventWindow.h"
-#include "PhoenixMessage.h"
+#include "Platform/Realtime/PhoenixMessage.h"
 
 #include <QHash>
 #include <QObject>

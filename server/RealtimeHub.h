@@ -1,7 +1,7 @@
 #pragma once
 
 #include "ChannelMember.h"
-#include "PhoenixMessage.h"
+#include "Platform/Realtime/PhoenixMessage.h"
 #include "RateLimiter.h"
 
 #include <optional>

@@ -1,7 +1,7 @@
 // The realtime message decoder, both protocol versions and the binary broadcast: what decodes,
 // encoded again, decodes to the same message.
 #include "FuzzMain.h"
-#include "PhoenixMessage.h"
+#include "Platform/Realtime/PhoenixMessage.h"
 
 namespace {
 

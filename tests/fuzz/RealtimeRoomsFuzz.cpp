@@ -8,7 +8,7 @@
 // succeeds.
 #include "FuzzBackend.h"
 #include "FuzzMain.h"
-#include "PhoenixMessage.h"
+#include "Platform/Realtime/PhoenixMessage.h"
 #include "Platform/WebSocketFrame.h"
 
 #include <QCoreApplication>

@@ -2,6 +2,7 @@
 
 #include "Platform/AppConfig.h"
 #include "Platform/Error.h"
+#include "Platform/Realtime/PhoenixMessage.h"
 
 #include <QJsonDocument>
 #include <QUrlQuery>
@@ -114,10 +115,13 @@ void RealtimeClient::forget(RealtimeChannel* channel)
 QString RealtimeClient::push(const QString& topic, const QString& event, const QJsonObject& payload, const QString& joinRef, bool isJoin)
 {
     const QString ref = QString::number(++m_ref);
-    const QJsonValue join = isJoin ? QJsonValue(ref) : joinRef.isEmpty() ? QJsonValue() : QJsonValue(joinRef);
-    const QJsonObject message{{QStringLiteral("topic"), topic}, {QStringLiteral("event"), event}, {QStringLiteral("payload"), payload},
-        {QStringLiteral("ref"), ref}, {QStringLiteral("join_ref"), join}};
-    socket().sendTextMessage(QString::fromUtf8(QJsonDocument(message).toJson(QJsonDocument::Compact)));
+    PhoenixMessage message;
+    message.joinRef = isJoin ? std::optional<QString>(ref) : joinRef.isEmpty() ? std::nullopt : std::optional<QString>(joinRef);
+    message.ref = ref;
+    message.topic = topic;
+    message.event = event;
+    message.payload = payload;
+    socket().sendTextMessage(message.toText(PhoenixMessage::Version::v1, PhoenixMessage::Sender::client));
     return ref;
 }
 
@@ -146,18 +150,16 @@ void RealtimeClient::connectSocket()
 
 void RealtimeClient::onText(const QString& text)
 {
-    const QJsonObject message = QJsonDocument::fromJson(text.toUtf8()).object();
-    const QString topic = message.value(QLatin1String("topic")).toString();
-    const QString event = message.value(QLatin1String("event")).toString();
-    const QJsonValue refValue = message.value(QLatin1String("ref"));
-    const std::optional<QString> ref = refValue.isString() ? std::optional<QString>(refValue.toString()) : std::nullopt;
-    if (topic == QLatin1String("phoenix")) {
-        if (ref && ref == m_pendingHeartbeat)
+    const std::optional<PhoenixMessage> message = PhoenixMessage::fromText(text, PhoenixMessage::Version::v1);
+    if (!message)
+        return; // not a message of the protocol: nothing of it is taken
+    if (message->topic == QLatin1String("phoenix")) {
+        if (message->ref && message->ref == m_pendingHeartbeat)
             m_pendingHeartbeat.reset();
         return;
     }
-    if (RealtimeChannel* channel = m_channels.value(topic))
-        channel->handle(event, ref, message.value(QLatin1String("payload")).toObject());
+    if (RealtimeChannel* channel = m_channels.value(message->topic))
+        channel->handle(message->event, message->ref, message->payload);
 }
 
 void RealtimeClient::onDisconnected()

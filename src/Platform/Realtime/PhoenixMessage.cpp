@@ -1,4 +1,4 @@
-#include "PhoenixMessage.h"
+#include "Platform/Realtime/PhoenixMessage.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -103,13 +103,15 @@ std::optional<PhoenixMessage> PhoenixMessage::fromBinary(const QByteArray& frame
     return message;
 }
 
-QString PhoenixMessage::toText(Version version) const
+QString PhoenixMessage::toText(Version version, Sender sender) const
 {
     QJsonDocument document;
     if (version == Version::v1) {
-        // Servers leave join_ref out of vsn 1.0.0 messages.
-        document.setObject({{QStringLiteral("topic"), topic}, {QStringLiteral("event"), event}, {QStringLiteral("payload"), payload},
-            {QStringLiteral("ref"), refValue(ref)}});
+        QJsonObject object{{QStringLiteral("topic"), topic}, {QStringLiteral("event"), event}, {QStringLiteral("payload"), payload},
+            {QStringLiteral("ref"), refValue(ref)}};
+        if (sender == Sender::client)
+            object.insert(QStringLiteral("join_ref"), refValue(joinRef));
+        document.setObject(object);
     } else {
         document.setArray({refValue(joinRef), refValue(ref), topic, event, payload});
     }

@@ -6,7 +6,8 @@
 #include <optional>
 
 // One Phoenix channel message, and its wire forms: vsn 1.0.0 JSON objects, vsn 2.0.0 JSON
-// arrays plus the binary user-broadcast frames (kind 3 from clients, kind 4 to clients).
+// arrays plus the binary user-broadcast frames (kind 3 from clients, kind 4 to clients). The
+// backend and the application's realtime client read and write messages only through it.
 struct PhoenixMessage {
     enum class Version { v1, v2 };
 
@@ -26,7 +27,9 @@ struct PhoenixMessage {
     // A kind-3 user broadcast; nothing for any other or a truncated frame.
     static std::optional<PhoenixMessage> fromBinary(const QByteArray& frame);
 
-    QString toText(Version version) const;
+    enum class Sender { server, client };
+    // In vsn 1.0.0 a server leaves join_ref out; a client sends it (null when it has none).
+    QString toText(Version version, Sender sender = Sender::server) const;
     // The kind-4 frame of a user broadcast: topic, user event, then the body.
     static QByteArray userBroadcastFrame(const QString& topic, const QString& event, const QByteArray& body, bool json);
 };
