@@ -54,9 +54,15 @@ public:
     void shot(const QString& name)
     {
         nextFrame();
-        if (!qEnvironmentVariableIsEmpty("WUMPETS_SHOTS"))
-            runEventsFor(300),
-                view.grabWindow().save(qEnvironmentVariable("WUMPETS_SHOTS") + QLatin1Char('/') + name + QStringLiteral(".png"));
+        savePicture(view, name);
+    }
+    // Into $WUMPETS_SHOTS/<name>.png when that is set, once the window's animations have run.
+    static void savePicture(QQuickWindow& window, const QString& name)
+    {
+        if (qEnvironmentVariableIsEmpty("WUMPETS_SHOTS"))
+            return;
+        runEventsFor(300);
+        window.grabWindow().save(qEnvironmentVariable("WUMPETS_SHOTS") + QLatin1Char('/') + name + QStringLiteral(".png"));
     }
     // The visible item a screen reader knows by this name.
     QQuickItem* control(const QString& name)

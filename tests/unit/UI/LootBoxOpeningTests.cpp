@@ -12,6 +12,7 @@
 #include "TaskRunner.h"
 #include "UI/LootBox/LootBoxOpening.h"
 #include "UI/Onboarding/SkinGridBackground.h"
+#include "ViewHarness.h"
 
 #include <QBuffer>
 #include <QQmlEngine>
@@ -224,10 +225,7 @@ TEST_P(RevealTest, TheScreenShowsTheCardOfTheDraw)
     view.resize(350, 500);
     view.show();
     ASSERT_TRUE(waitUntil([&] { return view.isExposed(); }));
-    const auto shot = [&](const QString& name) {
-        if (!qEnvironmentVariableIsEmpty("WUMPETS_SHOTS"))
-            runEventsFor(150), view.grabWindow().save(qEnvironmentVariable("WUMPETS_SHOTS") + "/opening-" + name + ".png");
-    };
+    const auto shot = [&](const QString& name) { ViewHarness::savePicture(view, "opening-" + name); };
     shot("idle");
     // Return presses the main action: the box.
     QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);

@@ -7,6 +7,7 @@
 #include "ScriptedServer.h"
 #include "SkinWorld.h"
 #include "UI/Onboarding/Onboarding.h"
+#include "ViewHarness.h"
 
 #include <QFile>
 #include <QQmlEngine>
@@ -127,10 +128,7 @@ TEST(OnboardingView, ReturnGoesThroughGiftBoxAndEquip)
     view.resize(400, 500);
     view.show();
     ASSERT_TRUE(waitUntil([&] { return view.isExposed(); }));
-    const auto shot = [&](const QString& name) {
-        if (!qEnvironmentVariableIsEmpty("WUMPETS_SHOTS"))
-            runEventsFor(300), view.grabWindow().save(qEnvironmentVariable("WUMPETS_SHOTS") + "/onboarding-" + name + ".png");
-    };
+    const auto shot = [&](const QString& name) { ViewHarness::savePicture(view, "onboarding-" + name); };
     const auto press = [&](Qt::Key key) {
         QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier);
         QCoreApplication::sendEvent(&view, &event);
