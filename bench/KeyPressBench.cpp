@@ -54,6 +54,7 @@ void BM_KeyPress(benchmark::State& state)
 {
     QTemporaryDir dir;
     Preferences preferences(dir.filePath(QStringLiteral("preferences.sqlite3")));
+    HttpAccess http;
     fillThirtyDays(preferences);
     std::unique_ptr<RewardManager> rewards;
     std::unique_ptr<ActivityTracker> tracker;
@@ -63,8 +64,7 @@ void BM_KeyPress(benchmark::State& state)
         tracker.reset();
         rewards.reset();
         preferences.remove(RewardManager::dailyChallengesKey);
-        rewards
-            = std::make_unique<RewardManager>(preferences, SystemClock::shared(), SecureRandom::shared(), HttpAccess::shared(), QString());
+        rewards = std::make_unique<RewardManager>(preferences, SystemClock::shared(), SecureRandom::shared(), http, QString());
         tracker = std::make_unique<ActivityTracker>(preferences, SystemClock::shared());
         rewards->earnFrom(*tracker);
     };

@@ -2,29 +2,13 @@
 // XTest, reaches the application through its XInput2 connection, then takes the delegate's
 // per-event rule, the sprite, the view's bindings and one render of the character window.
 // Runs on an X display (scripts/bench gives it one under Xvfb).
-#include "App/AppDelegate.h"
 #include "App/ApplicationEnvironment.h"
 #include "App/FloatingWindow.h"
-#include "BenchSupport.h"
-#include "Character/CloudSkinService.h"
-#include "Character/SkinManager.h"
-#include "Models/ActivityTracker.h"
-#include "Multiplayer/PlayerNameManager.h"
-#include "Multiplayer/RealtimeManager.h"
-#include "Platform/AppConfig.h"
-#include "Platform/HttpAccess.h"
-#include "Platform/LaunchAtLoginManager.h"
-#include "Platform/NotificationCenter.h"
-#include "Platform/Realtime/RealtimeClient.h"
-#include "Platform/SecureRandom.h"
-#include "Platform/SystemClock.h"
-#include "Rewards/LootBoxService.h"
-#include "Rewards/RewardManager.h"
+#include "DesktopSide.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QQuickWindow>
-#include <QTemporaryDir>
 #include <QtQml/QQmlExtensionPlugin>
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
@@ -36,26 +20,8 @@ namespace {
 
 void BM_PressToPicture(benchmark::State& state)
 {
-    QTemporaryDir dir;
-    AppConfig config;
-    config.backendURL = QStringLiteral("http://127.0.0.1:9");
-    HttpAccess http;
-    NotificationCenter notifications;
-    Preferences preferences(dir.filePath("preferences.sqlite3"));
-    CloudSkinService cloud(config, http, SystemClock::shared(), dir.filePath("SkinCache"));
-    SkinManager skins(preferences, cloud, http, notifications, dir.filePath("CustomSkins"), {});
-    RewardManager rewards(preferences, SystemClock::shared(), SecureRandom::shared(), http, QString());
-    ActivityTracker tracker(preferences, SystemClock::shared());
-    rewards.earnFrom(tracker);
-    RealtimeClient client(config.backendURL, QString());
-    PlayerNameManager names(preferences, SecureRandom::shared());
-    RealtimeManager realtime(client, preferences, skins, names, SecureRandom::shared());
-    LootBoxService lootBoxes(cloud, SecureRandom::shared(), SystemClock::shared());
-    rewards.markFreeLootBoxClaimed(); // the normal start, not the first-run welcome
-    AppDelegate delegate({tracker, rewards, skins, realtime, preferences, notifications,
-        QCoreApplication::applicationDirPath() + QStringLiteral("/../share/wumpets"), lootBoxes, cloud, http, names,
-        LaunchAtLoginManager::shared(), SecureRandom::shared(), config});
-    delegate.applicationDidFinishLaunching(); // the window and the desktop-wide input monitor
+    Side side(QStringLiteral("http://127.0.0.1:9"), "key", QStringLiteral("Here"));
+    AppDelegate& delegate = side.show(); // the window and the desktop-wide input monitor
     FloatingWindow* window = delegate.characterWindow();
     Display* display = XOpenDisplay(nullptr);
     if (!display) {

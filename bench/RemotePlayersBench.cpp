@@ -22,10 +22,10 @@ void BM_RemoteTapToPicture(benchmark::State& state)
     QuietStdout quiet;
     AppDelegate& delegate = here.show();
     for (Side* side : {&here, &there}) {
-        auto task = side->realtime.joinRoom(QStringLiteral("BNCH"));
+        auto task = side->objects.realtime.joinRoom(QStringLiteral("BNCH"));
         waitUntil([&] { return task.isReady(); }, 10000);
     }
-    const QString remoteId = there.realtime.localPlayerId();
+    const QString remoteId = there.objects.realtime.localPlayerId();
     if (!waitUntil([&] { return delegate.remotePlayers().window(remoteId) != nullptr; }, 10000)) {
         state.SkipWithError("the remote player's window did not open");
         return;
@@ -45,7 +45,7 @@ void BM_RemoteTapToPicture(benchmark::State& state)
         runEventsFor(20);
         const int before = frames;
         const qint64 start = clock.nsecsElapsed();
-        there.realtime.broadcastEvent(left ? WumpetsEvent::tapLeft : WumpetsEvent::tapRight);
+        there.objects.realtime.broadcastEvent(left ? WumpetsEvent::tapLeft : WumpetsEvent::tapRight);
         left = !left;
         waitUntil([&] { return frames > before; }, 2000);
         latenciesUs.push_back(double(clock.nsecsElapsed() - start) / 1000.0);
@@ -96,7 +96,8 @@ void BM_RemoteWindowCost(benchmark::State& state)
         const double side = WindowGeometry::defaultSize;
         for (const RoomPlayer& player : std::as_const(room))
             scenes.append(new RemoteCharacterScene(QSizeF(side, side),
-                {here.skins, here.preferences, here.http, QCoreApplication::applicationDirPath() + QStringLiteral("/../share/wumpets"),
+                {here.objects.skins, here.objects.preferences, here.objects.http,
+                    QCoreApplication::applicationDirPath() + QStringLiteral("/../share/wumpets"),
                     here.dir.filePath(QStringLiteral("Hats"))},
                 player, anchor.get()));
         anchor->setInitialProperties({{QStringLiteral("scenes"), QVariant::fromValue(scenes)}, {QStringLiteral("side"), side}});

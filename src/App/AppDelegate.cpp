@@ -63,7 +63,6 @@ AppDelegate::AppDelegate(Services services, QObject* parent)
             Qt::QueuedConnection);
     })
 {
-    m_services.rewards.earnFrom(m_services.tracker);
     m_services.preferences.onWriteProblemChanged([self = QPointer<AppDelegate>(this)] {
         if (self)
             self->tellAboutStoreWrites();

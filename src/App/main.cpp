@@ -1,28 +1,18 @@
 // Flumbo Zomps: the desktop companion.
 #include "App/AppDelegate.h"
 #include "App/ApplicationEnvironment.h"
+#include "App/ApplicationObjects.h"
 #include "App/EmbeddedBackend.h"
 #include "App/SessionEndSignals.h"
 #include "App/SingleInstance.h"
-#include "Character/CloudSkinService.h"
-#include "Character/SkinManager.h"
-#include "Models/ActivityTracker.h"
 #include "Multiplayer/InviteLink.h"
-#include "Multiplayer/PlayerNameManager.h"
-#include "Multiplayer/RealtimeManager.h"
 #include "Platform/AppConfig.h"
 #include "Platform/DesktopNotification.h"
 #include "Platform/Error.h"
-#include "Platform/HttpAccess.h"
-#include "Platform/LaunchAtLoginManager.h"
 #include "Platform/Log.h"
-#include "Platform/NotificationCenter.h"
 #include "Platform/Paths.h"
-#include "Platform/Preferences.h"
 #include "Platform/SecureRandom.h"
 #include "Platform/SystemClock.h"
-#include "Rewards/LootBoxService.h"
-#include "Rewards/RewardManager.h"
 #include "UI/Kit/AccessibleControl.h"
 
 #include <QApplication>
@@ -33,6 +23,29 @@
 #include <memory>
 
 Q_IMPORT_QML_PLUGIN(WumpetsPlugin)
+
+namespace {
+
+// The backend installed beside the program, started for this session; where it cannot start,
+// the configuration says why and the application runs without skins and rooms.
+std::unique_ptr<EmbeddedBackend> startLocalBackend()
+{
+    const std::optional<QString> program = EmbeddedBackend::findProgram(QApplication::applicationDirPath());
+    if (!program) {
+        Log::line(QStringLiteral("No wumpets-backend beside the program and none named in config.json: skins and rooms are unavailable"));
+        AppConfig::localBackendFailed(
+            QStringLiteral("wumpets-backend is not installed beside the program in %1.").arg(QApplication::applicationDirPath()));
+        return nullptr;
+    }
+    auto backend = std::make_unique<EmbeddedBackend>(*program);
+    if (const std::optional<EmbeddedBackend::Endpoint> endpoint = backend->start(Paths::stateDir() + QStringLiteral("/backend.log")))
+        AppConfig::useLocalBackend(endpoint->url, endpoint->anonKey);
+    else
+        AppConfig::localBackendFailed(backend->problem());
+    return backend;
+}
+
+}
 
 int main(int argc, char** argv)
 {
@@ -64,7 +77,6 @@ int main(int argc, char** argv)
                                     : "Flumbo Zomps is already running; it was brought to the front.\n");
             return 0;
         }
-        Preferences::shared();
     } catch (const Error& error) {
         std::fprintf(stderr, "wumpets: %s\n", qPrintable(error.description()));
         return 1;
@@ -72,34 +84,25 @@ int main(int argc, char** argv)
     // Without a backend named in config.json: the local one installed beside the program, which
     // outlives everything below and ends with the application if it was started here.
     std::unique_ptr<EmbeddedBackend> localBackend;
-    if (!AppConfig::shared().namesBackend) {
-        if (const std::optional<QString> program = EmbeddedBackend::findProgram(QApplication::applicationDirPath())) {
-            localBackend = std::make_unique<EmbeddedBackend>(*program);
-            if (const std::optional<EmbeddedBackend::Endpoint> endpoint
-                = localBackend->start(Paths::stateDir() + QStringLiteral("/backend.log")))
-                AppConfig::useLocalBackend(endpoint->url, endpoint->anonKey);
-            else
-                AppConfig::localBackendFailed(localBackend->problem());
-            localBackend->onEndedUnexpectedly([](const QString& what) {
-                DesktopNotification::show(QStringLiteral("The local backend stopped"), what);
-                AppConfig::localBackendEnded(
-                    QStringLiteral("It ended at %1: %2").arg(QTime::currentTime().toString(QStringLiteral("HH:mm")), what));
-                NotificationCenter::shared().post(
-                    AppConfig::backendDidChange, {{QStringLiteral("description"), AppConfig::shared().backendDescription()}});
-            });
-        } else {
-            Log::line(
-                QStringLiteral("No wumpets-backend beside the program and none named in config.json: skins and rooms are unavailable"));
-            AppConfig::localBackendFailed(
-                QStringLiteral("wumpets-backend is not installed beside the program in %1.").arg(QApplication::applicationDirPath()));
-        }
+    if (!AppConfig::shared().namesBackend)
+        localBackend = startLocalBackend();
+    std::unique_ptr<ApplicationObjects> objects;
+    try {
+        objects = std::make_unique<ApplicationObjects>(
+            AppConfig::shared(), ApplicationObjects::Places::standard(), SystemClock::shared(), SecureRandom::shared());
+    } catch (const Error& error) {
+        std::fprintf(stderr, "wumpets: %s\n", qPrintable(error.description()));
+        return 1;
     }
-    RewardManager& rewards = RewardManager::shared();
-    ActivityTracker tracker(Preferences::shared(), SystemClock::shared());
-    AppDelegate appDelegate({tracker, rewards, SkinManager::shared(), RealtimeManager::shared(), Preferences::shared(),
-        NotificationCenter::shared(), QApplication::applicationDirPath() + QStringLiteral("/../share/wumpets"), LootBoxService::shared(),
-        CloudSkinService::shared(), HttpAccess::shared(), PlayerNameManager::shared(), LaunchAtLoginManager::shared(),
-        SecureRandom::shared(), AppConfig::shared()});
+    if (localBackend)
+        localBackend->onEndedUnexpectedly([&notifications = objects->notifications](const QString& what) {
+            DesktopNotification::show(QStringLiteral("The local backend stopped"), what);
+            AppConfig::localBackendEnded(
+                QStringLiteral("It ended at %1: %2").arg(QTime::currentTime().toString(QStringLiteral("HH:mm")), what));
+            notifications.post(AppConfig::backendDidChange, {{QStringLiteral("description"), AppConfig::shared().backendDescription()}});
+        });
+    objects->startCatalogueDownloads();
+    AppDelegate appDelegate(objects->delegateServices());
     delegate = &appDelegate;
     // Logout, shutdown, Ctrl+C: the same orderly quit as the Quit command.
     SessionEndSignals sessionEnd;

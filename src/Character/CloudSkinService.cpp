@@ -6,9 +6,7 @@
 #include "Platform/Clock.h"
 #include "Platform/JsonReader.h"
 #include "Platform/Log.h"
-#include "Platform/Paths.h"
 #include "Platform/SafeFileName.h"
-#include "Platform/SystemClock.h"
 
 #include <QDir>
 #include <QFile>
@@ -23,13 +21,6 @@ CloudSkinService::CloudSkinService(const AppConfig& config, HttpAccess& http, Cl
     , m_clock(clock)
     , m_cacheRoot(std::move(skinCacheRoot))
 {
-}
-
-CloudSkinService& CloudSkinService::shared()
-{
-    static CloudSkinService service(
-        AppConfig::shared(), HttpAccess::shared(), SystemClock::shared(), Paths::cacheDir() + QStringLiteral("/SkinCache"));
-    return service;
 }
 
 HttpAccess::Headers CloudSkinService::restHeaders() const

@@ -24,7 +24,6 @@ public:
     static constexpr qint64 maxCatalogueBytes = 2 * 1024 * 1024;
 
     CloudSkinService(const AppConfig& config, HttpAccess& http, Clock& clock, QString skinCacheRoot);
-    static CloudSkinService& shared();
 
     // The active catalogue, reused for five minutes after a non-empty answer.
     QCoro::Task<QList<CloudSkin>> fetchSkinCatalog();

@@ -7,11 +7,9 @@
 #include "Platform/HttpAccess.h"
 #include "Platform/Log.h"
 #include "Platform/NotificationCenter.h"
-#include "Platform/Paths.h"
 #include "Platform/PeerAddress.h"
 #include "Platform/SafeFileName.h"
 
-#include <QCoreApplication>
 #include <QCoroTimer>
 #include <QDir>
 #include <QFile>
@@ -34,19 +32,6 @@ SkinManager::SkinManager(Preferences& preferences, CloudSkinService& cloud, Http
     loadBuiltInSkins();
     loadCustomSkins();
     loadCachedCloudSkins();
-}
-
-SkinManager& SkinManager::shared()
-{
-    static SkinManager* manager = [] {
-        const QString appDir = QCoreApplication::applicationDirPath();
-        auto* created = new SkinManager(Preferences::shared(), CloudSkinService::shared(), HttpAccess::shared(),
-            NotificationCenter::shared(), Paths::cacheDir() + QStringLiteral("/CustomSkins"),
-            {appDir + QStringLiteral("/../share/wumpets"), appDir + QStringLiteral("/share/wumpets")});
-        created->loadCloudSkins(); // runs on; creation does not wait for it
-        return created;
-    }();
-    return *manager;
 }
 
 void SkinManager::loadBuiltInSkins()

@@ -36,8 +36,6 @@ public:
     // Loads the three lists from the resource folders, the store and the frame cache.
     SkinManager(Preferences& preferences, CloudSkinService& cloud, HttpAccess& http, NotificationCenter& notifications,
         QString customSkinsRoot, QStringList resourceFolders, QObject* parent = nullptr);
-    // The shared instance starts refreshing the catalogue as soon as it exists.
-    static SkinManager& shared();
 
     // The skins installed with the application (Skins/<name> in the data folder: the cat), drawn
     // from their own frames and owned by every player.

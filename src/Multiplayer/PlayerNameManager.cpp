@@ -1,7 +1,7 @@
 #include "Multiplayer/PlayerNameManager.h"
 
 #include "Platform/Preferences.h"
-#include "Platform/SecureRandom.h"
+#include "Platform/Random.h"
 
 const QStringList PlayerNameManager::words = {
     QStringLiteral("Cat"),
@@ -25,12 +25,6 @@ PlayerNameManager::PlayerNameManager(Preferences& preferences, Random& random)
     : m_preferences(preferences)
     , m_random(random)
 {
-}
-
-PlayerNameManager& PlayerNameManager::shared()
-{
-    static PlayerNameManager manager(Preferences::shared(), SecureRandom::shared());
-    return manager;
 }
 
 QString PlayerNameManager::playerName()

@@ -14,7 +14,6 @@ public:
     static const QStringList words;
 
     PlayerNameManager(Preferences& preferences, Random& random);
-    static PlayerNameManager& shared();
 
     QString playerName();
     void setPlayerName(const QString& name);

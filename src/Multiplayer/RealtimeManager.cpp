@@ -6,8 +6,8 @@
 #include "Platform/Error.h"
 #include "Platform/Log.h"
 #include "Platform/Preferences.h"
+#include "Platform/Random.h"
 #include "Platform/Realtime/RealtimeClient.h"
-#include "Platform/SecureRandom.h"
 
 #include <QSet>
 
@@ -55,13 +55,6 @@ RealtimeManager::RealtimeManager(
     m_tapBatch.setSingleShot(true);
     m_tapBatch.setInterval(16);
     connect(&m_tapBatch, &QTimer::timeout, this, &RealtimeManager::lastTapsChanged);
-}
-
-RealtimeManager& RealtimeManager::shared()
-{
-    static RealtimeManager manager(
-        RealtimeClient::shared(), Preferences::shared(), SkinManager::shared(), PlayerNameManager::shared(), SecureRandom::shared());
-    return manager;
 }
 
 QString RealtimeManager::generateRoomCode()

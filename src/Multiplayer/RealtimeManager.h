@@ -38,7 +38,6 @@ public:
 
     RealtimeManager(RealtimeClient& client, Preferences& preferences, SkinManager& skins, PlayerNameManager& names, Random& random,
         QObject* parent = nullptr);
-    static RealtimeManager& shared();
 
     // Leaves any room first. Fails with the realtime client's error when subscribing fails.
     QCoro::Task<void> joinRoom(QString code);

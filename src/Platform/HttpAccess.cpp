@@ -18,10 +18,11 @@ QString tooLarge(qint64 maxBytes)
 
 }
 
-HttpAccess& HttpAccess::shared()
+void HttpAccess::abortAll()
 {
-    static HttpAccess access;
-    return access;
+    // The manager parents every reply it made; one already finished ignores the abort.
+    for (QNetworkReply* reply : m_network.findChildren<QNetworkReply*>(Qt::FindDirectChildrenOnly))
+        reply->abort();
 }
 
 bool HttpAccess::isHttpUrl(const QUrl& url)

@@ -28,7 +28,8 @@ public:
     // What Qt's network thread may read ahead of us.
     static constexpr qint64 readAheadBytes = 64 * 1024;
 
-    static HttpAccess& shared();
+    // Ends every transfer under way as failed, so that each waiting task finishes now.
+    void abortAll();
 
     // Throw Error with the transport's own description when the transfer fails, also after the
     // status line arrived (a body cut short is no answer). timeoutMs bounds the whole exchange,

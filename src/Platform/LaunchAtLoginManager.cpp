@@ -1,9 +1,7 @@
 #include "Platform/LaunchAtLoginManager.h"
 
 #include "Platform/Log.h"
-#include "Platform/Paths.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -29,12 +27,6 @@ LaunchAtLoginManager::LaunchAtLoginManager(QString autostartDir, QString executa
     , m_executable(std::move(executable))
 {
     refresh();
-}
-
-LaunchAtLoginManager& LaunchAtLoginManager::shared()
-{
-    static LaunchAtLoginManager manager(Paths::autostartDir(), QCoreApplication::applicationFilePath());
-    return manager;
 }
 
 QString LaunchAtLoginManager::entryPath() const

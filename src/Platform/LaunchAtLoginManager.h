@@ -16,7 +16,6 @@ class LaunchAtLoginManager : public QObject {
 
 public:
     LaunchAtLoginManager(QString autostartDir, QString executable, QObject* parent = nullptr);
-    static LaunchAtLoginManager& shared();
 
     bool isEnabled() const { return m_isEnabled; }
     QString entryPath() const;

@@ -1,11 +1,5 @@
 #include "Platform/NotificationCenter.h"
 
-NotificationCenter& NotificationCenter::shared()
-{
-    static NotificationCenter center;
-    return center;
-}
-
 void NotificationCenter::post(const QString& name, const QVariantMap& userInfo)
 {
     Q_EMIT posted(name, userInfo);

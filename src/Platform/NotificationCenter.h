@@ -11,8 +11,6 @@ class NotificationCenter : public QObject {
 public:
     using Observer = std::function<void(const QVariantMap& userInfo)>;
 
-    static NotificationCenter& shared();
-
     void post(const QString& name, const QVariantMap& userInfo = {});
     // Calls the observer for each notification of that name while context lives.
     QMetaObject::Connection observe(const QString& name, QObject* context, Observer observer);

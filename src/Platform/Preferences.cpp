@@ -2,7 +2,6 @@
 
 #include "Platform/Error.h"
 #include "Platform/Log.h"
-#include "Platform/Paths.h"
 #include "Platform/WalCheckpointer.h"
 
 #include <QDateTime>
@@ -108,12 +107,6 @@ Preferences::~Preferences()
                           .arg(m_path, m_lastError));
     }
     close();
-}
-
-Preferences& Preferences::shared()
-{
-    static Preferences preferences(Paths::preferencesFile());
-    return preferences;
 }
 
 Preferences::OpenResult Preferences::open(QString* problem)

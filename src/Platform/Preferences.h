@@ -31,9 +31,6 @@ public:
     Preferences(const Preferences&) = delete;
     Preferences& operator=(const Preferences&) = delete;
 
-    // The store at Paths::preferencesFile(), opened on first use.
-    static Preferences& shared();
-
     const QString& path() const { return m_path; }
 
     // Each read gives nothing when the key is absent or holds a value of another kind.

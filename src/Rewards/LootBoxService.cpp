@@ -4,8 +4,7 @@
 #include "Platform/Clock.h"
 #include "Platform/Error.h"
 #include "Platform/Log.h"
-#include "Platform/SecureRandom.h"
-#include "Platform/SystemClock.h"
+#include "Platform/Random.h"
 
 #include <cmath>
 
@@ -40,16 +39,6 @@ LootBoxService::LootBoxService(CloudSkinService& cloud, Random& random, Clock& c
     , m_random(random)
     , m_clock(clock)
 {
-}
-
-LootBoxService& LootBoxService::shared()
-{
-    static LootBoxService* service = [] {
-        auto* created = new LootBoxService(CloudSkinService::shared(), SecureRandom::shared(), SystemClock::shared());
-        created->refreshCloudSkins(); // runs on; creation does not wait for it
-        return created;
-    }();
-    return *service;
 }
 
 double LootBoxService::dropRate(ItemRarity rarity)

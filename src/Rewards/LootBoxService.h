@@ -23,8 +23,6 @@ public:
     static constexpr double cloudSkinCacheDuration = 300.0;
 
     LootBoxService(CloudSkinService& cloud, Random& random, Clock& clock);
-    // The shared instance starts loading the catalogue as soon as it exists.
-    static LootBoxService& shared();
 
     // A draw for a player owning ownedSkinIds; nothing when no eligible skin can be found.
     QCoro::Task<std::optional<LootBoxResult>> openBox(QStringList ownedSkinIds);

@@ -1,13 +1,10 @@
 #include "Rewards/RewardManager.h"
 
 #include "Models/ActivityTracker.h"
-#include "Platform/AppConfig.h"
 #include "Platform/Clock.h"
 #include "Platform/HttpAccess.h"
 #include "Platform/Random.h"
 #include "Platform/Saturating.h"
-#include "Platform/SecureRandom.h"
-#include "Platform/SystemClock.h"
 #include "Rewards/BonkCodeError.h"
 
 #include <QJsonDocument>
@@ -58,13 +55,6 @@ RewardManager::RewardManager(Preferences& preferences, Clock& clock, Random& ran
     if (migrated)
         savePlayerState();
     refreshDailyChallenges();
-}
-
-RewardManager& RewardManager::shared()
-{
-    static RewardManager* manager = new RewardManager(
-        Preferences::shared(), SystemClock::shared(), SecureRandom::shared(), HttpAccess::shared(), AppConfig::shared().backendURL);
-    return *manager;
 }
 
 QList<Achievement> RewardManager::defaultAchievements()

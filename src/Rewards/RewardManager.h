@@ -37,8 +37,6 @@ public:
     // Bonk codes are redeemed at backendURL with http.
     RewardManager(Preferences& preferences, Clock& clock, Random& random, HttpAccess& http, QString backendURL, QObject* parent = nullptr);
 
-    static RewardManager& shared();
-
     const PlayerState& playerState() const { return m_playerState; }
     const PlayerWallet& wallet() const { return m_wallet; }
     const PlayerInventory& inventory() const { return m_inventory; }

@@ -18,7 +18,8 @@ int main(int argc, char** argv)
         return 2;
     }
     Preferences preferences(QString::fromLocal8Bit(argv[1]));
-    RewardManager rewards(preferences, SystemClock::shared(), SecureRandom::shared(), HttpAccess::shared(), QString());
+    HttpAccess http;
+    RewardManager rewards(preferences, SystemClock::shared(), SecureRandom::shared(), http, QString());
     ActivityTracker tracker(preferences, SystemClock::shared());
     rewards.earnFrom(tracker);
     for (;;) {

@@ -1,51 +1,44 @@
 #pragma once
 
+#include "App/ApplicationObjects.h"
+#include "ManualClock.h"
 #include "ManualTimerSource.h"
-#include "Models/ActivityTracker.h"
-#include "Multiplayer/PlayerNameManager.h"
-#include "Multiplayer/RealtimeManager.h"
-#include "Platform/LaunchAtLoginManager.h"
-#include "Platform/Realtime/RealtimeClient.h"
+#include "Platform/AppConfig.h"
 #include "Platform/SecureRandom.h"
-#include "Rewards/LootBoxService.h"
-#include "Rewards/RewardManager.h"
 #include "SkinWorld.h"
 #include "UI/LootBox/LootBoxOpening.h"
 
 #include <QTemporaryDir>
 
-// The application's shared objects as a launch builds them, on a real store, talking to the
-// backend at url; what the screens' state objects are made from in the tests. Time in the screens
-// moves by hand (timers); the autostart folder is a temporary one.
-class AppWorld {
+// What the application's objects stand on in a test: a clock moved by hand, a fresh profile
+// folder and an install's data folder with the shipped cat.
+struct AppGround {
+    AppGround(const QString& url, const QByteArray& key)
+    {
+        config.backendURL = url;
+        config.anonKey = QString::fromUtf8(key);
+        shipTheCat(resources.path());
+    }
+
+    ManualClock clock{QDateTime(QDate(2026, 12, 13), QTime(12, 0), QTimeZone::utc())};
+    QTemporaryDir profile;
+    QTemporaryDir resources;
+    AppConfig config;
+};
+
+// The application's objects as a launch builds them, on a real store, talking to the backend at
+// url; what the screens' state objects and the delegate are made from in the tests. Time in the
+// screens moves by hand (timers).
+class AppWorld : public AppGround, public ApplicationObjects {
 public:
     explicit AppWorld(const QString& url, const QByteArray& key = "key")
-        : world(url, key)
-        , rewards(world.store.preferences(), world.clock, SecureRandom::shared(), world.http, url)
-        , tracker(world.store.preferences(), world.clock)
-        , lootBoxes(*world.cloud, SecureRandom::shared(), world.clock)
-        , client(url, QString::fromUtf8(key))
-        , names(world.store.preferences(), SecureRandom::shared())
-        , realtime(client, world.store.preferences(), world.launchSkinManager(), names, SecureRandom::shared())
-        , launchAtLogin(autostart.filePath("autostart"), QStringLiteral("/usr/bin/wumpets"))
+        : AppGround(url, key)
+        , ApplicationObjects(config, Places::inside(profile.path(), resources.path()), clock, SecureRandom::shared())
     {
-        rewards.earnFrom(tracker);
     }
 
-    LootBoxOpening::Services opening()
-    {
-        return {lootBoxes, *world.cloud, world.http, world.store.preferences(), world.notifications, timers};
-    }
+    LootBoxOpening::Services opening() { return {lootBoxes, cloud, http, preferences, notifications, timers}; }
 
-    SkinWorld world;
-    RewardManager rewards;
-    ActivityTracker tracker;
-    LootBoxService lootBoxes;
     ManualTimerSource timers;
-    RealtimeClient client;
-    PlayerNameManager names;
-    RealtimeManager realtime;
-    QTemporaryDir autostart;
-    LaunchAtLoginManager launchAtLogin;
     QString copied; // what a screen put on the clipboard
 };

@@ -19,6 +19,7 @@ protected:
 
     ManualClock clock{localTime(QDate(2026, 12, 13))};
     TempStore store;
+    HttpAccess http;
     std::unique_ptr<RewardManager> rewards;
     std::unique_ptr<ActivityTracker> tracker;
     QString backendURL; // where bonk codes are redeemed; set before launch()
@@ -28,7 +29,7 @@ protected:
     {
         tracker.reset();
         rewards.reset();
-        rewards = std::make_unique<RewardManager>(store.preferences(), clock, SecureRandom::shared(), HttpAccess::shared(), backendURL);
+        rewards = std::make_unique<RewardManager>(store.preferences(), clock, SecureRandom::shared(), http, backendURL);
         tracker = std::make_unique<ActivityTracker>(store.preferences(), clock);
         rewards->earnFrom(*tracker);
     }

@@ -15,6 +15,16 @@
 #include <QTemporaryDir>
 #include <memory>
 
+// The install's data folder as a package has it: the shipped cat's frames under Skins/cat.
+inline void shipTheCat(const QString& dataDir)
+{
+    QDir(dataDir).mkpath("Skins/cat");
+    QImage frame(32, 32, QImage::Format_ARGB32);
+    frame.fill(QColor(0xFF, 0x95, 0x00));
+    for (const char* file : {"idle.png", "tap_left.png", "tap_right.png", "tap_both.png"})
+        frame.save(dataDir + QStringLiteral("/Skins/cat/") + QLatin1String(file));
+}
+
 // The skin side of the application on a real store and real folders, talking to the backend at
 // backendURL with anonKey.
 class SkinWorld {
@@ -24,13 +34,8 @@ public:
     {
         config.backendURL = backendURL;
         config.anonKey = QString::fromUtf8(anonKey);
-        if (shipsCat) {
-            QDir(resources.path()).mkpath("Skins/cat");
-            QImage frame(32, 32, QImage::Format_ARGB32);
-            frame.fill(QColor(0xFF, 0x95, 0x00));
-            for (const char* file : {"idle.png", "tap_left.png", "tap_right.png", "tap_both.png"})
-                frame.save(resources.filePath(QStringLiteral("Skins/cat/") + QLatin1String(file)));
-        }
+        if (shipsCat)
+            shipTheCat(resources.path());
         cloud = std::make_unique<CloudSkinService>(config, http, clock, cacheRoot.filePath("SkinCache"));
         QObject::connect(&notifications, &NotificationCenter::posted, [this](const QString& name) {
             if (name == SkinManager::skinsDidChange)

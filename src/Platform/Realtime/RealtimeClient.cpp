@@ -1,6 +1,5 @@
 #include "Platform/Realtime/RealtimeClient.h"
 
-#include "Platform/AppConfig.h"
 #include "Platform/Error.h"
 #include "Platform/Realtime/PhoenixMessage.h"
 
@@ -81,12 +80,6 @@ RealtimeClient::~RealtimeClient()
 bool RealtimeClient::isConnected() const
 {
     return m_socket && m_socket->isConnected();
-}
-
-RealtimeClient& RealtimeClient::shared()
-{
-    static RealtimeClient client(AppConfig::shared().backendURL, AppConfig::shared().anonKey);
-    return client;
 }
 
 void RealtimeClient::setTimings(int heartbeatMs, QList<int> reconnectDelaysMs, int stableMs)

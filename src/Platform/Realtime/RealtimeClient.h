@@ -25,7 +25,6 @@ public:
     // backendURL as configured (http or https); the key is sent as the apikey parameter.
     RealtimeClient(const QString& backendURL, const QString& anonKey, QObject* parent = nullptr);
     ~RealtimeClient() override;
-    static RealtimeClient& shared();
 
     // A channel for "realtime:<name>", owned by the client.
     RealtimeChannel* channel(const QString& name, const RealtimeChannel::Options& options);

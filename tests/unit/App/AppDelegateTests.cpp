@@ -5,6 +5,7 @@
 #include "App/ResizeHandleView.h"
 #include "App/ScreenCoordinates.h"
 #include "App/WindowGeometry.h"
+#include "AppWorld.h"
 #include "Character/RemoteCharacterScene.h"
 #include "EventWait.h"
 #include "Models/ActivityTracker.h"
@@ -18,7 +19,6 @@
 #include "Rewards/RewardManager.h"
 #include "RoomMembers.h"
 #include "ScriptedServer.h"
-#include "SkinWorld.h"
 #include "UI/Popup/CharacterPopup.h"
 #include "UI/Settings/SettingsPages.h"
 
@@ -42,10 +42,8 @@ protected:
     void SetUp() override
     {
         // A player past the first run: the normal start.
-        rewards.markFreeLootBoxClaimed();
-        delegate = std::make_unique<AppDelegate>(
-            AppDelegate::Services{tracker, rewards, *world.skins, realtime, world.store.preferences(), world.notifications,
-                resources.path(), lootBoxes, *world.cloud, world.http, names, launchAtLogin, SecureRandom::shared(), world.config});
+        world.rewards.markFreeLootBoxClaimed();
+        delegate = std::make_unique<AppDelegate>(world.delegateServices());
         delegate->setupCharacterWindow();
     }
 
@@ -59,22 +57,13 @@ protected:
             image.fill(Qt::blue);
             image.save(skinFolder.filePath(file), "PNG");
         }
-        world.skins->registerCustomSkin(name, skinFolder.path(), std::nullopt);
+        world.skins.registerCustomSkin(name, skinFolder.path(), std::nullopt);
         delegate->applicationDidFinishLaunching(); // also follows "SkinDidChange"
         world.notifications.post("SkinDidChange", {{"skin", name}});
     }
 
-    SkinWorld world{"http://127.0.0.1:9", "key"};
-    QTemporaryDir resources;
+    AppWorld world{"http://127.0.0.1:9"};
     QTemporaryDir skinFolder;
-    RewardManager rewards{world.store.preferences(), world.clock, SecureRandom::shared(), world.http, QString()};
-    ActivityTracker tracker{world.store.preferences(), world.clock};
-    RealtimeClient client{"http://127.0.0.1:9", "key"};
-    PlayerNameManager names{world.store.preferences(), SecureRandom::shared()};
-    RealtimeManager realtime{client, world.store.preferences(), world.launchSkinManager(), names, SecureRandom::shared()};
-    LootBoxService lootBoxes{*world.cloud, SecureRandom::shared(), world.clock};
-    QTemporaryDir autostart;
-    LaunchAtLoginManager launchAtLogin{autostart.path(), QStringLiteral("/usr/bin/wumpets")};
     std::unique_ptr<AppDelegate> delegate;
 };
 
@@ -87,7 +76,7 @@ TEST_F(DelegateTest, KeysAlternatePawsAndClicksStrikeWithBothWithoutTouchingTheA
 {
     press(Kind::keyDown);
     EXPECT_EQ(state(), State::tapLeft); // at once, before anything is counted
-    EXPECT_EQ(tracker.totalKeystrokes(), 0);
+    EXPECT_EQ(world.tracker.totalKeystrokes(), 0);
     press(Kind::rightMouseDown, QPoint(1, 1));
     EXPECT_EQ(state(), State::tapBoth);
     press(Kind::keyDown);
@@ -97,22 +86,22 @@ TEST_F(DelegateTest, KeysAlternatePawsAndClicksStrikeWithBothWithoutTouchingTheA
     EXPECT_EQ(state(), State::tapLeft);
 
     // Each event counts once, and the challenges count events, not running totals.
-    ASSERT_TRUE(waitUntil([&] { return tracker.totalKeystrokes() == 3 && tracker.totalClicks() == 2; }));
-    EXPECT_EQ(rewards.playerState().pawPoints, 5);
-    EXPECT_EQ(rewards.dailyChallenges()[0].currentProgress, 3);
-    EXPECT_EQ(rewards.dailyChallenges()[1].currentProgress, 2);
+    ASSERT_TRUE(waitUntil([&] { return world.tracker.totalKeystrokes() == 3 && world.tracker.totalClicks() == 2; }));
+    EXPECT_EQ(world.rewards.playerState().pawPoints, 5);
+    EXPECT_EQ(world.rewards.dailyChallenges()[0].currentProgress, 3);
+    EXPECT_EQ(world.rewards.dailyChallenges()[1].currentProgress, 2);
 }
 
 TEST_F(DelegateTest, PressesTheDiskRefusesAreKeptToldAndStoredWhenItTakesThemAgain)
 {
-    Preferences& store = world.store.preferences();
+    Preferences& store = world.preferences;
     store.setRetryDelays({60000}); // the next press is what stores them here
     int told = 0;
     world.notifications.observe(Preferences::writeProblemDidChange, &world.notifications, [&](const QVariantMap&) { ++told; });
     store.failNextWrites(2); // each press's first write
     press(Kind::keyDown);
     press(Kind::keyDown);
-    ASSERT_TRUE(waitUntil([&] { return tracker.totalKeystrokes() == 2; }));
+    ASSERT_TRUE(waitUntil([&] { return world.tracker.totalKeystrokes() == 2; }));
     EXPECT_TRUE(store.writeProblem());
     EXPECT_EQ(told, 1);
     EXPECT_EQ(store.data("activityTrackerData").value_or(QByteArray()).contains("\"totalKeystrokes\":2"), true); // read back from memory
@@ -139,9 +128,9 @@ TEST_F(DelegateTest, PressesMeantForOurOwnWindowsAreNotCounted)
     press(Kind::leftMouseDown, onPill);
     // The transparent corner lets the press through to whatever is below: that one counts.
     press(Kind::leftMouseDown, geometry.topLeft() + QPoint(2, 2));
-    ASSERT_TRUE(waitUntil([&] { return tracker.totalClicks() == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return world.tracker.totalClicks() == 1; }));
     runQueuedEvents();
-    EXPECT_EQ(tracker.totalClicks(), 1);
+    EXPECT_EQ(world.tracker.totalClicks(), 1);
     // Nor does a press on any other window of ours: the popover, a menu, the tray icon.
     QWindow popover;
     popover.setGeometry(40, 40, 200, 120);
@@ -150,7 +139,7 @@ TEST_F(DelegateTest, PressesMeantForOurOwnWindowsAreNotCounted)
     press(Kind::leftMouseDown, QPoint(100, 100));
     press(Kind::rightMouseDown, QPoint(239, 159));
     runQueuedEvents();
-    EXPECT_EQ(tracker.totalClicks(), 1);
+    EXPECT_EQ(world.tracker.totalClicks(), 1);
     popover.hide();
 
     // While one of our windows has typing focus, presses are the user's input to it.
@@ -162,7 +151,7 @@ TEST_F(DelegateTest, PressesMeantForOurOwnWindowsAreNotCounted)
         GTEST_SKIP() << "this platform plugin gives no window focus";
     press(Kind::keyDown);
     runQueuedEvents();
-    EXPECT_EQ(tracker.totalKeystrokes(), 0);
+    EXPECT_EQ(world.tracker.totalKeystrokes(), 0);
     EXPECT_EQ(state(), State::idle);
 }
 
@@ -265,26 +254,26 @@ TEST_F(DelegateTest, TheWindowRemembersItsPlaceAndSizeAndRescalesTheScene)
     FloatingWindow* window = delegate->characterWindow();
     EXPECT_EQ(window->frame().size(), QSizeF(200, 200));
     window->setFrame(QRectF(123, 234, 200, 200));
-    ASSERT_TRUE(waitUntil([&] { return world.store.preferences().number("windowPositionX") == 123.0; }));
-    EXPECT_EQ(world.store.preferences().number("windowPositionY"), 234.0);
+    ASSERT_TRUE(waitUntil([&] { return world.preferences.number("windowPositionX") == 123.0; }));
+    EXPECT_EQ(world.preferences.number("windowPositionY"), 234.0);
 
     double announced = 0;
     world.notifications.observe(
         "CharacterWindowDidResize", window, [&](const QVariantMap& info) { announced = info.value("size").toDouble(); });
-    ResizeHandleView grip(*window, world.store.preferences(), world.notifications);
+    ResizeHandleView grip(*window, world.preferences, world.notifications);
     const QPointF corner = window->geometry().bottomRight();
     grip.press(corner);
     grip.drag(corner + QPointF(60, 20)); // right 60, down 20 in Qt's terms: up is negative there
     grip.release();
     EXPECT_EQ(announced, 240.0); // (60 + 20) / 2
     EXPECT_EQ(window->frame().width(), 240.0);
-    EXPECT_EQ(world.store.preferences().number("windowSize"), 240.0);
+    EXPECT_EQ(world.preferences.number("windowSize"), 240.0);
     EXPECT_EQ(delegate->characterScene()->characterSprite()->baseScale(), 1.2);
     // The grip keeps the top edge, so the origin (the bottom-left corner) moved: it is saved too,
     // or the next launch would put the window 40 points off.
     EXPECT_EQ(window->frame().y(), 194.0);
-    ASSERT_TRUE(waitUntil([&] { return world.store.preferences().number("windowPositionY") == 194.0; }));
-    EXPECT_EQ(world.store.preferences().number("windowPositionX"), 123.0);
+    ASSERT_TRUE(waitUntil([&] { return world.preferences.number("windowPositionY") == 194.0; }));
+    EXPECT_EQ(world.preferences.number("windowPositionX"), 123.0);
 }
 
 TEST_F(DelegateTest, TheClickMaskFollowsTheDrawnArt)
@@ -337,7 +326,7 @@ TEST_F(DelegateTest, AChosenSkinKnownOnlyLaterIsDrawnWhenItArrives)
         image.fill(Qt::blue);
         image.save(skinFolder.filePath(file), "PNG");
     }
-    world.skins->registerCustomSkin("late_one", skinFolder.path(), std::nullopt); // "SkinsDidChange"
+    world.skins.registerCustomSkin("late_one", skinFolder.path(), std::nullopt); // "SkinsDidChange"
     ASSERT_TRUE(sprite->currentSkin());
     EXPECT_EQ(sprite->currentSkin()->name, "late_one");
     EXPECT_TRUE(sprite->isUsingCustomSkin());
@@ -347,7 +336,7 @@ TEST_F(DelegateTest, ThePillIsOneUnbrokenShapeAtAnyScaleAndShowsThePoints)
 {
     FloatingWindow* window = delegate->characterWindow();
     CharacterScene* scene = delegate->characterScene();
-    rewards.addPoints(2345);
+    world.rewards.addPoints(2345);
     EXPECT_TRUE(waitUntil([&] { return scene->pointsText() == "2.3K"; }));
     for (const double side : {150.0, 200.0, 260.0, 333.0}) {
         window->setFrame(QRectF(window->frame().topLeft(), QSizeF(side, side)));
@@ -387,11 +376,8 @@ TEST_F(DelegateTest, AChosenSkinIsShownAtOnce)
 
 TEST_F(DelegateTest, ANewPlayerGetsOnlyTheWelcomeUntilItCompletes)
 {
-    TempStore freshStore;
-    RewardManager freshRewards(freshStore.preferences(), world.clock, SecureRandom::shared(), world.http, QString());
-    ActivityTracker freshTracker(freshStore.preferences(), world.clock);
-    AppDelegate firstRun({freshTracker, freshRewards, *world.skins, realtime, freshStore.preferences(), world.notifications,
-        resources.path(), lootBoxes, *world.cloud, world.http, names, launchAtLogin, SecureRandom::shared(), world.config});
+    AppWorld fresh("http://127.0.0.1:9");
+    AppDelegate firstRun(fresh.delegateServices());
     testing::internal::CaptureStdout();
     firstRun.applicationDidFinishLaunching();
     const std::string output = testing::internal::GetCapturedStdout();
@@ -406,7 +392,7 @@ TEST_F(DelegateTest, ANewPlayerGetsOnlyTheWelcomeUntilItCompletes)
     EXPECT_FALSE(firstRun.characterWindow()); // nothing else, and nothing is counted
     firstRun.handleGlobalEvent({InputEvent::Kind::keyDown, std::nullopt});
     runQueuedEvents();
-    EXPECT_EQ(freshTracker.totalKeystrokes(), 0);
+    EXPECT_EQ(fresh.tracker.totalKeystrokes(), 0);
 
     testing::internal::CaptureStdout();
     firstRun.onboardingComplete();
@@ -417,7 +403,7 @@ TEST_F(DelegateTest, ANewPlayerGetsOnlyTheWelcomeUntilItCompletes)
 
 TEST_F(DelegateTest, RemoteWindowsFollowTheMemberListAndStayWhereTheyOpened)
 {
-    const RoomPlayer me = member(realtime.localPlayerId(), "Me");
+    const RoomPlayer me = member(world.realtime.localPlayerId(), "Me");
     const RoomPlayer b = member("bbbbbbbb-1", "B");
     const RoomPlayer c = member("cccccccc-1", "C");
     testing::internal::CaptureStdout();
@@ -490,12 +476,12 @@ TEST_F(DelegateTest, RemoteTapsReachTheirMembersCharacter)
     delegate->setupMultiplayer();
     delegate->updateRemotePlayerWindows({member("bbbbbbbb-1", "B")});
     testing::internal::CaptureStdout();
-    realtime.onRemoteEvent("bbbbbbbb-1", WumpetsEvent::tapRight);
-    realtime.onRemoteEvent("nobody", WumpetsEvent::tapLeft);
+    world.realtime.onRemoteEvent("bbbbbbbb-1", WumpetsEvent::tapRight);
+    world.realtime.onRemoteEvent("nobody", WumpetsEvent::tapLeft);
     const std::string output = testing::internal::GetCapturedStdout();
     EXPECT_EQ(delegate->remotePlayers().scene("bbbbbbbb-1")->characterSprite()->currentState(), State::tapRight);
     EXPECT_NE(output.find("[CALLBACK] onRemoteEvent: player=bbbbbbbb-1, event=tapRight, sceneExists=true"), std::string::npos) << output;
     EXPECT_NE(output.find("[CALLBACK] onRemoteEvent: player=nobody, event=tapLeft, sceneExists=false"), std::string::npos) << output;
-    realtime.onRemoteEvent("bbbbbbbb-1", WumpetsEvent::idle);
+    world.realtime.onRemoteEvent("bbbbbbbb-1", WumpetsEvent::idle);
     EXPECT_EQ(delegate->remotePlayers().scene("bbbbbbbb-1")->characterSprite()->currentState(), State::idle);
 }

@@ -36,13 +36,12 @@ public:
         : AppWorld(backendURL, anonKey)
         , inviteURL(std::move(invite))
         , popup(
-              {tracker, rewards, *world.skins, realtime, names, launchAtLogin, opening(), inviteURL, "flumbozomps.com",
+              {tracker, rewards, skins, realtime, names, launchAtLogin, opening(), inviteURL, "flumbozomps.com",
                   [this] { return keysReadable; }, [this] { ++explanations; }, [this](const QUrl& url) { opened.append(url); },
                   [this](const QString& text) { copied = text; }},
               [this] { ++hides; }, [this] { ++closes; })
     {
-        world.notifications.observe(
-            "SkinDidChange", &popup, [this](const QVariantMap& info) { chosen.append(info.value("skin").toString()); });
+        notifications.observe("SkinDidChange", &popup, [this](const QVariantMap& info) { chosen.append(info.value("skin").toString()); });
     }
 
     QString inviteURL;
@@ -112,7 +111,7 @@ TEST(CharacterPopup, ALootBoxCostsTheFullPriceAndOpensOverTheCard)
     box->close();
     EXPECT_FALSE(world.popup.isOpeningLootBox());
     // The new skin's frames arrive and the character tab offers it.
-    ASSERT_TRUE(waitUntil([&] { return world.world.cloud->isSkinCached(won); }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return world.cloud.isSkinCached(won); }, 10000));
 }
 
 TEST(CharacterPopup, ABoxStillUnopenedWhenTheApplicationEndsIsPaidBack)
@@ -143,7 +142,7 @@ TEST(CharacterPopup, ABoxStillUnopenedWhenTheApplicationEndsIsPaidBack)
     EXPECT_EQ(world.rewards.playerState().pawPoints, afterTheDraw);
     ASSERT_EQ(world.rewards.playerState().ownedSkinIds.size(), 1);
     // The won skin's frames are fetched whatever became of the box; the test ends when they are here.
-    EXPECT_TRUE(waitUntil([&] { return world.world.cloud->isSkinCached(world.rewards.playerState().ownedSkinIds.first()); }, 10000));
+    EXPECT_TRUE(waitUntil([&] { return world.cloud.isSkinCached(world.rewards.playerState().ownedSkinIds.first()); }, 10000));
 }
 
 TEST(CharacterTab, CellsFollowOwnershipSelectionAndRarity)
@@ -151,25 +150,25 @@ TEST(CharacterTab, CellsFollowOwnershipSelectionAndRarity)
     BackendProcess backend;
     PopupWorld world(backend.url(), backend.anonKey());
     CharacterTab& tab = *world.popup.characterTab();
-    run(world.world.skins->loadCloudSkins());
-    const QList<Skin> cloud = world.world.skins->cloudSkins();
+    run(world.skins.loadCloudSkins());
+    const QList<Skin> cloud = world.skins.cloudSkins();
     ASSERT_GE(cloud.size(), 2);
     // A skin of the player's own folder, and a remote player's skin registered on the side.
     QTemporaryDir own;
-    world.world.skins->registerCustomSkin("my_cat", own.path(), std::nullopt);
-    world.world.skins->registerCustomSkin(
+    world.skins.registerCustomSkin("my_cat", own.path(), std::nullopt);
+    world.skins.registerCustomSkin(
         "friend_skin", own.path(), SkinRemoteURLs{"https://x/i.png", "https://x/l.png", "https://x/r.png", "https://x/b.png"});
     world.rewards.addOwnedSkin(cloud[0].id);
 
     const QVariantMap owned = cellOf(tab, cloud[0].id);
     EXPECT_TRUE(owned.value("isOwned").toBool());
     EXPECT_EQ(owned.value("tooltip"), cloud[0].name);
-    EXPECT_EQ(owned.value("rarity"), QString(rawValue(*world.world.cloud->getSkinRarity(cloud[0].id))));
+    EXPECT_EQ(owned.value("rarity"), QString(rawValue(*world.cloud.getSkinRarity(cloud[0].id))));
     const QVariantMap locked = cellOf(tab, cloud[1].id);
     EXPECT_FALSE(locked.value("isOwned").toBool());
     EXPECT_EQ(locked.value("tooltip"), cloud[1].name + lockedSuffix);
     EXPECT_TRUE(cellOf(tab, "friend_skin").isEmpty()); // drawn for another player, not offered to this one
-    const Skin mine = *world.world.skins->getSkin("my_cat");
+    const Skin mine = *world.skins.getSkin("my_cat");
     EXPECT_TRUE(cellOf(tab, mine.id).value("isOwned").toBool());
     EXPECT_EQ(cellOf(tab, mine.id).value("rarity"), ""); // no dot for a local skin
     EXPECT_EQ(cellOf(tab, mine.id).value("colour"), "gray"); // and grey when its colour is unknown
@@ -196,7 +195,7 @@ TEST(CharacterTab, CellsFollowOwnershipSelectionAndRarity)
     EXPECT_TRUE(tab.isDownloadingSkin());
     ASSERT_TRUE(waitUntil([&] { return !tab.isDownloadingSkin(); }, 10000));
     EXPECT_EQ(world.chosen, (QStringList{"my_cat", cloud[0].name}));
-    EXPECT_EQ(world.world.store.preferences().string("selectedSkin"), cloud[0].name);
+    EXPECT_EQ(world.preferences.string("selectedSkin"), cloud[0].name);
     EXPECT_TRUE(cellOf(tab, cloud[0].id).value("isSelected").toBool());
     EXPECT_TRUE(cellOf(tab, cloud[0].id).value("hasImage").toBool());
     tab.selectSkin("cat"); // the way back to the cat
@@ -209,16 +208,16 @@ TEST(CharacterTab, AFailedDownloadKeepsTheSelectionAndSaysWhy)
     server.on("/rest/v1/skins", {200, catalogueJson({{"s1", "rare", true}}, server.url() + "/missing")});
     PopupWorld world(server.url());
     CharacterTab& tab = *world.popup.characterTab();
-    run(world.world.skins->loadCloudSkins());
+    run(world.skins.loadCloudSkins());
     world.rewards.addOwnedSkin("s1");
-    world.world.store.preferences().setString("selectedSkin", "cat");
+    world.preferences.setString("selectedSkin", "cat");
     testing::internal::CaptureStdout();
     tab.selectSkin("s1");
     EXPECT_TRUE(tab.isDownloadingSkin());
     ASSERT_TRUE(waitUntil([&] { return !tab.isDownloadingSkin(); }, 10000));
     const std::string output = testing::internal::GetCapturedStdout();
     EXPECT_NE(output.find("Failed to download skin: "), std::string::npos) << output;
-    EXPECT_EQ(world.world.store.preferences().string("selectedSkin"), "cat");
+    EXPECT_EQ(world.preferences.string("selectedSkin"), "cat");
     EXPECT_TRUE(world.chosen.isEmpty());
 }
 
@@ -352,7 +351,7 @@ TEST(FriendsTab, SavingAnEmptyNameKeepsTheOldOne)
     tab.setNewName("Bonko");
     tab.saveName();
     EXPECT_EQ(tab.currentPlayerName(), "Bonko");
-    EXPECT_EQ(world.world.store.preferences().string(PlayerNameManager::playerNameKey), "Bonko");
+    EXPECT_EQ(world.preferences.string(PlayerNameManager::playerNameKey), "Bonko");
 }
 
 TEST(SettingsTab, LinksVersionPermissionAndLaunchAtLogin)
@@ -409,12 +408,12 @@ protected:
 TEST_F(PopupViewTest, EachTabShowsItsScreen)
 {
     world.tracker.recordKeystroke();
-    run(world.world.skins->loadCloudSkins());
-    world.rewards.addOwnedSkin(world.world.skins->cloudSkins().first().id);
+    run(world.skins.loadCloudSkins());
+    world.rewards.addOwnedSkin(world.skins.cloudSkins().first().id);
     EXPECT_TRUE(control("Refresh cloud skins"));
     EXPECT_TRUE(control("Tier 1 locked"));
-    EXPECT_TRUE(control(world.world.skins->cloudSkins().first().name)); // owned
-    EXPECT_TRUE(control(world.world.skins->cloudSkins().last().name + lockedSuffix));
+    EXPECT_TRUE(control(world.skins.cloudSkins().first().name)); // owned
+    EXPECT_TRUE(control(world.skins.cloudSkins().last().name + lockedSuffix));
     // The selected tab's underline lies inside the tab bar, not over the content below it.
     QQuickItem* characterTab = control("Character");
     ASSERT_TRUE(characterTab);
@@ -424,7 +423,7 @@ TEST_F(PopupViewTest, EachTabShowsItsScreen)
         underline->mapRectToItem(characterTab, QRectF(0, 0, underline->width(), underline->height())).bottom(), characterTab->height());
     shot("character");
     // A locked cell tells, on hover, its whole name and how to unlock it.
-    const QString lockedTip = world.world.skins->cloudSkins().last().name + lockedSuffix;
+    const QString lockedTip = world.skins.cloudSkins().last().name + lockedSuffix;
     QQuickItem* locked = control(lockedTip);
     screen.hover(locked->mapToScene(QPointF(locked->width() / 2, locked->height() / 2)));
     EXPECT_TRUE(waitUntil([&] { return screen.showsText(lockedTip); }, 2000));
@@ -581,7 +580,7 @@ TEST_F(PopupViewTest, TheBoxOverTheCardIsModalAndOpaque)
     shot("loot-box-revealed-focus");
     // The skin won is fetched in the background: the test ends once it is here, not mid-download.
     ASSERT_FALSE(world.rewards.playerState().ownedSkinIds.isEmpty());
-    EXPECT_TRUE(waitUntil([&] { return world.world.cloud->isSkinCached(world.rewards.playerState().ownedSkinIds.first()); }, 10000));
+    EXPECT_TRUE(waitUntil([&] { return world.cloud.isSkinCached(world.rewards.playerState().ownedSkinIds.first()); }, 10000));
 }
 
 TEST(CharacterPopupEmptyDraw, SaysWhatHappenedAndClosingPaysTheBoxBack)

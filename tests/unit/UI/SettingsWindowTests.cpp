@@ -42,9 +42,9 @@ class SettingsWorld : public AppWorld {
 public:
     explicit SettingsWorld(const QString& url, const QByteArray& key = "key")
         : AppWorld(url, key)
-        , pages({tracker, world.clock, rewards, *world.skins, realtime, names, launchAtLogin, opening(), "flumbozomps.com",
+        , pages({tracker, clock, rewards, skins, realtime, names, launchAtLogin, opening(), "flumbozomps.com",
               {[this] { return keysReadable; }, [this] { ++explanations; }, [this] { ++restarts; }},
-              [this](const QString& text) { copied = text; }, world.config.backendDescription()})
+              [this](const QString& text) { copied = text; }, config.backendDescription()})
     {
     }
 
@@ -75,8 +75,8 @@ TEST(SkinCollection, SectionsFollowTheListsAndOnlyOwnedSkinsArePicked)
     EXPECT_TRUE(skins.cloudCells().first().toMap().value("isOwned").toBool());
     EXPECT_TRUE(skins.cloudCells().first().toMap().value("isSelected").toBool());
 
-    run(world.world.skins->loadCloudSkins());
-    const QList<Skin> cloud = world.world.skins->cloudSkins();
+    run(world.skins.loadCloudSkins());
+    const QList<Skin> cloud = world.skins.cloudSkins();
     ASSERT_GE(cloud.size(), 2);
     EXPECT_EQ(skins.cloudCells().size(), cloud.size() + 1);
     EXPECT_EQ(idsOf(skins.cloudCells()).first(), "cat"); // the shipped skin first
@@ -85,23 +85,23 @@ TEST(SkinCollection, SectionsFollowTheListsAndOnlyOwnedSkinsArePicked)
 
     // The player's own skin is offered; one registered to draw another player is not.
     QTemporaryDir own;
-    world.world.skins->registerCustomSkin("my_cat", own.path(), std::nullopt);
-    world.world.skins->registerCustomSkin(
+    world.skins.registerCustomSkin("my_cat", own.path(), std::nullopt);
+    world.skins.registerCustomSkin(
         cloud[1].name, own.path(), SkinRemoteURLs{"https://x/i.png", "https://x/l.png", "https://x/r.png", "https://x/b.png"});
-    EXPECT_EQ(idsOf(skins.customCells()), QStringList{world.world.skins->getSkin("my_cat")->id});
+    EXPECT_EQ(idsOf(skins.customCells()), QStringList{world.skins.getSkin("my_cat")->id});
     EXPECT_EQ(idsOf(skins.cloudCells()).count(cloud[1].id), 1);
 
     // A cloud skin not owned cannot be picked; an owned one can, without fetching anything.
     skins.select(cloud[0].id);
-    EXPECT_FALSE(world.world.store.preferences().string("selectedSkin"));
+    EXPECT_FALSE(world.preferences.string("selectedSkin"));
     world.rewards.addOwnedSkin(cloud[0].id);
     const QByteArray before = backend.output();
     skins.select(cloud[0].id);
-    EXPECT_EQ(world.world.store.preferences().string("selectedSkin"), cloud[0].name);
+    EXPECT_EQ(world.preferences.string("selectedSkin"), cloud[0].name);
     EXPECT_TRUE(skins.cloudCells()[1].toMap().value("isSelected").toBool());
     EXPECT_EQ(backend.output().count("GET /storage"), before.count("GET /storage"));
     skins.select("cat"); // and back to the cat
-    EXPECT_EQ(world.world.store.preferences().string("selectedSkin"), "cat");
+    EXPECT_EQ(world.preferences.string("selectedSkin"), "cat");
 }
 
 TEST(TodayProgress, TheStreakAndTodaysMultiplierShowOnlyWhenTheyCount)
@@ -113,7 +113,7 @@ TEST(TodayProgress, TheStreakAndTodaysMultiplierShowOnlyWhenTheyCount)
     EXPECT_EQ(progress.multiplier(), ""); // 1.0: no Multiplier item
     for (int day = 0; day < 5; ++day) {
         world.tracker.recordKeystroke();
-        world.world.clock.advance(24 * 3600);
+        world.clock.advance(24 * 3600);
     }
     world.tracker.recordKeystroke();
     EXPECT_EQ(progress.streak(), "6");
@@ -139,12 +139,12 @@ TEST(MultiplayerPage, CodesOfFourJoinAndNamesAreKeptAsTyped)
 
     page.startEditingName();
     page.setPlayerName(""); // every keystroke is stored, an empty field too
-    EXPECT_EQ(world.world.store.preferences().string(PlayerNameManager::playerNameKey), "");
+    EXPECT_EQ(world.preferences.string(PlayerNameManager::playerNameKey), "");
     page.stopEditingName();
     const QString shown = page.displayName();
     EXPECT_FALSE(shown.isEmpty());
     EXPECT_NE(shown, made);
-    EXPECT_EQ(world.world.store.preferences().string(PlayerNameManager::playerNameKey), shown); // reading it stored it
+    EXPECT_EQ(world.preferences.string(PlayerNameManager::playerNameKey), shown); // reading it stored it
 
     room.setCodeInput("K7QX");
     room.join();
@@ -220,11 +220,11 @@ TEST(SettingsView, EachPageShowsItsParts)
     EXPECT_TRUE(screen.control("Exclusive Skins"));
     EXPECT_TRUE(screen.control("Cat")); // the shipped cat, before any catalogue
     screen.shot("settings-character-empty");
-    run(world.world.skins->loadCloudSkins());
-    world.rewards.addOwnedSkin(world.world.skins->cloudSkins().first().id);
+    run(world.skins.loadCloudSkins());
+    world.rewards.addOwnedSkin(world.skins.cloudSkins().first().id);
     EXPECT_TRUE(screen.control("Skin Collection"));
     EXPECT_FALSE(screen.control("Your Creations"));
-    EXPECT_TRUE(screen.control(world.world.skins->cloudSkins().at(1).displayName + " (locked)"));
+    EXPECT_TRUE(screen.control(world.skins.cloudSkins().at(1).displayName + " (locked)"));
     QQuickItem* redeem = screen.control("Redeem");
     ASSERT_TRUE(redeem);
     EXPECT_FALSE(redeem->isEnabled());
@@ -284,22 +284,22 @@ TEST(SettingsView, EachPageShowsItsParts)
     screen.key(Qt::Key_Return);
     EXPECT_TRUE(screen.control("Launch at Login"));
     EXPECT_TRUE(screen.control("Check Accessibility Permission"));
-    EXPECT_TRUE(screen.control(world.world.config.backendDescription())); // which backend is in use
+    EXPECT_TRUE(screen.control(world.config.backendDescription())); // which backend is in use
     screen.shot("settings-general");
     // A disk that refuses writes is told on the page, inside it, above the footer.
-    Preferences& store = world.world.store.preferences();
+    Preferences& store = world.preferences;
     store.setRetryDelays({60000});
     store.failNextWrites(1);
     store.setBool("probe", true);
-    world.world.notifications.post(Preferences::writeProblemDidChange);
+    world.notifications.post(Preferences::writeProblemDidChange);
     EXPECT_TRUE(screen.control(world.pages.general()->storeProblemText()));
     screen.shot("settings-general-store-problem");
     store.setBool("probe", false);
-    world.world.notifications.post(Preferences::writeProblemDidChange);
+    world.notifications.post(Preferences::writeProblemDidChange);
     EXPECT_EQ(world.pages.general()->storeProblemText(), QString());
     // A local backend that ends while the page is open: the line says so at once.
     const QString ended = "Backend: this computer's own, at http://127.0.0.1:1. It ended at 06:01: killed.";
-    world.world.notifications.post(AppConfig::backendDidChange, {{"description", ended}});
+    world.notifications.post(AppConfig::backendDidChange, {{"description", ended}});
     EXPECT_TRUE(screen.control(ended));
     world.pages.general()->checkAndRequestAccessibility();
     world.keysReadable = true;
@@ -374,7 +374,7 @@ TEST(ActivityHistory, FiguresTodaysBarAMidnightAndAnotherTimeZone)
     EXPECT_EQ(history.days().last().presses(), 1501);
 
     // Midnight while the chart is open: yesterday moves one bar to the left.
-    world.world.clock.advance(24 * 3600);
+    world.clock.advance(24 * 3600);
     history.refresh();
     EXPECT_EQ(resets, 1);
     EXPECT_EQ(history.days()[28].presses(), 1501);
@@ -397,8 +397,8 @@ TEST(ActivityChart, ShowsAMonthWithABrokenStreak)
 {
     SettingsWorld world("http://127.0.0.1:9");
     // Ten active days, two quiet ones, then four days in a row up to today.
-    const QDateTime start = world.world.clock.now().toDateTime();
-    world.world.clock.set(start.addDays(-16));
+    const QDateTime start = world.clock.now().toDateTime();
+    world.clock.set(start.addDays(-16));
     for (int day = 0; day <= 16; ++day) {
         if (day < 10 || day >= 13) {
             for (int i = 0; i < 20 + 13 * ((day * 7) % 11); ++i)
@@ -407,7 +407,7 @@ TEST(ActivityChart, ShowsAMonthWithABrokenStreak)
                 world.tracker.recordClick();
         }
         if (day < 16)
-            world.world.clock.advance(24 * 3600);
+            world.clock.advance(24 * 3600);
     }
     world.pages.history()->refresh();
     ViewHarness screen("Settings/ActivityChart.qml", {{"history", QVariant::fromValue(world.pages.history())}}, QSize(420, 110));
@@ -499,7 +499,7 @@ TEST(SettingsView, AThousandSkinCatalogueMakesOnlyTheCardsInView)
     SettingsWorld world(server.url());
     ViewHarness screen("Settings/SettingsView.qml", {{"pages", QVariant::fromValue(&world.pages)}}, QSize(480, 420));
     ASSERT_TRUE(screen.ready());
-    run(world.world.skins->loadCloudSkins());
+    run(world.skins.loadCloudSkins());
     const std::function<int(QQuickItem*)> cardsUnder = [&](QQuickItem* item) {
         int count = QByteArray(item->metaObject()->className()).startsWith("SkinCard") ? 1 : 0;
         for (QQuickItem* child : item->childItems())
