@@ -1,6 +1,6 @@
 // The floor the character window is measured against: a bare Qt Quick window of the same size,
-// drawn the same way (the software renderer, transparent, frameless, above the others), showing
-// the same picture with the same 8 Hz breath, and nothing else.
+// drawn the same way (the software renderer, transparent, frameless, above the others, its root
+// sized to the window), showing the same 160 px picture with the same 8 Hz breath, and nothing else.
 // Usage: wumpets_bare_window PICTURE
 #include "App/FirstFrameReport.h"
 
@@ -19,6 +19,7 @@ int main(int argc, char** argv)
     QQuickView view;
     view.setFlags(Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::Tool | Qt::WindowDoesNotAcceptFocus);
     view.setColor(Qt::transparent);
+    view.setResizeMode(QQuickView::SizeRootObjectToView);
     view.setInitialProperties({{QStringLiteral("picture"), QUrl::fromLocalFile(QString::fromLocal8Bit(argv[1]))}});
     view.setSource(QUrl(QStringLiteral("qrc:/BareWindow.qml")));
     view.resize(200, 200);

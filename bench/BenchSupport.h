@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QEventLoop>
 #include <QFile>
 #include <QTimer>
@@ -46,6 +47,20 @@ inline double percentile(std::vector<double> values, double q)
 
 // A line of /proc/PID/status in KiB: "VmRSS" for all resident memory, "RssAnon" for the heap and
 // other private memory (not the libraries' mapped code).
+// The CPU time a process has used on all its threads, in nanoseconds: the scheduler's own count,
+// much finer than the clock ticks of /proc/PID/stat.
+inline qint64 processCpuNs(qint64 pid)
+{
+    qint64 total = 0;
+    const QDir tasks(QStringLiteral("/proc/%1/task").arg(pid));
+    for (const QString& task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile stat(tasks.filePath(task + QStringLiteral("/schedstat")));
+        if (stat.open(QIODevice::ReadOnly))
+            total += stat.readAll().split(' ').first().toLongLong();
+    }
+    return total;
+}
+
 inline qint64 statusKiB(const char* field = "VmRSS", qint64 pid = 0)
 {
     QFile status(pid ? QStringLiteral("/proc/%1/status").arg(pid) : QStringLiteral("/proc/self/status"));

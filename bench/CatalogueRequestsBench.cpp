@@ -31,7 +31,7 @@ void BM_CatalogueRequests(benchmark::State& state)
     bytes.open(QIODevice::WriteOnly);
     bytes.write(catalogue);
     bytes.close();
-    PeerLauncher peer(QStringLiteral("static-server.mjs"), {bytes.fileName()});
+    const PeerLauncher peer = PeerLauncher::node(QStringLiteral("static-server.mjs"), {bytes.fileName()});
     if (peer.port == 0) {
         state.SkipWithError("the Node server did not start (run npm ci in bench/peer)");
         return;

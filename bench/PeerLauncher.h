@@ -4,14 +4,32 @@
 
 #include <QProcess>
 
-// A Node yardstick server from bench/peer (its modules installed with npm ci), which prints
-// "listening on PORT" once it is ready.
+// A yardstick server that prints "listening on PORT" once it is ready: a Node one from bench/peer
+// (its modules installed with npm ci), or a program.
 class PeerLauncher {
 public:
-    explicit PeerLauncher(const QString& script, const QStringList& arguments = {})
+    static PeerLauncher node(const QString& script, const QStringList& arguments = {})
+    {
+        return PeerLauncher(QStringLiteral(NODE_EXECUTABLE), QStringList{QStringLiteral(PEER_DIR "/") + script} + arguments);
+    }
+    static PeerLauncher program(const QString& path) { return PeerLauncher(path, {}); }
+
+    PeerLauncher(const PeerLauncher&) = delete;
+    PeerLauncher& operator=(const PeerLauncher&) = delete;
+    ~PeerLauncher()
+    {
+        m_process.terminate();
+        m_process.waitForFinished(5000);
+    }
+
+    int port = 0;
+    qint64 pid() const { return m_process.processId(); }
+
+private:
+    PeerLauncher(const QString& program, const QStringList& arguments)
     {
         m_process.setProcessChannelMode(QProcess::MergedChannels);
-        m_process.start(QStringLiteral(NODE_EXECUTABLE), QStringList{QStringLiteral(PEER_DIR "/") + script} + arguments);
+        m_process.start(program, arguments);
         QByteArray output;
         waitUntil(
             [&] {
@@ -23,15 +41,6 @@ public:
             },
             20000);
     }
-    ~PeerLauncher()
-    {
-        m_process.terminate();
-        m_process.waitForFinished(5000);
-    }
-    int port = 0;
 
-    qint64 pid() const { return m_process.processId(); }
-
-private:
     QProcess m_process;
 };

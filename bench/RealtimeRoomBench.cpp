@@ -1,9 +1,11 @@
 // Rooms of 5, 50 and 200 WebSocket members over loopback, each member tapping at random
-// (Poisson) moments, with one load client against two servers: wumpets-backend, and as the peer
-// a minimal Node `ws` relay (bench/peer). Reported per server and room size: the delivery latency
-// at typing load (p50, p99, p99.9) and the relay rate with a few broadcasts in flight; at the end,
-// our/peer ratios. Our server runs with its per-client rate limits lifted: this measures relaying.
-// Then the memory each server holds for an idle member: 2,000 connections joined and quiet.
+// (Poisson) moments, with one load client against three servers: wumpets-backend, and as
+// yardsticks a minimal Node `ws` relay (bench/peer) and the same relay in C on libwebsockets
+// (bench/relay). Reported per server and room size: the delivery latency at typing load (p50,
+// p99, p99.9), the server's CPU per delivery at that load and the relay rate with a few broadcasts
+// in flight; at the end, our ratios to each yardstick. Our server runs with its per-client rate
+// limits lifted: this measures relaying. Then the memory each server holds for an idle member:
+// 2,000 connections joined and quiet.
 #include "BackendLauncher.h"
 #include "PeerLauncher.h"
 #include "WebSocketLoadClient.h"
@@ -182,12 +184,23 @@ double tapsPerSecond(int size)
 
 struct Figures {
     double p99 = 0;
+    double cpuUsPerDelivery = 0;
     double deliveriesPerSecond = 0;
 };
-QMap<QString, Figures> results; // "ours/50", "peer/50"
+QMap<QString, Figures> results; // "ours/50", "node/50", "c/50"
 
-void measure(benchmark::State& state, uint16_t port, const QByteArray& target, const QString& server)
+// A server under test: where it listens, and its process for the CPU and memory it uses.
+struct Server {
+    QString name; // "ours", "node", "c"
+    qint64 pid = 0;
+    uint16_t port = 0;
+    QByteArray target;
+};
+
+void measure(benchmark::State& state, const Server& server)
 {
+    const uint16_t port = server.port;
+    const QByteArray& target = server.target;
     const int size = int(state.range(0));
     Room fanout(port, target, size);
     if (!fanout.isOpen()) {
@@ -195,13 +208,17 @@ void measure(benchmark::State& state, uint16_t port, const QByteArray& target, c
         return;
     }
     for (auto _ : state) {
+        const qint64 cpuBefore = processCpuNs(server.pid);
         const std::vector<double> latencies = fanout.latencyAtLoad(tapsPerSecond(size), 4000);
+        const double cpuUsPerDelivery
+            = double(processCpuNs(server.pid) - cpuBefore) / 1000.0 / double(std::max<size_t>(1, latencies.size()));
         const double rate = fanout.relayRate(4, 3000);
         state.SetIterationTime(7.0);
         reportPercentiles(state, latencies);
         state.counters["p999_us"] = percentile(latencies, 0.999);
+        state.counters["cpu_us_per_delivery"] = cpuUsPerDelivery;
         state.counters["deliveries_per_s"] = rate;
-        results[server + QLatin1Char('/') + QString::number(size)] = {percentile(latencies, 0.99), rate};
+        results[server.name + QLatin1Char('/') + QString::number(size)] = {percentile(latencies, 0.99), cpuUsPerDelivery, rate};
     }
 }
 
@@ -209,31 +226,43 @@ void measure(benchmark::State& state, uint16_t port, const QByteArray& target, c
 const QStringList unlimited{
     "--realtime-message-rate", "1000000", "--realtime-join-rate", "1000000", "--max-connections-per-address", "5000"};
 
-void BM_FanOutOurs(benchmark::State& state)
+// Each server for the time of one benchmark; run(server) is skipped when it did not start.
+void withOurs(benchmark::State&, const std::function<void(const Server&)>& run)
 {
     BackendLauncher backend(unlimited);
-    measure(state, uint16_t(QUrl(backend.url).port()), backendTarget(backend), QStringLiteral("ours"));
+    run({QStringLiteral("ours"), backend.pid(), uint16_t(QUrl(backend.url).port()), backendTarget(backend)});
 }
 
-void BM_FanOutPeer(benchmark::State& state)
+void withYardstick(
+    benchmark::State& state, const PeerLauncher& launched, const QString& name, const std::function<void(const Server&)>& run)
 {
-    PeerLauncher peer(QStringLiteral("broadcast-server.mjs"));
-    if (peer.port == 0) {
-        state.SkipWithError("the Node peer did not start (npm ci in bench/peer)");
+    if (launched.port == 0) {
+        state.SkipWithError(qPrintable(QStringLiteral("the %1 relay did not start").arg(name)));
         return;
     }
-    measure(state, uint16_t(peer.port), "/", QStringLiteral("peer"));
+    run({name, launched.pid(), uint16_t(launched.port), "/"});
 }
 
-QMap<QString, double> idleKiB; // "ours", "peer"
+void withNode(benchmark::State& state, const std::function<void(const Server&)>& run)
+{
+    withYardstick(state, PeerLauncher::node(QStringLiteral("broadcast-server.mjs")), QStringLiteral("node"), run);
+}
+
+void withC(benchmark::State& state, const std::function<void(const Server&)>& run)
+{
+    withYardstick(state, PeerLauncher::program(QStringLiteral(C_RELAY_PATH)), QStringLiteral("c"), run);
+}
+
+QMap<QString, double> idleKiB; // "ours", "node", "c"
 
 // The server's resident memory grown by count members that joined and then say nothing, per member.
-void measureIdle(benchmark::State& state, qint64 pid, uint16_t port, const QByteArray& target, const QString& server)
+void measureIdle(benchmark::State& state, const Server& server)
 {
+    const qint64 pid = server.pid;
     const int count = int(state.range(0));
     for (auto _ : state) {
         const qint64 before = statusKiB("VmRSS", pid);
-        Room members(port, target, count);
+        Room members(server.port, server.target, count);
         if (!members.isOpen()) {
             state.SkipWithError("the server refused a connection");
             return;
@@ -242,30 +271,41 @@ void measureIdle(benchmark::State& state, qint64 pid, uint16_t port, const QByte
         const double perMember = double(statusKiB("VmRSS", pid) - before) / count;
         state.SetIterationTime(1.0);
         state.counters["KiB_per_connection"] = perMember;
-        idleKiB[server] = perMember;
+        idleKiB[server.name] = perMember;
     }
 }
 
+void BM_FanOutOurs(benchmark::State& state)
+{
+    withOurs(state, [&](const Server& server) { measure(state, server); });
+}
+void BM_FanOutNode(benchmark::State& state)
+{
+    withNode(state, [&](const Server& server) { measure(state, server); });
+}
+void BM_FanOutC(benchmark::State& state)
+{
+    withC(state, [&](const Server& server) { measure(state, server); });
+}
 void BM_IdleConnectionsOurs(benchmark::State& state)
 {
-    BackendLauncher backend(unlimited);
-    measureIdle(state, backend.pid(), uint16_t(QUrl(backend.url).port()), backendTarget(backend), QStringLiteral("ours"));
+    withOurs(state, [&](const Server& server) { measureIdle(state, server); });
 }
-
-void BM_IdleConnectionsPeer(benchmark::State& state)
+void BM_IdleConnectionsNode(benchmark::State& state)
 {
-    PeerLauncher peer(QStringLiteral("broadcast-server.mjs"));
-    if (peer.port == 0) {
-        state.SkipWithError("the Node peer did not start (npm ci in bench/peer)");
-        return;
-    }
-    measureIdle(state, peer.pid(), uint16_t(peer.port), "/", QStringLiteral("peer"));
+    withNode(state, [&](const Server& server) { measureIdle(state, server); });
+}
+void BM_IdleConnectionsC(benchmark::State& state)
+{
+    withC(state, [&](const Server& server) { measureIdle(state, server); });
 }
 
 BENCHMARK(BM_FanOutOurs)->Arg(5)->Arg(50)->Arg(200)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
-BENCHMARK(BM_FanOutPeer)->Arg(5)->Arg(50)->Arg(200)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_FanOutNode)->Arg(5)->Arg(50)->Arg(200)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_FanOutC)->Arg(5)->Arg(50)->Arg(200)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK(BM_IdleConnectionsOurs)->Arg(2000)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
-BENCHMARK(BM_IdleConnectionsPeer)->Arg(2000)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_IdleConnectionsNode)->Arg(2000)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_IdleConnectionsC)->Arg(2000)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
 
 }
 
@@ -273,18 +313,22 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     const int status = runBenchmarks(argc, argv);
-    for (const int size : {5, 50, 200}) {
-        const QString key = QString::number(size);
-        if (!results.contains("ours/" + key) || !results.contains("peer/" + key))
-            continue;
-        const Figures ours = results["ours/" + key];
-        const Figures peer = results["peer/" + key];
-        std::printf("room of %d: p99 ours/peer %.2f (%.0f / %.0f us), deliveries per second ours/peer %.2f (%.0f / %.0f)\n", size,
-            ours.p99 / peer.p99, ours.p99, peer.p99, ours.deliveriesPerSecond / peer.deliveriesPerSecond, ours.deliveriesPerSecond,
-            peer.deliveriesPerSecond);
+    for (const QString& yardstick : {QStringLiteral("node"), QStringLiteral("c")}) {
+        for (const int size : {5, 50, 200}) {
+            const QString key = QString::number(size);
+            if (!results.contains("ours/" + key) || !results.contains(yardstick + "/" + key))
+                continue;
+            const Figures ours = results["ours/" + key];
+            const Figures other = results[yardstick + "/" + key];
+            std::printf("room of %d, ours/%s: p99 %.2f (%.0f / %.0f us), CPU per delivery %.2f (%.1f / %.1f us), deliveries per second "
+                        "%.2f (%.0f / %.0f)\n",
+                size, qPrintable(yardstick), ours.p99 / other.p99, ours.p99, other.p99, ours.cpuUsPerDelivery / other.cpuUsPerDelivery,
+                ours.cpuUsPerDelivery, other.cpuUsPerDelivery, ours.deliveriesPerSecond / other.deliveriesPerSecond,
+                ours.deliveriesPerSecond, other.deliveriesPerSecond);
+        }
+        if (idleKiB.contains("ours") && idleKiB.contains(yardstick))
+            std::printf("idle member's memory ours/%s %.2f (%.1f / %.1f KiB)\n", qPrintable(yardstick),
+                idleKiB["ours"] / idleKiB[yardstick], idleKiB["ours"], idleKiB[yardstick]);
     }
-    if (idleKiB.contains("ours") && idleKiB.contains("peer"))
-        std::printf("idle member's memory ours/peer %.2f (%.1f / %.1f KiB), goal at most 1\n", idleKiB["ours"] / idleKiB["peer"],
-            idleKiB["ours"], idleKiB["peer"]);
     return status;
 }

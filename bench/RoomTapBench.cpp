@@ -148,7 +148,7 @@ BENCHMARK(BM_KeyPressDuringTapFlood)->Iterations(150)->Unit(benchmark::kMicrosec
 void BM_KeyPressUnderHostileServer(benchmark::State& state)
 {
     static const char* const modes[] = {"broadcasts", "pings", "big", "members"};
-    PeerLauncher server(QStringLiteral("hostile-server.mjs"), {QString::fromLatin1(modes[state.range(0)])});
+    const PeerLauncher server = PeerLauncher::node(QStringLiteral("hostile-server.mjs"), {QString::fromLatin1(modes[state.range(0)])});
     Player typist(QStringLiteral("http://127.0.0.1:%1").arg(server.port), QStringLiteral("key"), QStringLiteral("Typist"));
     std::optional<QuietStdout> quiet(std::in_place);
     join(typist);
