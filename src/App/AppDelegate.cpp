@@ -79,6 +79,7 @@ std::optional<QRectF> AppDelegate::characterFrame() const
 AppDelegate::~AppDelegate()
 {
     m_services.preferences.onWriteProblemChanged({});
+    delete m_finishedOnboarding.data(); // when the event loop ended before its deferred deletion
 }
 
 void AppDelegate::applicationDidFinishLaunching()
@@ -102,11 +103,34 @@ void AppDelegate::applicationDidFinishLaunching()
 
 void AppDelegate::setupNormalApp()
 {
-    setupMenuBar();
     setupCharacterWindow();
     checkAccessibilityAndSetupMonitor();
-    QMetaObject::invokeMethod(this, &AppDelegate::setupMultiplayer, Qt::QueuedConnection);
     m_services.notifications.observe(QStringLiteral("SkinDidChange"), this, [this](const QVariantMap& info) { skinDidChange(info); });
+    // The character's first picture first: the tray, its menu and the room come right after it.
+    afterFirstPicture([self = QPointer<AppDelegate>(this)] {
+        if (!self)
+            return;
+        self->setupMenuBar();
+        self->setupMultiplayer();
+    });
+}
+
+void AppDelegate::afterFirstPicture(const std::function<void()>& run)
+{
+    if (!m_characterWindow) {
+        run();
+        return;
+    }
+    // A window the display never draws (hidden at once, no answer from the server) still gets it,
+    // a moment later.
+    auto pending = std::make_shared<std::function<void()>>(run);
+    const auto once = [pending] {
+        if (*pending)
+            std::exchange(*pending, nullptr)();
+    };
+    connect(m_characterWindow.get(), &QQuickWindow::frameSwapped, this, once,
+        static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::SingleShotConnection));
+    QTimer::singleShot(firstPictureWaitMs, this, once);
 }
 
 void AppDelegate::showOnboarding()
@@ -139,7 +163,8 @@ void AppDelegate::onboardingComplete()
 {
     if (m_onboardingWindow) {
         m_onboardingWindow->hide();
-        m_onboardingWindow.release()->deleteLater(); // the view may still be inside its own signal
+        m_finishedOnboarding = m_onboardingWindow.release();
+        m_finishedOnboarding->deleteLater(); // the view may still be inside its own signal
     }
     setupNormalApp();
 }

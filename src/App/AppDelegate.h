@@ -74,6 +74,10 @@ public:
     void onboardingComplete();
     OnboardingWindow* onboardingWindow() const { return m_onboardingWindow.get(); }
     void setupCharacterWindow();
+    // Runs what the character's first picture does not need once it is drawn (at the latest after
+    // firstPictureWaitMs), or now when there is no character yet (the first-run welcome).
+    void afterFirstPicture(const std::function<void()>& run);
+    static constexpr int firstPictureWaitMs = 1000;
     void checkAccessibilityAndSetupMonitor();
     // One observed press: animate at once, then count and broadcast, each in its own task.
     void handleGlobalEvent(const InputEvent& event);
@@ -156,6 +160,7 @@ private:
     std::unique_ptr<RemotePlayerWindows> m_remotePlayers;
     std::optional<QString> m_pendingInvite;
     std::unique_ptr<OnboardingWindow> m_onboardingWindow;
+    QPointer<OnboardingWindow> m_finishedOnboarding;
     ScreenChanges m_screenChanges;
     TrayClickFilter m_clicks;
 };

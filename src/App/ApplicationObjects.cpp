@@ -41,7 +41,7 @@ ApplicationObjects::~ApplicationObjects()
 {
     // A download ended now finishes its task with every object it may still touch alive; left to
     // the network's own end it would never resume.
-    http.abortAll();
+    http.shutDown();
 }
 
 void ApplicationObjects::startCatalogueDownloads()

@@ -2,6 +2,7 @@
 
 #include "App/MemoryTrim.h"
 
+#include <QPointer>
 #include <QTimer>
 #include <QWindow>
 #include <functional>
@@ -21,7 +22,8 @@ public:
         m_release.setInterval(releaseAfterMs);
         QObject::connect(&m_release, &QTimer::timeout, [this] { release(); });
     }
-    ~ScreenWindow() = default;
+    // A window released just before the end, whose deferred deletion the event loop never ran.
+    ~ScreenWindow() { delete m_released.data(); }
     ScreenWindow(const ScreenWindow&) = delete;
     ScreenWindow& operator=(const ScreenWindow&) = delete;
 
@@ -48,11 +50,13 @@ private:
     {
         if (!m_window || m_window->isVisible())
             return;
-        m_window.release()->deleteLater(); // it may be inside one of its own signals
+        m_released = m_window.release();
+        m_released->deleteLater(); // it may be inside one of its own signals
         MemoryTrim::soon();
     }
 
     Factory m_make;
     std::unique_ptr<Window> m_window;
+    QPointer<Window> m_released;
     QTimer m_release;
 };

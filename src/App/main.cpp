@@ -101,13 +101,13 @@ int main(int argc, char** argv)
                 QStringLiteral("It ended at %1: %2").arg(QTime::currentTime().toString(QStringLiteral("HH:mm")), what));
             notifications.post(AppConfig::backendDidChange, {{QStringLiteral("description"), AppConfig::shared().backendDescription()}});
         });
-    objects->startCatalogueDownloads();
     AppDelegate appDelegate(objects->delegateServices());
     delegate = &appDelegate;
     // Logout, shutdown, Ctrl+C: the same orderly quit as the Quit command.
     SessionEndSignals sessionEnd;
     QObject::connect(&sessionEnd, &SessionEndSignals::received, &appDelegate, [&appDelegate] { appDelegate.quit(); });
     appDelegate.applicationDidFinishLaunching();
+    appDelegate.afterFirstPicture([&objects] { objects->startCatalogueDownloads(); });
     if (invite.code)
         appDelegate.joinFromInvite(*invite.code);
     const int status = app.exec();

@@ -18,8 +18,9 @@ QString tooLarge(qint64 maxBytes)
 
 }
 
-void HttpAccess::abortAll()
+void HttpAccess::shutDown()
 {
+    m_shutDown = true;
     // The manager parents every reply it made; one already finished ignores the abort.
     for (QNetworkReply* reply : m_network.findChildren<QNetworkReply*>(Qt::FindDirectChildrenOnly))
         reply->abort();
@@ -44,6 +45,8 @@ QCoro::Task<HttpAccess::Response> HttpAccess::post(QUrl url, QByteArray body, He
 QCoro::Task<HttpAccess::Response> HttpAccess::send(
     QUrl url, QByteArray verb, QByteArray body, Headers headers, int timeoutMs, qint64 maxBytes, int redirects)
 {
+    if (m_shutDown)
+        throw Error(QStringLiteral("The application is ending"));
     if (!isHttpUrl(url))
         throw Error(QStringLiteral("Only http and https addresses can be downloaded (%1)").arg(url.toDisplayString()));
     // Redirects are followed here, not by Qt: the hops are counted and one deadline covers them all.

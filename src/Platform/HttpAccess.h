@@ -28,8 +28,9 @@ public:
     // What Qt's network thread may read ahead of us.
     static constexpr qint64 readAheadBytes = 64 * 1024;
 
-    // Ends every transfer under way as failed, so that each waiting task finishes now.
-    void abortAll();
+    // At the end: every transfer under way fails now, and so does every one asked for later, so
+    // that each waiting task finishes while what it uses is still there.
+    void shutDown();
 
     // Throw Error with the transport's own description when the transfer fails, also after the
     // status line arrived (a body cut short is no answer). timeoutMs bounds the whole exchange,
@@ -51,4 +52,5 @@ private:
     QCoro::Task<Exchange> sendOnce(QUrl url, QByteArray verb, QByteArray body, Headers headers, QDeadlineTimer deadline, qint64 maxBytes);
 
     QNetworkAccessManager m_network;
+    bool m_shutDown = false;
 };

@@ -1,3 +1,4 @@
+#include "AppWorld.h"
 #include "BackendProcess.h"
 #include "EventWait.h"
 #include "ManualTimerSource.h"
@@ -5,7 +6,6 @@
 #include "Rewards/LootBoxService.h"
 #include "Rewards/RewardManager.h"
 #include "ScriptedServer.h"
-#include "SkinWorld.h"
 #include "UI/Onboarding/Onboarding.h"
 #include "ViewHarness.h"
 
@@ -22,11 +22,7 @@ class OnboardingFlow {
 public:
     explicit OnboardingFlow(const QString& url, const QByteArray& key = "key")
         : world(url, key)
-        , lootBoxes(*world.cloud, SecureRandom::shared(), world.clock)
-        , rewards(world.store.preferences(), world.clock, SecureRandom::shared(), world.http, QString())
-        , onboarding({{lootBoxes, *world.cloud, world.http, world.store.preferences(), world.notifications, timers}, rewards,
-                         world.launchSkinManager(), logDir.filePath("onboarding.log")},
-              [this] { ++completed; })
+        , onboarding({world.opening(), world.rewards, world.skins, logDir.filePath("onboarding.log")}, [this] { ++completed; })
     {
         world.notifications.observe(
             "SkinDidChange", &onboarding, [this](const QVariantMap& info) { equipped = info.value("skin").toString(); });
@@ -37,7 +33,7 @@ public:
     {
         onboarding.openGift();
         onboarding.lootBox()->tapBox();
-        timers.advance(1100);
+        world.timers.advance(1100);
         return waitUntil([&] { return onboarding.phase() == Onboarding::Phase::skinRevealed; }, 10000);
     }
     QString log() const
@@ -47,10 +43,7 @@ public:
     }
 
     QTemporaryDir logDir;
-    SkinWorld world;
-    ManualTimerSource timers;
-    LootBoxService lootBoxes;
-    RewardManager rewards;
+    AppWorld world;
     Onboarding onboarding;
     int completed = 0;
     QString equipped;
@@ -66,12 +59,12 @@ TEST(Onboarding, TheFreeBoxIsWonEquippedAndClaimedOnlyAtTheEnd)
     testing::internal::CaptureStdout();
     flow.onboarding.openGift();
     flow.onboarding.lootBox()->tapBox();
-    flow.timers.advance(75);
+    flow.world.timers.advance(75);
     EXPECT_EQ(flow.onboarding.lootBox()->shakeOffset(), -15); // it shakes harder than a bought box
-    flow.timers.advance(1025);
+    flow.world.timers.advance(1025);
     ASSERT_TRUE(waitUntil([&] { return flow.onboarding.phase() == Onboarding::Phase::skinRevealed; }, 10000));
     EXPECT_FALSE(flow.onboarding.lootBox()->isDuplicate()); // nothing counts as owned
-    EXPECT_FALSE(flow.rewards.playerState().hasClaimedFreeLootBox); // not before "EQUIP & START"
+    EXPECT_FALSE(flow.world.rewards.playerState().hasClaimedFreeLootBox); // not before "EQUIP & START"
     const CloudSkin skin = flow.onboarding.lootBox()->result()->skin;
 
     flow.onboarding.equipAndComplete();
@@ -79,11 +72,11 @@ TEST(Onboarding, TheFreeBoxIsWonEquippedAndClaimedOnlyAtTheEnd)
     ASSERT_TRUE(waitUntil([&] { return flow.completed > 0; }, 15000));
     const std::string output = testing::internal::GetCapturedStdout();
     EXPECT_EQ(flow.completed, 1);
-    EXPECT_TRUE(flow.rewards.playerState().hasClaimedFreeLootBox);
-    EXPECT_EQ(flow.rewards.playerState().ownedSkinIds, QStringList{skin.id});
-    EXPECT_EQ(flow.world.store.preferences().string("selectedSkin"), skin.name);
+    EXPECT_TRUE(flow.world.rewards.playerState().hasClaimedFreeLootBox);
+    EXPECT_EQ(flow.world.rewards.playerState().ownedSkinIds, QStringList{skin.id});
+    EXPECT_EQ(flow.world.preferences.string("selectedSkin"), skin.name);
     EXPECT_EQ(flow.equipped, skin.name);
-    EXPECT_TRUE(flow.world.cloud->isSkinCached(skin.id));
+    EXPECT_TRUE(flow.world.cloud.isSkinCached(skin.id));
     const QStringList lines = {QStringLiteral("[Onboarding] Equipping skin: %1 (id: %2)").arg(skin.name, skin.id),
         "[Onboarding] Starting skin download task...", "[Onboarding] Downloading skin files...", "[Onboarding] Skin cached successfully",
         "[Onboarding] Refreshing SkinManager...", "[Onboarding] SkinManager refreshed",
@@ -109,9 +102,9 @@ TEST(Onboarding, AFailedDownloadStillCompletesWithTheSkinOwnedButNotEquipped)
     flow.onboarding.equipAndComplete();
     ASSERT_TRUE(waitUntil([&] { return flow.completed > 0; }, 15000));
     testing::internal::GetCapturedStdout();
-    EXPECT_EQ(flow.rewards.playerState().ownedSkinIds, QStringList{"s1"});
-    EXPECT_TRUE(flow.rewards.playerState().hasClaimedFreeLootBox);
-    EXPECT_FALSE(flow.world.store.preferences().string("selectedSkin"));
+    EXPECT_EQ(flow.world.rewards.playerState().ownedSkinIds, QStringList{"s1"});
+    EXPECT_TRUE(flow.world.rewards.playerState().hasClaimedFreeLootBox);
+    EXPECT_FALSE(flow.world.preferences.string("selectedSkin"));
     EXPECT_TRUE(flow.equipped.isEmpty());
     EXPECT_TRUE(flow.log().contains("[Onboarding] ERROR: Failed to cache skin: "));
 }
@@ -143,7 +136,7 @@ TEST(OnboardingView, ReturnGoesThroughGiftBoxAndEquip)
     shot("box");
     pressReturn();
     EXPECT_EQ(flow.onboarding.lootBox()->phase(), LootBoxOpening::Phase::shaking);
-    flow.timers.advance(1100);
+    flow.world.timers.advance(1100);
     ASSERT_TRUE(waitUntil([&] { return flow.onboarding.phase() == Onboarding::Phase::skinRevealed; }, 10000));
     shot("revealed");
     QQuickItem* name = view.rootObject()->findChild<QQuickItem*>("skinName");
@@ -153,5 +146,5 @@ TEST(OnboardingView, ReturnGoesThroughGiftBoxAndEquip)
     pressReturn();
     ASSERT_TRUE(waitUntil([&] { return flow.completed == 1; }, 15000));
     testing::internal::GetCapturedStdout();
-    EXPECT_TRUE(flow.rewards.playerState().hasClaimedFreeLootBox);
+    EXPECT_TRUE(flow.world.rewards.playerState().hasClaimedFreeLootBox);
 }
