@@ -101,12 +101,14 @@ std::optional<QRectF> remoteWindowSlot(
     if (fits(preferred))
         return preferred;
     const double step = side + 20;
-    for (double y = character.top(); y + side <= visibleFrame.bottom(); y += step) {
+    // Counted in whole steps rather than summed in doubles, which may drift.
+    for (int row = 0; character.top() + row * step + side <= visibleFrame.bottom(); ++row) {
+        const double y = character.top() + row * step;
         QList<double> columns;
-        for (double x = character.left() - step; x >= visibleFrame.left(); x -= step)
-            columns.append(x);
-        for (double x = character.right(); x + side <= visibleFrame.right(); x += step)
-            columns.append(x);
+        for (int left = 1; character.left() - left * step >= visibleFrame.left(); ++left)
+            columns.append(character.left() - left * step);
+        for (int right = 0; character.right() + right * step + side <= visibleFrame.right(); ++right)
+            columns.append(character.right() + right * step);
         if (y > character.top())
             columns.append(character.left());
         for (const double x : std::as_const(columns)) {

@@ -62,15 +62,11 @@ void ActivityTracker::recordEvent(qint64& total, qint64& session, qint64 DailySt
 void ActivityTracker::updateStreakForToday(const QString& today)
 {
     std::optional<QString>& last = m_data.lastActivityDate;
-    if (!last) {
-        m_data.currentStreak = 1;
-    } else if (*last == today) {
+    if (last == today)
         return;
-    } else if (Clock::parseDayKey(*last)) {
-        m_data.currentStreak = (*last == m_clock.previousDayKey(m_clock.now())) ? saturatingAdd(m_data.currentStreak, 1) : 1;
-    } else {
-        m_data.currentStreak = 1;
-    }
+    // A streak goes on from yesterday; no day before, or one that cannot be read, starts one.
+    const bool fromYesterday = last && Clock::parseDayKey(*last) && *last == m_clock.previousDayKey(m_clock.now());
+    m_data.currentStreak = fromYesterday ? saturatingAdd(m_data.currentStreak, 1) : 1;
     last = today;
 }
 
