@@ -10,6 +10,7 @@
 #include <QDateTime>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <algorithm>
 
 namespace {
 
@@ -123,7 +124,7 @@ void RealtimeConnection::handle(const PhoenixMessage& message)
         return handleJoin(message);
     if (message.event == QLatin1String("phx_leave"))
         return handleLeave(message);
-    ChannelMember* member = m_channels.value(message.topic).get();
+    ChannelMember* member = channel(message.topic);
     if (!member) {
         reply(message, false, {{QStringLiteral("reason"), QStringLiteral("unmatched topic")}});
         return;
@@ -148,8 +149,8 @@ void RealtimeConnection::handleJoin(const PhoenixMessage& message)
         return;
     }
     // Joining a topic again replaces the earlier membership.
-    const bool rejoin = m_channels.contains(message.topic);
-    if (!rejoin && m_channels.size() >= maxChannels) {
+    const bool rejoin = channel(message.topic) != nullptr;
+    if (!rejoin && m_channels.size() >= size_t(maxChannels)) {
         reply(message, false,
             {{QStringLiteral("reason"), QStringLiteral("Too many channels on one connection (at most %1)").arg(maxChannels)}});
         return;
@@ -175,7 +176,7 @@ void RealtimeConnection::handleJoin(const PhoenixMessage& message)
     member->presenceKey = key.isString() && !key.toString().isEmpty() ? key.toString()
         : key.isDouble()                                              ? QString::number(key.toDouble())
                                                                       : SecureRandom::shared().uuidString().toLower();
-    m_channels.insert(message.topic, member);
+    m_channels.push_back(member);
     m_hub.join(member.get());
 
     reply(message, true, {{QStringLiteral("postgres_changes"), QJsonArray()}});
@@ -186,13 +187,26 @@ void RealtimeConnection::handleJoin(const PhoenixMessage& message)
 void RealtimeConnection::handleLeave(const PhoenixMessage& message)
 {
     reply(message, true, {});
-    if (m_channels.contains(message.topic))
+    if (channel(message.topic))
         closeChannel(message.topic);
+}
+
+RealtimeConnection::Channels::const_iterator RealtimeConnection::findChannel(const QString& topic) const
+{
+    return std::find_if(m_channels.begin(), m_channels.end(), [&](const auto& member) { return member->topic == topic; });
+}
+
+ChannelMember* RealtimeConnection::channel(const QString& topic) const
+{
+    const auto found = findChannel(topic);
+    return found == m_channels.end() ? nullptr : found->get();
 }
 
 void RealtimeConnection::closeChannel(const QString& topic)
 {
-    const std::shared_ptr<ChannelMember> member = m_channels.take(topic);
+    const auto found = findChannel(topic);
+    const std::shared_ptr<ChannelMember> member = *found;
+    m_channels.erase(found);
     m_hub.leave(member.get());
     PhoenixMessage close;
     close.joinRef = member->joinRef;

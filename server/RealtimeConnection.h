@@ -4,10 +4,10 @@
 #include "EventWindow.h"
 #include "Platform/Realtime/PhoenixMessage.h"
 
-#include <QHash>
 #include <QObject>
 #include <QTimer>
 #include <memory>
+#include <vector>
 
 class RealtimeHub;
 class WebSocketConnection;
@@ -47,12 +47,18 @@ private:
     void reply(const PhoenixMessage& request, bool ok, const QJsonObject& response);
     void push(const ChannelMember& member, const QString& event, const QJsonObject& payload);
     void closeChannel(const QString& topic);
+    using Channels = std::vector<std::shared_ptr<ChannelMember>>;
+    Channels::const_iterator findChannel(const QString& topic) const;
+    // The membership of topic on this connection, or null.
+    ChannelMember* channel(const QString& topic) const;
 
     RealtimeHub& m_hub;
     WebSocketConnection* m_socket;
     PhoenixMessage::Version m_version;
     QString m_peer;
-    QHash<QString, std::shared_ptr<ChannelMember>> m_channels;
+    // The topics joined, few per connection (at most maxChannels): a list searched in order costs
+    // a fraction of a hash's first block, which every idle member would carry.
+    Channels m_channels;
     QTimer m_idle;
     EventWindow m_rate;
     qint64 m_lastRateLogMs = 0;
