@@ -275,37 +275,25 @@ void measureIdle(benchmark::State& state, const Server& server)
     }
 }
 
-void BM_FanOutOurs(benchmark::State& state)
+// Which server a benchmark runs against: withOurs, withNode or withC.
+using Launch = void (*)(benchmark::State&, const std::function<void(const Server&)>&);
+
+void BM_FanOut(benchmark::State& state, Launch launch)
 {
-    withOurs(state, [&](const Server& server) { measure(state, server); });
-}
-void BM_FanOutNode(benchmark::State& state)
-{
-    withNode(state, [&](const Server& server) { measure(state, server); });
-}
-void BM_FanOutC(benchmark::State& state)
-{
-    withC(state, [&](const Server& server) { measure(state, server); });
-}
-void BM_IdleConnectionsOurs(benchmark::State& state)
-{
-    withOurs(state, [&](const Server& server) { measureIdle(state, server); });
-}
-void BM_IdleConnectionsNode(benchmark::State& state)
-{
-    withNode(state, [&](const Server& server) { measureIdle(state, server); });
-}
-void BM_IdleConnectionsC(benchmark::State& state)
-{
-    withC(state, [&](const Server& server) { measureIdle(state, server); });
+    launch(state, [&](const Server& server) { measure(state, server); });
 }
 
-BENCHMARK(BM_FanOutOurs)->Arg(5)->Arg(50)->Arg(200)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
-BENCHMARK(BM_FanOutNode)->Arg(5)->Arg(50)->Arg(200)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
-BENCHMARK(BM_FanOutC)->Arg(5)->Arg(50)->Arg(200)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
-BENCHMARK(BM_IdleConnectionsOurs)->Arg(2000)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
-BENCHMARK(BM_IdleConnectionsNode)->Arg(2000)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
-BENCHMARK(BM_IdleConnectionsC)->Arg(2000)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
+void BM_IdleConnections(benchmark::State& state, Launch launch)
+{
+    launch(state, [&](const Server& server) { measureIdle(state, server); });
+}
+
+BENCHMARK_CAPTURE(BM_FanOut, ours, withOurs)->Arg(5)->Arg(50)->Arg(200)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(BM_FanOut, node, withNode)->Arg(5)->Arg(50)->Arg(200)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(BM_FanOut, c, withC)->Arg(5)->Arg(50)->Arg(200)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(BM_IdleConnections, ours, withOurs)->Arg(2000)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(BM_IdleConnections, node, withNode)->Arg(2000)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(BM_IdleConnections, c, withC)->Arg(2000)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
 
 }
 
