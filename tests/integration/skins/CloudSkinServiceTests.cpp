@@ -4,8 +4,8 @@
 #include "ScriptedServer.h"
 #include "SkinWorld.h"
 #include "TaskRunner.h"
+#include "TestFiles.h"
 
-#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -35,11 +35,7 @@ QByteArray pngOf(QSize size)
 {
     QImage image(size, QImage::Format_ARGB32);
     image.fill(Qt::green);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
+    return pngBytes(image);
 }
 
 CloudSkin rowWith(const QString& id, const QString& url)

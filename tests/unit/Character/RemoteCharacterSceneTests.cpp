@@ -19,10 +19,10 @@
 #include "RoomMembers.h"
 #include "ScriptedServer.h"
 #include "SkinWorld.h"
+#include "TestFiles.h"
 #include "UI/Popup/CharacterPopup.h"
 #include "UI/Settings/SettingsPages.h"
 
-#include <QBuffer>
 #include <QGuiApplication>
 #include <QImage>
 #include <QKeyEvent>
@@ -41,11 +41,7 @@ QByteArray redHatPng()
 {
     QImage hat(16, 8, QImage::Format_ARGB32);
     hat.fill(Qt::red);
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    hat.save(&buffer, "PNG");
-    return png;
+    return pngBytes(hat);
 }
 
 }

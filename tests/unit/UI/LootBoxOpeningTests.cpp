@@ -10,11 +10,11 @@
 #include "ScriptedServer.h"
 #include "SkinWorld.h"
 #include "TaskRunner.h"
+#include "TestFiles.h"
 #include "UI/LootBox/LootBoxOpening.h"
 #include "UI/Onboarding/SkinGridBackground.h"
 #include "ViewHarness.h"
 
-#include <QBuffer>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
@@ -181,11 +181,7 @@ QByteArray pngOf(int side, QColor colour)
     for (int y = side / 4; y < side - side / 8; ++y)
         for (int x = side / 4; x < side - side / 4; ++x)
             image.setPixelColor(x, y, colour);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
+    return pngBytes(image);
 }
 
 struct Reveal {
