@@ -88,7 +88,7 @@ BackendServer::BackendServer(DataDirectory& data, BackendDatabase& database, Opt
 quint16 BackendServer::listen()
 {
     auto* gate = new TcpGate(
-        m_options.limits, [this](QTcpSocket* socket, const HttpHead& head, qsizetype headBytes) { upgrade(socket, head, headBytes); });
+        m_options.limits, [this](QTcpSocket* socket, const HttpHead& head, qsizetype headBytes) { return upgrade(socket, head, headBytes); });
     const bool listening = m_options.listenDescriptor >= 0 ? gate->setSocketDescriptor(m_options.listenDescriptor)
                                                            : gate->listen(m_options.address, m_options.port);
     if (!listening) {
@@ -165,7 +165,7 @@ void BackendServer::addRoutes()
     });
 }
 
-void BackendServer::upgrade(QTcpSocket* socket, const HttpHead& head, qsizetype headBytes)
+QObject* BackendServer::upgrade(QTcpSocket* socket, const HttpHead& head, qsizetype headBytes)
 {
     const QUrl url = QUrl::fromEncoded(head.target);
     const QUrlQuery query(url);
@@ -173,6 +173,7 @@ void BackendServer::upgrade(QTcpSocket* socket, const HttpHead& head, qsizetype 
         TcpGate::answerAndClose(
             socket, status, reason, QJsonDocument(QJsonObject{{QStringLiteral("error"), error}}).toJson(QJsonDocument::Compact));
         Log::line(QStringLiteral("GET %1 %2").arg(url.path()).arg(status));
+        return nullptr;
     };
     if (url.path() != QLatin1String("/realtime/v1/websocket") && url.path() != QLatin1String("/socket/websocket"))
         return refuse(404, "Not Found", QStringLiteral("Not found"));
@@ -191,6 +192,7 @@ void BackendServer::upgrade(QTcpSocket* socket, const HttpHead& head, qsizetype 
         return refuse(400, "Bad Request", QStringLiteral("Not a WebSocket handshake (RFC 6455, version 13)"));
     socket->read(headBytes);
     Log::line(QStringLiteral("GET %1 101").arg(url.path()));
-    m_realtime.accept(
-        new WebSocketConnection(socket, clientKey, RealtimeConnection::maxMessageBytes, m_options.realtimeMaxQueuedBytes), *version);
+    auto* connection = new WebSocketConnection(socket, clientKey, RealtimeConnection::maxMessageBytes, m_options.realtimeMaxQueuedBytes);
+    m_realtime.accept(connection, *version);
+    return connection;
 }

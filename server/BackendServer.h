@@ -47,9 +47,9 @@ private:
     // Null when the request carries an acceptable API key (and bearer token, if any).
     std::optional<QHttpServerResponse> refuseUnauthorised(const QHttpServerRequest& request) const;
     bool isValidKey(const QByteArray& token) const;
-    // A connection's first request asked for a WebSocket: answer 101 and hand it to the rooms,
-    // or refuse it.
-    void upgrade(QTcpSocket* socket, const HttpHead& head, qsizetype headBytes);
+    // A connection's first request asked for a WebSocket: answer 101 and hand it to the rooms
+    // (returning its WebSocket), or refuse it (returning null).
+    QObject* upgrade(QTcpSocket* socket, const HttpHead& head, qsizetype headBytes);
 
     DataDirectory& m_data;
     BackendDatabase& m_database;

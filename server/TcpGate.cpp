@@ -49,15 +49,7 @@ void TcpGate::incomingConnection(qintptr descriptor)
         delete socket;
         return;
     }
-    ++m_open;
-    ++m_perAddress[peer];
-    connect(socket, &QObject::destroyed, this, [gate = QPointer<TcpGate>(this), peer] {
-        if (!gate)
-            return;
-        --gate->m_open;
-        if (--gate->m_perAddress[peer] <= 0)
-            gate->m_perAddress.remove(peer);
-    });
+    countOpen(socket, peer);
     connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
     // A tap is a few hundred bytes that must leave at once, not wait for the previous one's ACK.
     socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
@@ -65,6 +57,19 @@ void TcpGate::incomingConnection(qintptr descriptor)
     // client that sends faster than it is read is held back by TCP instead of filling memory.
     socket->setReadBufferSize(m_limits.maxHeadBytes + m_limits.maxBodyBytes);
     new RequestGuard(*this, socket);
+}
+
+void TcpGate::countOpen(QObject* holder, const QString& peer)
+{
+    ++m_open;
+    ++m_perAddress[peer];
+    connect(holder, &QObject::destroyed, this, [gate = QPointer<TcpGate>(this), peer] {
+        if (!gate)
+            return;
+        --gate->m_open;
+        if (--gate->m_perAddress[peer] <= 0)
+            gate->m_perAddress.remove(peer);
+    });
 }
 
 void TcpGate::answerAndClose(QTcpSocket* socket, int status, const QByteArray& reason, const QByteArray& jsonBody)
@@ -81,5 +86,8 @@ void TcpGate::admit(QTcpSocket* socket)
 
 void TcpGate::upgrade(QTcpSocket* socket, const HttpHead& head, qsizetype headBytes)
 {
-    m_onUpgrade(socket, head, headBytes);
+    // A socket that upgrades hands its connection to another object, which counts from then on.
+    const QString peer = ClientAddress::key(socket->peerAddress());
+    if (QObject* holder = m_onUpgrade(socket, head, headBytes))
+        countOpen(holder, peer);
 }

@@ -27,8 +27,9 @@ public:
         qint64 maxUnreadAnswerBytes = 1024 * 1024;
     };
     // Gets a connection whose first request asks for a WebSocket, with the head's bytes still
-    // unread in the socket; it answers and takes the socket over, or refuses and closes it.
-    using UpgradeHandler = std::function<void(QTcpSocket* socket, const HttpHead& head, qsizetype headBytes)>;
+    // unread in the socket; it answers and takes the connection over, returning what holds it
+    // now, or refuses and closes the socket, returning null.
+    using UpgradeHandler = std::function<QObject*(QTcpSocket* socket, const HttpHead& head, qsizetype headBytes)>;
 
     TcpGate(Limits limits, UpgradeHandler onUpgrade, QObject* parent = nullptr);
     ~TcpGate() override;
@@ -47,6 +48,9 @@ protected:
     void incomingConnection(qintptr descriptor) override;
 
 private:
+    // The connection from peer counts as open until holder is destroyed.
+    void countOpen(QObject* holder, const QString& peer);
+
     Limits m_limits;
     UpgradeHandler m_onUpgrade;
     int m_open = 0;

@@ -4,14 +4,25 @@
 #include "Platform/WebSocketFrame.h"
 
 #include <QCryptographicHash>
+#include <QSocketNotifier>
 #include <QTcpSocket>
+#include <QTimer>
 #include <QtEndian>
+#include <cerrno>
+#include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/uio.h>
+#include <unistd.h>
 
 namespace {
 
 constexpr quint16 policyViolation = 1008;
+constexpr int closeDeadlineMs = 5000;
+
+bool wouldBlock()
+{
+    return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR;
+}
 
 }
 
@@ -20,28 +31,40 @@ thread_local QList<WebSocketConnection*> WebSocketConnection::waiting;
 WebSocketConnection::WebSocketConnection(
     QTcpSocket* socket, const QByteArray& clientKey, qint64 maxMessageBytes, qint64 maxQueuedBytes, QObject* parent)
     : QObject(parent)
-    , m_socket(socket)
     , m_maxMessageBytes(maxMessageBytes)
     , m_maxQueuedBytes(maxQueuedBytes)
     , m_peerAddress(socket->peerAddress())
     , m_peerPort(socket->peerPort())
 {
-    m_socket->setParent(this);
-    connect(m_socket, &QTcpSocket::readyRead, this, &WebSocketConnection::readFrames);
-    connect(m_socket, &QTcpSocket::disconnected, this, &WebSocketConnection::disconnected);
-    // A peer that never answers a close (or never reads it) is cut off.
-    m_closeDeadline.setSingleShot(true);
-    m_closeDeadline.setInterval(5000);
-    connect(&m_closeDeadline, &QTimer::timeout, m_socket, &QTcpSocket::abort);
+    // The connection lives on in a descriptor of our own, and what the kernel holds unread is read
+    // from it. Relied on (Qt 6.4, checked at configure): aborting a socket only closes its own
+    // descriptor (no shutdown), so the connection stays open.
+    QByteArray early = socket->readAll();
+    m_descriptor = ::fcntl(int(socket->socketDescriptor()), F_DUPFD_CLOEXEC, 0);
+    socket->abort();
+    if (m_descriptor < 0) {
+        Log::line(QStringLiteral("realtime: %1:%2 dropped: no descriptor left").arg(m_peerAddress.toString()).arg(m_peerPort));
+        QMetaObject::invokeMethod(this, &WebSocketConnection::disconnected, Qt::QueuedConnection);
+        return;
+    }
+    m_readable = new QSocketNotifier(m_descriptor, QSocketNotifier::Read, this);
+    connect(m_readable, &QSocketNotifier::activated, this, &WebSocketConnection::readAvailable);
     queue("HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\nConnection: Upgrade\r\nSec-WebSocket-Accept: " + acceptKey(clientKey)
         + "\r\n\r\n");
-    if (m_socket->bytesAvailable() > 0)
-        QMetaObject::invokeMethod(this, &WebSocketConnection::readFrames, Qt::QueuedConnection);
+    if (!early.isEmpty()) {
+        // Read after the constructor, once whoever takes this connection has connected to it, and
+        // before what arrives later (which is added behind it).
+        m_buffer = std::move(early);
+        QMetaObject::invokeMethod(
+            this, [this] { takeFrames({}); }, Qt::QueuedConnection);
+    }
 }
 
 WebSocketConnection::~WebSocketConnection()
 {
     waiting.removeOne(this); // deleted with frames still waiting for the flush
+    if (m_descriptor >= 0)
+        ::close(m_descriptor);
 }
 
 QByteArray WebSocketConnection::acceptKey(const QByteArray& clientKey)
@@ -56,11 +79,11 @@ QByteArray WebSocketConnection::frame(Opcode opcode, const QByteArray& payload)
 
 void WebSocketConnection::sendFrame(const QByteArray& frame)
 {
-    if (m_closing || m_socket->state() != QAbstractSocket::ConnectedState)
+    if (m_closing || m_descriptor < 0)
         return;
     // What the client has left unread decides, not the frame at hand: a big room's presence state
     // is one frame that may pass the bound, and a client that reads takes it.
-    if (m_socket->bytesToWrite() + m_queuedBytes > m_maxQueuedBytes) {
+    if (m_unsentBytes + m_queuedBytes > m_maxQueuedBytes) {
         Log::line(QStringLiteral("realtime: %1:%2 closed: it does not read what it is sent").arg(m_peerAddress.toString()).arg(m_peerPort));
         close(policyViolation, QStringLiteral("too slow: more than %1 KiB wait for this client").arg(m_maxQueuedBytes / 1024));
         return;
@@ -105,93 +128,160 @@ void WebSocketConnection::flushWaiting()
 
 void WebSocketConnection::flush()
 {
-    // Once used, a socket's write buffer keeps a 32 KiB block for good, and thousands of members
-    // sit idle in a room. So what is queued goes straight to the kernel, and only what the kernel
-    // does not take now goes to that buffer (a client that reads slowly), after which everything
-    // follows it there to keep the order.
-    const QList<QByteArray> frames = std::exchange(m_queued, {});
+    QList<QByteArray> frames = std::exchange(m_queued, {});
     m_queuedBytes = 0;
-    if (m_socket->state() != QAbstractSocket::ConnectedState)
+    if (m_descriptor < 0)
         return; // the peer is gone: nothing more can reach it
-    qsizetype next = m_socket->bytesToWrite() == 0 ? writeNow(frames) : 0;
-    for (; next < frames.size(); ++next)
-        m_socket->write(frames.at(next));
-    if (m_closing)
-        endAfterClose();
+    const bool wasEmpty = m_unsent.isEmpty();
+    for (QByteArray& frame : frames)
+        m_unsentBytes += frame.size();
+    if (wasEmpty)
+        m_unsent = std::move(frames);
+    else
+        m_unsent.append(frames); // behind what a slow reader has not taken yet, to keep the order
+    if (!wasEmpty)
+        return; // the writable descriptor sends it
+    if (!sendUnsent())
+        return end();
+    watchWritable(!m_unsent.isEmpty());
+    if (m_closing && m_unsent.isEmpty())
+        end();
 }
 
-qsizetype WebSocketConnection::writeNow(const QList<QByteArray>& frames)
+bool WebSocketConnection::sendUnsent()
 {
     constexpr qsizetype batch = 64;
-    qsizetype next = 0;
-    while (next < frames.size()) {
+    while (!m_unsent.isEmpty()) {
         iovec parts[batch];
-        const qsizetype count = std::min(batch, frames.size() - next);
-        size_t bytes = 0;
+        const qsizetype count = std::min(batch, m_unsent.size());
         for (qsizetype i = 0; i < count; ++i) {
-            parts[i] = {const_cast<char*>(frames.at(next + i).constData()), size_t(frames.at(next + i).size())};
-            bytes += parts[i].iov_len;
+            const qsizetype skip = i == 0 ? m_sentOfFirst : 0;
+            parts[i] = {const_cast<char*>(m_unsent.at(i).constData() + skip), size_t(m_unsent.at(i).size() - skip)};
         }
         msghdr message{};
         message.msg_iov = parts;
         message.msg_iovlen = size_t(count);
-        const ssize_t sent = ::sendmsg(int(m_socket->socketDescriptor()), &message, MSG_NOSIGNAL | MSG_DONTWAIT);
+        const ssize_t sent = ::sendmsg(m_descriptor, &message, MSG_NOSIGNAL | MSG_DONTWAIT);
         if (sent < 0)
-            return next; // full (or failing: the socket reports that itself)
-        if (size_t(sent) == bytes) {
-            next += count;
-            continue;
-        }
-        // Part of the batch left: the rest of the frame cut short goes first into the buffer.
+            return wouldBlock();
+        m_unsentBytes -= sent;
         size_t left = size_t(sent);
-        while (left >= size_t(frames.at(next).size()))
-            left -= size_t(frames.at(next++).size());
-        m_socket->write(frames.at(next).constData() + left, frames.at(next).size() - qint64(left));
-        return next + 1;
+        while (!m_unsent.isEmpty() && left >= size_t(m_unsent.first().size() - m_sentOfFirst)) {
+            left -= size_t(m_unsent.first().size() - m_sentOfFirst);
+            m_unsent.removeFirst();
+            m_sentOfFirst = 0;
+        }
+        m_sentOfFirst += qsizetype(left);
+        if (left > 0 || sent == 0)
+            return true; // the kernel's buffer is full
     }
-    return next;
+    m_unsent = QList<QByteArray>(); // an idle connection keeps no list
+    return true;
+}
+
+void WebSocketConnection::watchWritable(bool on)
+{
+    if (!on) {
+        if (m_writable)
+            m_writable->setEnabled(false);
+        return;
+    }
+    if (!m_writable) {
+        m_writable = new QSocketNotifier(m_descriptor, QSocketNotifier::Write, this);
+        connect(m_writable, &QSocketNotifier::activated, this, [this] {
+            if (!sendUnsent())
+                return end();
+            watchWritable(!m_unsent.isEmpty());
+            if (m_closing && m_unsent.isEmpty())
+                end();
+        });
+    }
+    m_writable->setEnabled(true);
 }
 
 void WebSocketConnection::close(quint16 code, const QString& reason)
 {
-    if (m_closing)
+    if (m_closing || m_descriptor < 0)
         return;
     m_closing = true;
     char codeBytes[2];
     qToBigEndian(code, codeBytes);
-    // The socket ends at the flush after this turn, not here: ending it may report the
-    // disconnection at once, and whoever asked for the close (a message handler, a broadcast to a
-    // whole room) goes on using the connection and its channels until it returns.
+    // The connection ends at the flush after this turn, not here: ending it reports the
+    // disconnection, and whoever asked for the close (a message handler, a broadcast to a whole
+    // room) goes on using the connection and its channels until it returns.
     queue(frame(Opcode::close, QByteArray(codeBytes, 2) + reason.toUtf8().left(123)));
+    // A peer that never reads the close is cut off.
+    QTimer::singleShot(closeDeadlineMs, this, &WebSocketConnection::end);
 }
 
-void WebSocketConnection::endAfterClose()
+void WebSocketConnection::end()
 {
-    m_socket->disconnectFromHost(); // once what was queued before the close frame is written
-    m_closeDeadline.start();
+    if (m_descriptor < 0)
+        return;
+    // What the peer sent and we did not read would make the kernel reset the connection and
+    // drop what it still has to send, the close frame among it.
+    char discard[4096];
+    while (::recv(m_descriptor, discard, sizeof discard, MSG_DONTWAIT) > 0) { }
+    for (QSocketNotifier* notifier : {m_readable, m_writable}) {
+        if (notifier) {
+            notifier->setEnabled(false);
+            notifier->deleteLater(); // this may run in its own signal
+        }
+    }
+    m_readable = m_writable = nullptr;
+    ::close(m_descriptor);
+    m_descriptor = -1;
+    m_unsent = QList<QByteArray>();
+    m_unsentBytes = 0;
+    m_buffer = QByteArray();
+    Q_EMIT disconnected();
 }
 
-void WebSocketConnection::readFrames()
+void WebSocketConnection::readAvailable()
 {
-    m_buffer += m_socket->readAll();
-    while (!m_closing && takeFrame()) { }
-    // An idle connection holds no buffer: what readAll() handed over is tens of KiB, and
-    // thousands of members sit idle between taps.
-    if (m_closing || m_buffer.isEmpty())
-        m_buffer = QByteArray();
+    // A few reads a turn, so that a peer that sends without pause cannot hold the others up; the
+    // descriptor stays readable and is back next turn.
+    char chunk[16 * 1024];
+    for (int reads = 0; reads < 4 && m_descriptor >= 0; ++reads) {
+        const ssize_t got = ::recv(m_descriptor, chunk, sizeof chunk, MSG_DONTWAIT);
+        if (got == 0 || (got < 0 && !wouldBlock()))
+            return end();
+        if (got < 0)
+            return;
+        if (!m_closing)
+            takeFrames(QByteArrayView(chunk, got));
+        if (size_t(got) < sizeof chunk)
+            return;
+    }
 }
 
-bool WebSocketConnection::takeFrame()
+void WebSocketConnection::takeFrames(QByteArrayView bytes)
 {
-    const quint64 room = quint64(m_maxMessageBytes) - quint64(std::min<qint64>(m_message.size(), m_maxMessageBytes));
-    WebSocketFrame frame = WebSocketFrame::read(m_buffer, room, WebSocketFrame::Sender::client);
-    if (frame.result == WebSocketFrame::Result::refused)
-        close(frame.closeCode, frame.reason);
-    if (frame.result != WebSocketFrame::Result::frame)
-        return false;
-    m_buffer.remove(0, frame.consumed);
-    handleFrame(Opcode(frame.opcode), frame.final, std::move(frame.payload));
-    return true;
+    // The common case, whole frames in one read, is read where it arrived; only a frame cut
+    // short is kept (an idle connection then holds no buffer), and grows in place.
+    QByteArray held = std::exchange(m_buffer, QByteArray());
+    if (!held.isEmpty()) {
+        held.append(bytes);
+        bytes = held;
+    }
+    while (!m_closing && m_descriptor >= 0) {
+        const quint64 room = quint64(m_maxMessageBytes) - quint64(std::min<qint64>(m_message.size(), m_maxMessageBytes));
+        WebSocketFrame frame = WebSocketFrame::read(bytes, room, WebSocketFrame::Sender::client);
+        if (frame.result == WebSocketFrame::Result::refused)
+            close(frame.closeCode, frame.reason);
+        if (frame.result == WebSocketFrame::Result::incomplete && !bytes.isEmpty()) {
+            if (held.isEmpty()) {
+                m_buffer = bytes.toByteArray();
+            } else {
+                held.remove(0, bytes.data() - held.constData());
+                m_buffer = std::move(held);
+            }
+        }
+        if (frame.result != WebSocketFrame::Result::frame)
+            return;
+        bytes = bytes.sliced(frame.consumed);
+        handleFrame(Opcode(frame.opcode), frame.final, std::move(frame.payload));
+    }
 }
 
 void WebSocketConnection::handleFrame(Opcode opcode, bool final, QByteArray payload)

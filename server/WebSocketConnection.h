@@ -6,23 +6,28 @@
 #include <QHostAddress>
 #include <QList>
 #include <QObject>
-#include <QTimer>
 
+class QSocketNotifier;
 class QTcpSocket;
+class QTimer;
 
 // The server's side of one WebSocket (RFC 6455), from the answer to its upgrade on. It owns
 // its limits: frames from the client must be masked (else close 1002), a message may not pass
 // maxMessageBytes (1009), text must be UTF-8 (1007), and a client that does not read what it is
 // sent is closed once more than maxQueuedBytes wait for it when another frame comes (1008), so no
 // peer can make the server hold more than that and one frame.
+//
+// It reads and writes the connection's descriptor itself: thousands of members sit idle in a
+// room, and a QTcpSocket keeps a read block, a write block and its engine for each of them.
 class WebSocketConnection : public QObject {
     Q_OBJECT
 public:
     enum class Opcode : quint8 { continuation = 0, text = 1, binary = 2, close = 8, ping = 9, pong = 10 };
     static constexpr qint64 defaultMaxQueuedBytes = 1024 * 1024;
 
-    // Takes the socket over and answers the upgrade with the accept key for the client's
-    // Sec-WebSocket-Key; bytes already in its buffer after the handshake are read as frames.
+    // Takes the connection over from the socket, whose upgrade request has been read, and answers
+    // it with the accept key for the client's Sec-WebSocket-Key; bytes the socket already holds
+    // after the request are read as frames. The socket is closed (the connection lives on here).
     WebSocketConnection(QTcpSocket* socket, const QByteArray& clientKey, qint64 maxMessageBytes,
         qint64 maxQueuedBytes = defaultMaxQueuedBytes, QObject* parent = nullptr);
     ~WebSocketConnection() override;
@@ -44,6 +49,7 @@ public:
 Q_SIGNALS:
     void textMessageReceived(const QString& text);
     void binaryMessageReceived(const QByteArray& bytes);
+    // Once, when the connection is over (the peer left, an error, or our close was sent).
     void disconnected();
 
 private:
@@ -51,26 +57,30 @@ private:
     static QTimer& flusher();
     static void flushWaiting();
     void flush();
-    void endAfterClose();
-    // Sends frames from the first on without blocking; the index of the first not handed over.
-    // Relied on (Qt 6.4, checked at configure): with nothing in QTcpSocket's write buffer, writing to
-    // its descriptor directly keeps the byte order, and QTcpSocket holds no state about it.
-    qsizetype writeNow(const QList<QByteArray>& frames);
-    void readFrames();
-    // One whole frame at the front of the buffer: true when one was taken.
-    bool takeFrame();
+    // Hands what is unsent to the kernel without blocking; false when the connection failed.
+    bool sendUnsent();
+    void watchWritable(bool on);
+    void readAvailable();
+    // Reads the frames in what arrived: whole ones are handled, a part waits in m_buffer.
+    void takeFrames(QByteArrayView bytes);
     void handleFrame(Opcode opcode, bool final, QByteArray payload);
+    // Closes the descriptor and says so; what comes after is ignored.
+    void end();
 
-    QTcpSocket* m_socket;
+    int m_descriptor = -1;
+    QSocketNotifier* m_readable = nullptr;
+    QSocketNotifier* m_writable = nullptr; // made for a client that reads slowly
     qint64 m_maxMessageBytes;
     qint64 m_maxQueuedBytes;
     QHostAddress m_peerAddress;
     quint16 m_peerPort = 0;
-    QByteArray m_buffer;
+    QByteArray m_buffer; // a frame not yet whole
     WebSocketMessage m_message;
     static thread_local QList<WebSocketConnection*> waiting; // with frames queued, in this thread
-    QList<QByteArray> m_queued;
+    QList<QByteArray> m_queued; // this turn's frames
     qint64 m_queuedBytes = 0;
+    QList<QByteArray> m_unsent; // what the kernel has not taken yet, the first from m_sentOfFirst on
+    qsizetype m_sentOfFirst = 0;
+    qint64 m_unsentBytes = 0;
     bool m_closing = false;
-    QTimer m_closeDeadline;
 };
