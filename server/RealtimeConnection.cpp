@@ -33,6 +33,13 @@ qint64 jsonSize(const QJsonValue& value)
     return value.toString().toUtf8().size();
 }
 
+// Whether a part of a message's payload is at most limit bytes as JSON: the payload's own text
+// says so at once when it is that small, and most are.
+bool fitsIn(const PhoenixMessage& message, const QJsonValue& part, qint64 limit)
+{
+    return (!message.payloadJson.isEmpty() && message.payloadJson.size() <= limit) || jsonSize(part) <= limit;
+}
+
 }
 
 RealtimeConnection::RealtimeConnection(
@@ -61,9 +68,9 @@ RealtimeConnection::~RealtimeConnection()
         m_hub.leave(member.get());
 }
 
-void RealtimeConnection::sendText(const QString& text)
+void RealtimeConnection::send(const PhoenixMessage& message)
 {
-    m_socket->sendText(text.toUtf8());
+    m_socket->sendText(message.toJson(m_version));
 }
 
 void RealtimeConnection::sendFrame(const QByteArray& frame)
@@ -213,7 +220,7 @@ void RealtimeConnection::closeChannel(const QString& topic)
     close.ref = member->joinRef;
     close.topic = topic;
     close.event = QStringLiteral("phx_close");
-    sendText(close.toText(m_version));
+    send(close);
 }
 
 void RealtimeConnection::handlePresence(const PhoenixMessage& message, ChannelMember* member)
@@ -226,7 +233,7 @@ void RealtimeConnection::handlePresence(const PhoenixMessage& message, ChannelMe
             return;
         }
         // Every member of the room receives it and the room keeps it: a name and a skin, not a file.
-        if (jsonSize(state) > maxPresenceBytes) {
+        if (!fitsIn(message, state, maxPresenceBytes)) {
             reply(message, false,
                 {{QStringLiteral("reason"), QStringLiteral("Presence payload too large (at most %1 bytes)").arg(maxPresenceBytes)}});
             return;
@@ -247,8 +254,9 @@ void RealtimeConnection::handleBroadcast(const PhoenixMessage& message, ChannelM
         reply(message, false, {{QStringLiteral("reason"), QStringLiteral("a broadcast needs an event name")}});
         return;
     }
-    const qint64 size = message.binaryBody ? message.binaryBody->size() : jsonSize(message.payload.value(QStringLiteral("payload")));
-    if (size > maxBroadcastBytes) {
+    const bool fits = message.binaryBody ? message.binaryBody->size() <= maxBroadcastBytes
+                                         : fitsIn(message, message.payload.value(QStringLiteral("payload")), maxBroadcastBytes);
+    if (!fits) {
         reply(message, false,
             {{QStringLiteral("reason"), QStringLiteral("Broadcast payload too large (at most %1 bytes)").arg(maxBroadcastBytes)}});
         return;
@@ -269,7 +277,7 @@ void RealtimeConnection::reply(const PhoenixMessage& request, bool ok, const QJs
     answer.event = QStringLiteral("phx_reply");
     answer.payload
         = {{QStringLiteral("status"), ok ? QStringLiteral("ok") : QStringLiteral("error")}, {QStringLiteral("response"), response}};
-    sendText(answer.toText(m_version));
+    send(answer);
 }
 
 void RealtimeConnection::push(const ChannelMember& member, const QString& event, const QJsonObject& payload)
@@ -279,5 +287,5 @@ void RealtimeConnection::push(const ChannelMember& member, const QString& event,
     message.topic = member.topic;
     message.event = event;
     message.payload = payload;
-    sendText(message.toText(m_version));
+    send(message);
 }

@@ -29,7 +29,8 @@ public:
     ~RealtimeConnection() override;
 
     PhoenixMessage::Version version() const { return m_version; }
-    void sendText(const QString& text);
+    // A message in this connection's protocol version.
+    void send(const PhoenixMessage& message);
     // A frame made once for every member of a room.
     void sendFrame(const QByteArray& frame);
 

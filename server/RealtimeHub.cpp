@@ -143,8 +143,8 @@ void RealtimeHub::sendDiff(const QString& topic, const QJsonObject& joins, const
     diff.event = QStringLiteral("presence_diff");
     diff.payload = {{QStringLiteral("joins"), joins}, {QStringLiteral("leaves"), leaves}};
     const QByteArray frames[]
-        = {WebSocketConnection::frame(WebSocketConnection::Opcode::text, diff.toText(PhoenixMessage::Version::v1).toUtf8()),
-            WebSocketConnection::frame(WebSocketConnection::Opcode::text, diff.toText(PhoenixMessage::Version::v2).toUtf8())};
+        = {WebSocketConnection::frame(WebSocketConnection::Opcode::text, diff.toJson(PhoenixMessage::Version::v1)),
+            WebSocketConnection::frame(WebSocketConnection::Opcode::text, diff.toJson(PhoenixMessage::Version::v2))};
     for (const ChannelMember* member : m_topics.value(topic))
         member->connection->sendFrame(frames[int(member->connection->version())]);
 }
@@ -155,6 +155,7 @@ void RealtimeHub::broadcast(const ChannelMember* sender, const PhoenixMessage& m
     delivery.topic = message.topic;
     delivery.event = QStringLiteral("broadcast");
     delivery.payload = message.payload;
+    delivery.payloadJson = message.payloadJson;
     // Each form is made once, however many members receive it.
     using Opcode = WebSocketConnection::Opcode;
     std::optional<QByteArray> v1Text, v2Text, v2Frame;
@@ -176,11 +177,11 @@ void RealtimeHub::broadcast(const ChannelMember* sender, const PhoenixMessage& m
             connection->sendFrame(*v2Frame);
         } else if (connection->version() == PhoenixMessage::Version::v2) {
             if (!v2Text)
-                v2Text = WebSocketConnection::frame(Opcode::text, delivery.toText(PhoenixMessage::Version::v2).toUtf8());
+                v2Text = WebSocketConnection::frame(Opcode::text, delivery.toJson(PhoenixMessage::Version::v2));
             connection->sendFrame(*v2Text);
         } else if (!message.binaryBody) {
             if (!v1Text)
-                v1Text = WebSocketConnection::frame(Opcode::text, delivery.toText(PhoenixMessage::Version::v1).toUtf8());
+                v1Text = WebSocketConnection::frame(Opcode::text, delivery.toJson(PhoenixMessage::Version::v1));
             connection->sendFrame(*v1Text);
         }
     }

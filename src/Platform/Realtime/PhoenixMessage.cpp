@@ -17,16 +17,107 @@ std::optional<std::optional<QString>> readRef(const QJsonValue& value)
     return std::nullopt;
 }
 
-QJsonValue refValue(const std::optional<QString>& ref)
+// A JSON string: quote, backslash and control characters escaped, the rest as UTF-8.
+void appendString(QByteArray& json, const QString& text)
 {
-    return ref ? QJsonValue(*ref) : QJsonValue(QJsonValue::Null);
+    json.append('"');
+    for (const char c : text.toUtf8()) {
+        if (c == '"' || c == '\\') {
+            json.append('\\').append(c);
+        } else if (quint8(c) < 0x20) {
+            static constexpr char hex[] = "0123456789abcdef";
+            json.append("\\u00").append(hex[quint8(c) >> 4]).append(hex[quint8(c) & 0xf]);
+        } else {
+            json.append(c);
+        }
+    }
+    json.append('"');
+}
+
+void appendRef(QByteArray& json, const std::optional<QString>& ref)
+{
+    if (ref)
+        appendString(json, *ref);
+    else
+        json.append("null");
+}
+
+qsizetype skipSpace(QByteArrayView json, qsizetype at)
+{
+    while (at < json.size() && (json[at] == ' ' || json[at] == '\t' || json[at] == '\r' || json[at] == '\n'))
+        ++at;
+    return at;
+}
+
+// Where the value that starts at `at` ends, in JSON already read as valid; -1 past the end.
+qsizetype valueEnd(QByteArrayView json, qsizetype at)
+{
+    int depth = 0;
+    for (qsizetype i = at; i < json.size(); ++i) {
+        const char c = json[i];
+        if (c == '"') {
+            for (++i; i < json.size() && json[i] != '"'; ++i) {
+                if (json[i] == '\\')
+                    ++i;
+            }
+            if (depth == 0)
+                return i < json.size() ? i + 1 : -1;
+        } else if (c == '{' || c == '[') {
+            ++depth;
+        } else if (c == '}' || c == ']') {
+            if (depth == 0)
+                return i; // the end of a number or literal
+            if (--depth == 0)
+                return i + 1;
+        } else if (depth == 0 && (c == ',' || c == ' ' || c == '\t' || c == '\r' || c == '\n')) {
+            return i;
+        }
+    }
+    return depth == 0 ? json.size() : -1;
+}
+
+// The payload's text in a message already read as valid: the value of the key "payload" of the
+// top object (vsn 1.0.0) or the fifth element of the top array (2.0.0). Empty when that cannot
+// be told for certain (an escaped key, the key twice): the payload is then written again.
+QByteArrayView payloadText(QByteArrayView json, PhoenixMessage::Version version)
+{
+    qsizetype at = skipSpace(json, 0) + 1; // past the opening bracket
+    QByteArrayView found;
+    for (int index = 0;; ++index) {
+        at = skipSpace(json, at);
+        if (at >= json.size() || json[at] == '}' || json[at] == ']')
+            return found;
+        bool isPayload = index == 4;
+        if (version == PhoenixMessage::Version::v1) {
+            const qsizetype keyEnd = valueEnd(json, at);
+            if (keyEnd < 0)
+                return {};
+            const QByteArrayView key = json.sliced(at, keyEnd - at);
+            if (key.contains('\\'))
+                return {};
+            isPayload = key == "\"payload\"";
+            at = skipSpace(json, keyEnd);
+            if (at >= json.size() || json[at] != ':')
+                return {};
+            at = skipSpace(json, at + 1);
+        }
+        const qsizetype end = valueEnd(json, at);
+        if (end < 0 || (isPayload && !found.isNull()))
+            return {};
+        if (isPayload)
+            found = json.sliced(at, end - at);
+        at = skipSpace(json, end);
+        if (at < json.size() && json[at] == ',')
+            ++at;
+    }
 }
 
 }
 
 std::optional<PhoenixMessage> PhoenixMessage::fromText(const QString& text, Version version)
 {
-    const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8());
+    const QByteArray json = text.toUtf8();
+    const QJsonDocument document = QJsonDocument::fromJson(json);
     PhoenixMessage message;
     QJsonValue joinRef, ref, topic, event, payload;
     if (version == Version::v1) {
@@ -59,6 +150,9 @@ std::optional<PhoenixMessage> PhoenixMessage::fromText(const QString& text, Vers
     message.topic = topic.toString();
     message.event = event.toString();
     message.payload = payload.toObject();
+    const QByteArrayView asArrived = payloadText(json, version);
+    if (asArrived.startsWith('{'))
+        message.payloadJson = asArrived.toByteArray();
     return message;
 }
 
@@ -105,17 +199,40 @@ std::optional<PhoenixMessage> PhoenixMessage::fromBinary(const QByteArray& frame
 
 QString PhoenixMessage::toText(Version version, Sender sender) const
 {
-    QJsonDocument document;
+    return QString::fromUtf8(toJson(version, sender));
+}
+
+QByteArray PhoenixMessage::toJson(Version version, Sender sender) const
+{
+    // Written by hand around the payload: a JSON document for the envelope would cost more than
+    // the relay of a small broadcast itself.
+    const QByteArray body = payloadJson.isEmpty() ? QJsonDocument(payload).toJson(QJsonDocument::Compact) : payloadJson;
+    QByteArray json;
+    json.reserve(body.size() + topic.size() + event.size() + 64);
     if (version == Version::v1) {
-        QJsonObject object{{QStringLiteral("topic"), topic}, {QStringLiteral("event"), event}, {QStringLiteral("payload"), payload},
-            {QStringLiteral("ref"), refValue(ref)}};
-        if (sender == Sender::client)
-            object.insert(QStringLiteral("join_ref"), refValue(joinRef));
-        document.setObject(object);
+        json.append("{\"topic\":");
+        appendString(json, topic);
+        json.append(",\"event\":");
+        appendString(json, event);
+        json.append(",\"payload\":").append(body).append(",\"ref\":");
+        appendRef(json, ref);
+        if (sender == Sender::client) {
+            json.append(",\"join_ref\":");
+            appendRef(json, joinRef);
+        }
+        json.append('}');
     } else {
-        document.setArray({refValue(joinRef), refValue(ref), topic, event, payload});
+        json.append('[');
+        appendRef(json, joinRef);
+        json.append(',');
+        appendRef(json, ref);
+        json.append(',');
+        appendString(json, topic);
+        json.append(',');
+        appendString(json, event);
+        json.append(',').append(body).append(']');
     }
-    return QString::fromUtf8(document.toJson(QJsonDocument::Compact));
+    return json;
 }
 
 QByteArray PhoenixMessage::userBroadcastFrame(const QString& topic, const QString& event, const QByteArray& body, bool json)

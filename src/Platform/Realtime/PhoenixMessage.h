@@ -16,6 +16,9 @@ struct PhoenixMessage {
     QString topic;
     QString event;
     QJsonObject payload;
+    // The payload's JSON as it arrived in a text message, sent on as it is: a relayed broadcast is
+    // not written again. Empty for a payload made here; whoever changes payload clears it.
+    QByteArray payloadJson;
 
     // A broadcast that arrived as a binary frame with a non-JSON body keeps its bytes here;
     // such a broadcast can only be relayed to vsn 2.0.0 members.
@@ -30,6 +33,8 @@ struct PhoenixMessage {
     enum class Sender { server, client };
     // In vsn 1.0.0 a server leaves join_ref out; a client sends it (null when it has none).
     QString toText(Version version, Sender sender = Sender::server) const;
+    // The same, as the UTF-8 a frame carries.
+    QByteArray toJson(Version version, Sender sender = Sender::server) const;
     // The kind-4 frame of a user broadcast: topic, user event, then the body.
     static QByteArray userBroadcastFrame(const QString& topic, const QString& event, const QByteArray& body, bool json);
 };
