@@ -56,12 +56,8 @@ JsonWriter& JsonWriter::value(qint64 number)
 
 JsonWriter& JsonWriter::value(double number)
 {
-    if (!std::isfinite(number)) {
-        separate();
-        m_out.append("null");
-        m_needsComma = true;
-        return *this;
-    }
+    if (!std::isfinite(number))
+        return null();
     // Whole numbers are written without a fraction, as JSON writers usually do.
     if (std::trunc(number) == number && std::fabs(number) < 0x1p53)
         return value(qint64(number));
@@ -80,6 +76,19 @@ JsonWriter& JsonWriter::value(bool flag)
     return *this;
 }
 
+JsonWriter& JsonWriter::null()
+{
+    return json("null");
+}
+
+JsonWriter& JsonWriter::json(QByteArrayView written)
+{
+    separate();
+    m_out.append(written.data(), size_t(written.size()));
+    m_needsComma = true;
+    return *this;
+}
+
 JsonWriter& JsonWriter::value(QLatin1StringView text)
 {
     return value(QString(text));
@@ -91,12 +100,25 @@ JsonWriter& JsonWriter::value(const QString& text)
     static const char hex[] = "0123456789abcdef";
     m_out.push_back('"');
     const qsizetype size = text.size();
+    // Half of a surrogate pair has no UTF-8 form; escaped, it reads back as it was.
+    const auto loneSurrogateAt = [&](qsizetype at) {
+        const char16_t unit = text.at(at).unicode();
+        if (QChar::isHighSurrogate(unit))
+            return at + 1 >= size || !QChar::isLowSurrogate(text.at(at + 1).unicode());
+        return QChar::isLowSurrogate(unit) && (at == 0 || !QChar::isHighSurrogate(text.at(at - 1).unicode()));
+    };
     for (qsizetype i = 0; i < size;) {
         const char16_t unit = text.at(i).unicode();
+        if (unit >= 0x80 && loneSurrogateAt(i)) {
+            const char escape[] = {'\\', 'u', hex[unit >> 12], hex[(unit >> 8) & 0xF], hex[(unit >> 4) & 0xF], hex[unit & 0xF]};
+            m_out.append(escape, sizeof escape);
+            ++i;
+            continue;
+        }
         if (unit >= 0x80) {
             // A run of non-ASCII text is copied as UTF-8; it needs no escaping.
             qsizetype end = i + 1;
-            while (end < size && text.at(end).unicode() >= 0x80)
+            while (end < size && text.at(end).unicode() >= 0x80 && !loneSurrogateAt(end))
                 ++end;
             const QByteArray utf8 = QStringView(text).sliced(i, end - i).toUtf8();
             m_out.append(utf8.constData(), size_t(utf8.size()));

@@ -3,6 +3,7 @@
 #include "Platform/Date.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <optional>
 #include <string>
@@ -27,6 +28,9 @@ public:
     JsonWriter& value(const QString& text);
     JsonWriter& value(QLatin1StringView text);
     JsonWriter& value(Date date) { return value(date.secondsSinceReference); }
+    JsonWriter& null();
+    // A value already written as JSON, copied as it is.
+    JsonWriter& json(QByteArrayView written);
 
     // A member; the overloads for optional values leave the member out when there is none.
     template<typename T> JsonWriter& member(QLatin1StringView name, const T& v) { return key(name).value(v); }

@@ -1,7 +1,9 @@
 // The realtime message decoder, both protocol versions and the binary broadcast: what decodes,
-// encoded again, decodes to the same message.
+// encoded again, decodes to the same message, and a payload kept as it arrived is that payload.
 #include "FuzzMain.h"
 #include "Platform/Realtime/PhoenixMessage.h"
+
+#include <QJsonDocument>
 
 namespace {
 
@@ -23,6 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const std::optional<PhoenixMessage> message = PhoenixMessage::fromText(text, version);
         if (!message)
             continue;
+        FUZZ_CHECK(message->payloadJson.isEmpty() || QJsonDocument::fromJson(message->payloadJson).object() == message->payload);
         const std::optional<PhoenixMessage> again = PhoenixMessage::fromText(message->toText(version), version);
         FUZZ_CHECK(again && same(*again, *message, version));
     }

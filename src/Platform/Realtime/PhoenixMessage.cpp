@@ -1,5 +1,7 @@
 #include "Platform/Realtime/PhoenixMessage.h"
 
+#include "Platform/JsonWriter.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 
@@ -17,29 +19,9 @@ std::optional<std::optional<QString>> readRef(const QJsonValue& value)
     return std::nullopt;
 }
 
-// A JSON string: quote, backslash and control characters escaped, the rest as UTF-8.
-void appendString(QByteArray& json, const QString& text)
+JsonWriter& writeRef(JsonWriter& json, const std::optional<QString>& ref)
 {
-    json.append('"');
-    for (const char c : text.toUtf8()) {
-        if (c == '"' || c == '\\') {
-            json.append('\\').append(c);
-        } else if (quint8(c) < 0x20) {
-            static constexpr char hex[] = "0123456789abcdef";
-            json.append("\\u00").append(hex[quint8(c) >> 4]).append(hex[quint8(c) & 0xf]);
-        } else {
-            json.append(c);
-        }
-    }
-    json.append('"');
-}
-
-void appendRef(QByteArray& json, const std::optional<QString>& ref)
-{
-    if (ref)
-        appendString(json, *ref);
-    else
-        json.append("null");
+    return ref ? json.value(*ref) : json.null();
 }
 
 qsizetype skipSpace(QByteArrayView json, qsizetype at)
@@ -204,35 +186,24 @@ QString PhoenixMessage::toText(Version version, Sender sender) const
 
 QByteArray PhoenixMessage::toJson(Version version, Sender sender) const
 {
-    // Written by hand around the payload: a JSON document for the envelope would cost more than
+    // Written straight around the payload: a JSON document for the envelope would cost more than
     // the relay of a small broadcast itself.
     const QByteArray body = payloadJson.isEmpty() ? QJsonDocument(payload).toJson(QJsonDocument::Compact) : payloadJson;
-    QByteArray json;
-    json.reserve(body.size() + topic.size() + event.size() + 64);
+    JsonWriter json;
     if (version == Version::v1) {
-        json.append("{\"topic\":");
-        appendString(json, topic);
-        json.append(",\"event\":");
-        appendString(json, event);
-        json.append(",\"payload\":").append(body).append(",\"ref\":");
-        appendRef(json, ref);
-        if (sender == Sender::client) {
-            json.append(",\"join_ref\":");
-            appendRef(json, joinRef);
-        }
-        json.append('}');
+        json.beginObject().member(QLatin1StringView("topic"), topic).member(QLatin1StringView("event"), event);
+        json.key(QLatin1StringView("payload")).json(body);
+        writeRef(json.key(QLatin1StringView("ref")), ref);
+        if (sender == Sender::client)
+            writeRef(json.key(QLatin1StringView("join_ref")), joinRef);
+        json.endObject();
     } else {
-        json.append('[');
-        appendRef(json, joinRef);
-        json.append(',');
-        appendRef(json, ref);
-        json.append(',');
-        appendString(json, topic);
-        json.append(',');
-        appendString(json, event);
-        json.append(',').append(body).append(']');
+        json.beginArray();
+        writeRef(json, joinRef);
+        writeRef(json, ref);
+        json.value(topic).value(event).json(body).endArray();
     }
-    return json;
+    return json.bytes();
 }
 
 QByteArray PhoenixMessage::userBroadcastFrame(const QString& topic, const QString& event, const QByteArray& body, bool json)

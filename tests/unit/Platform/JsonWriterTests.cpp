@@ -17,7 +17,8 @@ TEST(JsonWriter, WritesCompactJsonWithSeparatorsInPlace)
 TEST(JsonWriter, TextAndNumbersReadBackExactly)
 {
     const QString texts[]
-        = {"plain", "quote \" and \\ backslash", "line\nbreak\ttab\r\b\f", QString(QChar(0x01)) + QChar(0x1F), "ünïcödé ✓ 🐾", ""};
+        = {"plain", "quote \" and \\ backslash", "line\nbreak\ttab\r\b\f", QString(QChar(0x01)) + QChar(0x1F), "ünïcödé ✓ 🐾",
+              QStringLiteral("lone ") + QChar(0xD800) + QStringLiteral(" and ") + QChar(0xDC00) + QChar(0xD83D), ""};
     const double numbers[] = {10, 0.1, -3.5, 787000000.123456, 1e300, -0.0, 9007199254740993.0};
     JsonWriter json;
     json.beginArray();
@@ -28,10 +29,10 @@ TEST(JsonWriter, TextAndNumbersReadBackExactly)
     json.endArray();
 
     const QJsonArray back = JsonReader::parse(json.bytes()).toArray();
-    ASSERT_EQ(back.size(), 13);
-    for (int i = 0; i < 6; ++i)
+    ASSERT_EQ(back.size(), 14);
+    for (int i = 0; i < 7; ++i)
         EXPECT_EQ(back[i].toString(), texts[i]);
     for (int i = 0; i < 7; ++i)
-        EXPECT_EQ(back[6 + i].toDouble(), numbers[i]) << numbers[i];
+        EXPECT_EQ(back[7 + i].toDouble(), numbers[i]) << numbers[i];
     EXPECT_TRUE(json.bytes().contains(",10,0.1,"));
 }
