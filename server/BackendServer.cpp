@@ -87,8 +87,8 @@ BackendServer::BackendServer(DataDirectory& data, BackendDatabase& database, Opt
 
 quint16 BackendServer::listen()
 {
-    auto* gate = new TcpGate(
-        m_options.limits, [this](QTcpSocket* socket, const HttpHead& head, qsizetype headBytes) { return upgrade(socket, head, headBytes); });
+    auto* gate = new TcpGate(m_options.limits,
+        [this](QTcpSocket* socket, const HttpHead& head, qsizetype headBytes) { return upgrade(socket, head, headBytes); });
     const bool listening = m_options.listenDescriptor >= 0 ? gate->setSocketDescriptor(m_options.listenDescriptor)
                                                            : gate->listen(m_options.address, m_options.port);
     if (!listening) {

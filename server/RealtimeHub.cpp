@@ -142,9 +142,8 @@ void RealtimeHub::sendDiff(const QString& topic, const QJsonObject& joins, const
     diff.topic = topic;
     diff.event = QStringLiteral("presence_diff");
     diff.payload = {{QStringLiteral("joins"), joins}, {QStringLiteral("leaves"), leaves}};
-    const QByteArray frames[]
-        = {WebSocketConnection::frame(WebSocketConnection::Opcode::text, diff.toJson(PhoenixMessage::Version::v1)),
-            WebSocketConnection::frame(WebSocketConnection::Opcode::text, diff.toJson(PhoenixMessage::Version::v2))};
+    const QByteArray frames[] = {WebSocketConnection::frame(WebSocketConnection::Opcode::text, diff.toJson(PhoenixMessage::Version::v1)),
+        WebSocketConnection::frame(WebSocketConnection::Opcode::text, diff.toJson(PhoenixMessage::Version::v2))};
     for (const ChannelMember* member : m_topics.value(topic))
         member->connection->sendFrame(frames[int(member->connection->version())]);
 }

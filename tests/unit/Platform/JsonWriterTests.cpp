@@ -16,9 +16,8 @@ TEST(JsonWriter, WritesCompactJsonWithSeparatorsInPlace)
 
 TEST(JsonWriter, TextAndNumbersReadBackExactly)
 {
-    const QString texts[]
-        = {"plain", "quote \" and \\ backslash", "line\nbreak\ttab\r\b\f", QString(QChar(0x01)) + QChar(0x1F), "ünïcödé ✓ 🐾",
-              QStringLiteral("lone ") + QChar(0xD800) + QStringLiteral(" and ") + QChar(0xDC00) + QChar(0xD83D), ""};
+    const QString texts[] = {"plain", "quote \" and \\ backslash", "line\nbreak\ttab\r\b\f", QString(QChar(0x01)) + QChar(0x1F),
+        "ünïcödé ✓ 🐾", QStringLiteral("lone ") + QChar(0xD800) + QStringLiteral(" and ") + QChar(0xDC00) + QChar(0xD83D), ""};
     const double numbers[] = {10, 0.1, -3.5, 787000000.123456, 1e300, -0.0, 9007199254740993.0};
     JsonWriter json;
     json.beginArray();
