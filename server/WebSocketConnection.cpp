@@ -268,19 +268,19 @@ void WebSocketConnection::takeFrames(QByteArrayView bytes)
         const quint64 room = quint64(m_maxMessageBytes) - quint64(std::min<qint64>(m_message.size(), m_maxMessageBytes));
         WebSocketFrame frame = WebSocketFrame::read(bytes, room, WebSocketFrame::Sender::client);
         if (frame.result == WebSocketFrame::Result::refused)
-            close(frame.closeCode, frame.reason);
-        if (frame.result == WebSocketFrame::Result::incomplete && !bytes.isEmpty()) {
-            if (held.isEmpty()) {
-                m_buffer = bytes.toByteArray();
-            } else {
-                held.remove(0, bytes.data() - held.constData());
-                m_buffer = std::move(held);
-            }
-        }
-        if (frame.result != WebSocketFrame::Result::frame)
-            return;
+            return close(frame.closeCode, frame.reason);
+        if (frame.result == WebSocketFrame::Result::incomplete)
+            break;
         bytes = bytes.sliced(frame.consumed);
         handleFrame(Opcode(frame.opcode), frame.final, std::move(frame.payload));
+    }
+    if (m_closing || m_descriptor < 0 || bytes.isEmpty())
+        return;
+    if (held.isEmpty()) {
+        m_buffer = bytes.toByteArray();
+    } else {
+        held.remove(0, bytes.data() - held.constData());
+        m_buffer = std::move(held);
     }
 }
 

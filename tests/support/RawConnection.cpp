@@ -49,11 +49,12 @@ int RawConnection::statusWithin(int timeoutMs)
     return line.size() >= 2 ? line[1].toInt() : 0;
 }
 
-bool RawConnection::upgrade(const QByteArray& apiKey)
+bool RawConnection::upgrade(const QByteArray& apiKey, const QByteArray& after)
 {
     write("GET /realtime/v1/websocket?apikey=" + apiKey
         + "&vsn=1.0.0 HTTP/1.1\r\nHost: test\r\nUpgrade: websocket\r\n"
-          "Connection: Upgrade\r\nSec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n\r\n");
+          "Connection: Upgrade\r\nSec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n\r\n"
+        + after);
     if (!waitUntil([&] { return m_received.contains("\r\n\r\n"); }, 5000) || statusWithin() != 101)
         return false;
     m_received.remove(0, m_received.indexOf("\r\n\r\n") + 4);

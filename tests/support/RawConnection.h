@@ -24,8 +24,9 @@ public:
     // The status line's code of the server's answer ("HTTP/1.1 413 ..." gives 413); 0 when none came.
     int statusWithin(int timeoutMs = 5000);
 
-    // A WebSocket upgrade of /realtime/v1/websocket; true when the server answered 101.
-    bool upgrade(const QByteArray& apiKey);
+    // A WebSocket upgrade of /realtime/v1/websocket, with what follows it in the same write;
+    // true when the server answered 101.
+    bool upgrade(const QByteArray& apiKey, const QByteArray& after = {});
     // One WebSocket frame as a client would send it (masked), or unmasked as no client may.
     static QByteArray frame(quint8 opcode, const QByteArray& payload, bool masked = true);
     void sendFrame(quint8 opcode, const QByteArray& payload, bool masked = true);

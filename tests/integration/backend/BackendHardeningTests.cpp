@@ -439,6 +439,34 @@ TEST(RealtimeUnderLoad, RoomsNobodyIsInAreJoinedAtABoundedRateWhateverTheAddress
     EXPECT_TRUE(friendly.waitReceived(R"("status":"ok")")) << backend.output().right(1000).toStdString();
 }
 
+// Frames are read whatever the pieces they arrive in: one in the upgrade's own packet, one a byte
+// at a time, two in one piece; each is answered, in order.
+TEST(RealtimeUnderLoad, FramesAreReadHoweverTheyAreCut)
+{
+    BackendProcess backend;
+    const auto heartbeat = [](int ref) {
+        return RawConnection::frame(
+            1, R"({"topic":"phoenix","event":"heartbeat","payload":{},"ref":")" + QByteArray::number(ref) + R"("})");
+    };
+    RawConnection connection(backend.url());
+    connection.socket().setSocketOption(QAbstractSocket::LowDelayOption, 1);
+    ASSERT_TRUE(connection.upgrade(backend.anonKey(), heartbeat(1)));
+    EXPECT_TRUE(connection.waitReceived(R"("ref":"1")"));
+    for (const char byte : heartbeat(2)) {
+        connection.write(QByteArray(1, byte));
+        runEventsFor(2);
+    }
+    EXPECT_TRUE(connection.waitReceived(R"("ref":"2")"));
+    connection.write(heartbeat(3) + heartbeat(4));
+    EXPECT_TRUE(connection.waitReceived(R"("ref":"4")"));
+    const QByteArray received = connection.readUntilClosed(0); // what came so far
+    qsizetype at = 0;
+    for (const char* ref : {R"("ref":"1")", R"("ref":"2")", R"("ref":"3")", R"("ref":"4")"}) {
+        at = received.indexOf(ref, at);
+        EXPECT_GE(at, 0) << ref << " in " << received.toStdString();
+    }
+}
+
 TEST(RealtimeUnderLoad, AFloodOfMessagesIsCutToTheRate)
 {
     BackendProcess backend;
