@@ -44,7 +44,7 @@ void BM_CatalogueRequests(benchmark::State& state)
         state.counters["node_req_per_s"] = node.requestsPerSecond;
         state.counters["failures"] = double(ours.failures + node.failures);
         state.counters["ratio"] = ours.requestsPerSecond / std::max(1.0, node.requestsPerSecond);
-        state.counters["ratio_goal"] = 0.5;
+        state.counters["ratio_goal"] = 1;
     }
 }
 BENCHMARK(BM_CatalogueRequests)->Iterations(1)->Unit(benchmark::kSecond);
