@@ -47,7 +47,7 @@ AppDelegate::AppDelegate(Services services, QObject* parent)
           [this](const std::function<void()>& close, QObject* parent) { return makeCharacterPopup(close, parent); },
           [this] { return characterFrame(); }, screenReleaseMs))
     , m_settings(std::make_unique<SettingsWindow>(
-          [this](QObject* parent) { return makeSettingsPages(parent); }, m_services.resourceDir, screenReleaseMs))
+          [this](QObject* parent) { return makeSettingsPages(parent); }, [this] { return applicationIcon(); }, screenReleaseMs))
     , m_remotePlayers(
           std::make_unique<RemotePlayerWindows>(RemotePlayerWindows::Services{m_services.realtime, m_services.skins, m_services.preferences,
                                                     m_services.http, m_services.resourceDir, QUrl(m_services.config.backendURL)},
@@ -331,6 +331,13 @@ void AppDelegate::handleGlobalEvent(const InputEvent& event)
         Qt::QueuedConnection);
 }
 
+const QIcon& AppDelegate::applicationIcon()
+{
+    if (m_applicationIcon.isNull())
+        m_applicationIcon = ApplicationIcon::load(m_services.resourceDir);
+    return m_applicationIcon;
+}
+
 void AppDelegate::recordPress(bool click)
 {
     const Preferences::Batch oneCommit(m_services.preferences);
@@ -436,14 +443,13 @@ void AppDelegate::setupMenuBar()
                 (self.data()->*run)();
         };
     };
-    m_tray
-        = std::make_unique<TrayItem>(m_services.tracker, m_services.rewards, *m_commandMenu, ApplicationIcon::load(m_services.resourceDir),
-            TrayItem::Commands{command(&AppDelegate::toggleCharacter), command(&AppDelegate::openSettings),
-                [self] {
-                    if (self)
-                        self->quit();
-                }},
-            screenReleaseMs);
+    m_tray = std::make_unique<TrayItem>(m_services.tracker, m_services.rewards, *m_commandMenu, applicationIcon(),
+        TrayItem::Commands{command(&AppDelegate::toggleCharacter), command(&AppDelegate::openSettings),
+            [self] {
+                if (self)
+                    self->quit();
+            }},
+        screenReleaseMs);
     connect(m_tray.get(), &TrayItem::iconUsed, &m_clicks, &TrayClickFilter::iconClicked);
     m_tray->start();
 }

@@ -14,6 +14,7 @@
 #include "Platform/Input/InputEvent.h"
 
 #include <QCoroTask>
+#include <QIcon>
 #include <QObject>
 #include <QPointer>
 #include <QRectF>
@@ -148,8 +149,12 @@ private:
     // Whether a press there lands on one of our own windows (inside its clickable region).
     bool isOnOwnWindow(const QPoint& globalPosition) const;
     static QCoro::Task<void> joinInvitedRoom(QPointer<AppDelegate> self, QString code);
+    // Loaded at its first use and shared: Qt keeps each icon's pixmaps in its pixmap cache, so an
+    // icon loaded per window would stay behind each window released.
+    const QIcon& applicationIcon();
 
     Services m_services;
+    QIcon m_applicationIcon;
     std::unique_ptr<CharacterWindow> m_characterWindow;
     std::optional<GlobalEventMonitor> m_eventMonitor;
     std::unique_ptr<CharacterPopupWindow> m_characterPopup;

@@ -1,6 +1,5 @@
 #include "App/SettingsWindow.h"
 
-#include "App/ApplicationIcon.h"
 #include "App/ScreenStacking.h"
 #include "App/ViewSource.h"
 #include "UI/Settings/SettingsPages.h"
@@ -8,10 +7,11 @@
 #include <QQmlEngine>
 #include <QScreen>
 
-SettingsWindow::SettingsWindow(std::function<SettingsPages*(QObject*)> makePages, QString resourceDir, int releaseMs, QObject* parent)
+SettingsWindow::SettingsWindow(
+    std::function<SettingsPages*(QObject*)> makePages, std::function<QIcon()> icon, int releaseMs, QObject* parent)
     : QObject(parent)
     , m_makePages(std::move(makePages))
-    , m_resourceDir(std::move(resourceDir))
+    , m_icon(std::move(icon))
     , m_window([this] { return makeWindow(); }, releaseMs)
 {
 }
@@ -31,7 +31,7 @@ std::unique_ptr<QQuickView> SettingsWindow::makeWindow()
     auto settings = std::make_unique<QQuickView>();
     QQuickView& window = *settings;
     window.setTitle(QStringLiteral("Wumpets Settings"));
-    window.setIcon(ApplicationIcon::load(m_resourceDir));
+    window.setIcon(m_icon());
     window.setResizeMode(QQuickView::SizeRootObjectToView);
     window.engine()->addImportPath(QStringLiteral("qrc:/"));
     window.setInitialProperties({{QStringLiteral("pages"), QVariant::fromValue(m_pages)}});

@@ -2,6 +2,7 @@
 
 #include "App/ScreenWindow.h"
 
+#include <QIcon>
 #include <QObject>
 #include <QQuickView>
 #include <functional>
@@ -12,8 +13,10 @@ class SettingsPages;
 class SettingsWindow : public QObject {
     Q_OBJECT
 public:
-    // makePages: the pages' state with the given parent, made at the first open.
-    SettingsWindow(std::function<SettingsPages*(QObject*)> makePages, QString resourceDir, int releaseMs, QObject* parent = nullptr);
+    // makePages: the pages' state with the given parent, made at the first open; icon: the
+    // application's, which every window made shows.
+    SettingsWindow(
+        std::function<SettingsPages*(QObject*)> makePages, std::function<QIcon()> icon, int releaseMs, QObject* parent = nullptr);
 
     // Shows it in front (made again if it was released).
     void open();
@@ -24,7 +27,7 @@ private:
     std::unique_ptr<QQuickView> makeWindow();
 
     std::function<SettingsPages*(QObject*)> m_makePages;
-    QString m_resourceDir; // where the icon is
+    std::function<QIcon()> m_icon;
     SettingsPages* m_pages = nullptr;
     ScreenWindow<QQuickView> m_window;
 };

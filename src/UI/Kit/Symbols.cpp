@@ -2,10 +2,17 @@
 
 #include <QFontDatabase>
 #include <QQmlEngine>
+#include <QResource>
 
 Symbols::Symbols()
 {
-    const int font = QFontDatabase::addApplicationFont(QStringLiteral(":/Wumpets/fonts/MaterialIcons-Regular.ttf"));
+    // Handed over where the resource lies (it is stored uncompressed): the font database keeps
+    // what it is given for good, and a file it opens itself is read into a copy of half a megabyte.
+    const QResource resource(QStringLiteral(":/Wumpets/fonts/MaterialIcons-Regular.ttf"));
+    const QByteArray data = resource.compressionAlgorithm() == QResource::NoCompression
+        ? QByteArray::fromRawData(reinterpret_cast<const char*>(resource.data()), qsizetype(resource.size()))
+        : resource.uncompressedData();
+    const int font = QFontDatabase::addApplicationFontFromData(data);
     const QStringList families = QFontDatabase::applicationFontFamilies(font);
     m_fontFamily = families.isEmpty() ? QString() : families.first();
 }
