@@ -132,15 +132,20 @@ void WebSocketConnection::flush()
     m_queuedBytes = 0;
     if (m_descriptor < 0)
         return; // the peer is gone: nothing more can reach it
-    const bool wasEmpty = m_unsent.isEmpty();
-    for (QByteArray& frame : frames)
+    for (const QByteArray& frame : std::as_const(frames))
         m_unsentBytes += frame.size();
-    if (wasEmpty)
-        m_unsent = std::move(frames);
-    else
-        m_unsent.append(frames); // behind what a slow reader has not taken yet, to keep the order
-    if (!wasEmpty)
-        return; // the writable descriptor sends it
+    if (!m_unsent.isEmpty()) {
+        // Behind what a slow reader has not taken yet, to keep the order: the writable
+        // descriptor sends it.
+        m_unsent.append(frames);
+        return;
+    }
+    m_unsent = std::move(frames);
+    sendMore();
+}
+
+void WebSocketConnection::sendMore()
+{
     if (!sendUnsent())
         return end();
     watchWritable(!m_unsent.isEmpty());
@@ -188,13 +193,7 @@ void WebSocketConnection::watchWritable(bool on)
     }
     if (!m_writable) {
         m_writable = new QSocketNotifier(m_descriptor, QSocketNotifier::Write, this);
-        connect(m_writable, &QSocketNotifier::activated, this, [this] {
-            if (!sendUnsent())
-                return end();
-            watchWritable(!m_unsent.isEmpty());
-            if (m_closing && m_unsent.isEmpty())
-                end();
-        });
+        connect(m_writable, &QSocketNotifier::activated, this, &WebSocketConnection::sendMore);
     }
     m_writable->setEnabled(true);
 }

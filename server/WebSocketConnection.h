@@ -57,6 +57,9 @@ private:
     static QTimer& flusher();
     static void flushWaiting();
     void flush();
+    // Sends what the kernel takes now, watches for room for the rest, and ends a closing
+    // connection once all of it is out.
+    void sendMore();
     // Hands what is unsent to the kernel without blocking; false when the connection failed.
     bool sendUnsent();
     void watchWritable(bool on);
