@@ -218,9 +218,10 @@ void WebSocketConnection::end()
     if (m_descriptor < 0)
         return;
     // What the peer sent and we did not read would make the kernel reset the connection and
-    // drop what it still has to send, the close frame among it.
-    char discard[4096];
-    while (::recv(m_descriptor, discard, sizeof discard, MSG_DONTWAIT) > 0) { }
+    // drop what it still has to send, the close frame among it. A peer that keeps sending is not
+    // waited for: past a bound it gets the reset.
+    char discard[16 * 1024];
+    for (int reads = 0; reads < 16 && ::recv(m_descriptor, discard, sizeof discard, MSG_DONTWAIT) > 0; ++reads) { }
     for (QSocketNotifier* notifier : {m_readable, m_writable}) {
         if (notifier) {
             notifier->setEnabled(false);
